@@ -1,0 +1,118 @@
+#pragma once
+// The only code that talks to SQLite. Builds statements from a table name and maps of
+// column → value, runs them with a retry, collects rows as column → text maps, rolls back
+// and reports a persistent failure, and migrates the schema.
+//
+// Values never enter SQL text: the builders bind them as parameters. The make…Sql class
+// operations still answer the quoted text form, for display and for callers that log it.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tavemo {
+
+// One database row: column name → the column's text ("" for NULL).
+using RowMap = std::map<std::string, std::string>;
+using Rows = std::vector<RowMap>;
+
+// A value for a statement: text as given, numbers in their default text form.
+class SqlValue {
+ public:
+  SqlValue(std::string text) : text_(std::move(text)), isString_(true) {}
+  SqlValue(const char* text) : text_(text ? text : ""), isString_(true) {}
+  template <class N, std::enable_if_t<std::is_arithmetic_v<N> && !std::is_same_v<N, bool>, int> = 0>
+  SqlValue(N number) : text_(numberText(number)), isString_(false) {}
+
+  const std::string& text() const { return text_; }
+  bool isString() const { return isString_; }
+  // The value between single quotes, quotes in strings doubled.
+  std::string quoted() const;
+
+ private:
+  template <class N>
+  static std::string numberText(N n) {
+    if constexpr (std::is_integral_v<N>) return std::to_string(n);
+    else return doubleText(static_cast<double>(n));
+  }
+  static std::string doubleText(double d);
+  std::string text_;
+  bool isString_;
+};
+
+using ValueMap = std::map<std::string, SqlValue>;
+using SqlParams = std::vector<SqlValue>;
+
+class dao {
+ public:
+  // Computes databasePath in the documents folder and copies the shipped "tavemo.db"
+  // there when no file exists yet (a failed copy is ignored).
+  dao();
+  // A database at an explicit path, nothing copied (tools and tests).
+  explicit dao(std::string databasePath);
+  ~dao();
+  dao(const dao&) = delete;
+  dao& operator=(const dao&) = delete;
+
+  // The process-wide instance, created once under a lock.
+  static std::shared_ptr<dao> getInstance();
+  // Drops the shared instance so the next getInstance() opens the current folders (tests).
+  static void resetInstanceForTesting();
+
+  const std::string& databaseName() const { return databaseName_; }
+  const std::string& databasePath() const { return databasePath_; }
+  // Rows appended by execute() on this object.
+  Rows result() const;
+
+  std::int32_t insertInto(const std::string& table, const ValueMap& keyAndValues);
+  static std::string makeInsertIntoSql(const std::string& table, const ValueMap& keyAndValues);
+  Rows selectFrom(const std::string& table);
+  Rows selectFrom(const std::string& table, const ValueMap& where);
+  void update(const std::string& table, const ValueMap& set, const ValueMap& where);
+  void deleteFrom(const std::string& table);
+  void deleteFrom(const std::string& table, const ValueMap& where);
+  static std::string makeDeleteFromSql(const std::string& table, const std::optional<ValueMap>& where);
+  static std::string makeSelectFromSql(const std::string& table, const std::optional<ValueMap>& where);
+  static std::string makeUpdateSql(const std::string& table, const ValueMap& set, const ValueMap& where);
+
+  // Complete SQL text, with optional bound parameters ("?" in the text).
+  std::optional<Rows> executeQuery(const std::optional<std::string>& sql, const SqlParams& params = {});
+  void execute(const std::string& sql, const SqlParams& params = {});
+  bool executeWithResult(const std::string& sql, const SqlParams& params = {});
+  std::int32_t insertExecute(const std::string& sql, const SqlParams& params = {});
+
+  std::string getDBVersion();
+  // 1 = already at that version, 0 = migrated, 2 = migration failed (nothing applied).
+  int DBVersionUpdateTo(const std::string& version);
+
+ private:
+  struct RunOutcome {
+    bool ok = true;
+    std::string error;
+  };
+  bool openLocked();
+  void closeLocked();
+  RunOutcome runLocked(const std::string& sql, const SqlParams& params, Rows* rows);
+  sqlite3_stmt* cachedStatementLocked(const std::string& sql, std::string& error, bool& fromCache);
+  void dropStatementLocked(const std::string& sql);
+  void reportLocked(const std::string& sql, const std::string& error);
+  void rollbackLocked();
+  Rows queryLocked(const std::string& sql, const SqlParams& params, bool appendToResult);
+
+  std::string databaseName_;
+  std::string databasePath_;
+  mutable std::recursive_mutex mutex_;
+  sqlite3* db_ = nullptr;
+  std::map<std::string, sqlite3_stmt*> statements_;
+  Rows result_;
+};
+
+}  // namespace tavemo

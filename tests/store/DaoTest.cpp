@@ -1,0 +1,180 @@
+#include "store/dao.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "platform/foundation/Analytics.h"
+#include "tests/support/TestSupport.h"
+
+using namespace tavemo;
+using platform::Analytics;
+
+namespace {
+class DaoTest : public ::testing::Test {
+ protected:
+  test::TempAppFolder folder;
+  std::shared_ptr<dao> db = dao::getInstance();
+  std::size_t reports() const { return Analytics::shared().errors("-1002").size(); }
+};
+}  // namespace
+
+TEST_F(DaoTest, CopiesShippedDatabaseIntoDocuments) {
+  EXPECT_EQ(db->databasePath(), (folder.folders().documents / "tavemo.db").string());
+  EXPECT_TRUE(std::filesystem::exists(db->databasePath()));
+  EXPECT_FALSE(db->selectFrom("disease_list").empty());
+  EXPECT_EQ(reports(), 0u);
+}
+
+TEST_F(DaoTest, QuotedNamesRoundTripAndBuildersAnswerTheQuotedText) {
+  EXPECT_EQ(dao::makeInsertIntoSql("relations", {{"name", "O'Neil"}, {"rid", 1000}}),
+            "INSERT INTO `relations` (`name`,`rid`) VALUES ('O''Neil','1000');");
+  EXPECT_EQ(dao::makeDeleteFromSql("todo", ValueMap{{"id", "3"}}), "DELETE FROM `todo` WHERE `id`='3';");
+  EXPECT_EQ(dao::makeDeleteFromSql("todo", std::nullopt), "DELETE FROM `todo`;");
+  EXPECT_EQ(dao::makeSelectFromSql("user", ValueMap{{"uid", "7"}, {"name", "a"}}),
+            "SELECT * from `user` where `name`='a' and `uid`='7'");
+  EXPECT_EQ(dao::makeUpdateSql("user", {{"name", "x"}, {"tizhi", "B"}}, {{"uid", "7"}}),
+            "UPDATE `user` SET `name`='x' , `tizhi`='B' WHERE `uid`='7';");
+
+  db->insertInto("relations", {{"uid", "1"}, {"rid", "1000"}, {"name", "O'Neil"}});
+  auto rows = db->selectFrom("relations", {{"name", "O'Neil"}});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["name"], "O'Neil");
+  // A value shaped like SQL stays a value.
+  db->insertInto("relations", {{"uid", "1"}, {"rid", "1001"}, {"name", "x' OR '1'='1"}});
+  EXPECT_EQ(db->selectFrom("relations", {{"name", "x' OR '1'='1"}}).size(), 1u);
+  EXPECT_EQ(db->selectFrom("relations", {{"name", "nobody' OR '1'='1"}}).size(), 0u);
+}
+
+TEST_F(DaoTest, ConditionMapsNumbersAndNulls) {
+  db->insertInto("todo", {{"uid", "9"}, {"name", "米"}, {"order", 5}});
+  db->insertInto("todo", {{"uid", "9"}, {"name", "面"}});
+  db->execute("INSERT INTO todo (uid, name, note) VALUES ('9', 'null note', NULL);");
+  EXPECT_EQ(db->selectFrom("todo").size(), 3u);
+  EXPECT_EQ(db->selectFrom("todo", {}).size(), 3u);
+  EXPECT_TRUE(db->selectFrom("todo", {{"name", "盐"}}).empty());
+
+  auto rice = db->selectFrom("todo", {{"name", "米"}});
+  ASSERT_EQ(rice.size(), 1u);
+  EXPECT_EQ(rice[0]["order"], "5");
+  EXPECT_EQ(rice[0]["id"], "1");
+  auto nulls = db->selectFrom("todo", {{"name", "null note"}});
+  ASSERT_EQ(nulls.size(), 1u);
+  EXPECT_EQ(nulls[0]["note"], "");
+
+  db->update("todo", {{"status", "1"}}, {{"name", "面"}});
+  EXPECT_EQ(db->selectFrom("todo", {{"status", "1"}}).size(), 1u);
+  db->deleteFrom("todo", {{"name", "米"}});
+  EXPECT_EQ(db->selectFrom("todo").size(), 2u);
+  db->deleteFrom("todo");
+  EXPECT_TRUE(db->selectFrom("todo").empty());
+  EXPECT_EQ(reports(), 0u);
+}
+
+TEST_F(DaoTest, InsertAnswersRowIdOrZero) {
+  EXPECT_EQ(db->insertInto("todo", {{"name", "a"}}), 1);
+  EXPECT_EQ(db->insertInto("todo", {{"name", "b"}}), 2);
+  EXPECT_EQ(db->insertInto("no_such_table", {{"name", "c"}}), 0);
+  EXPECT_EQ(reports(), 1u);
+  auto report = Analytics::shared().errors("-1002").at(0);
+  EXPECT_NE(report.message.find("sql:INSERT INTO `no_such_table`"), std::string::npos);
+  EXPECT_NE(report.message.find(",error:no such table"), std::string::npos);
+  // An insert that adds nothing answers 0, not the previous id.
+  EXPECT_EQ(db->insertExecute("INSERT INTO todo (name) SELECT 'x' WHERE 0;"), 0);
+}
+
+TEST_F(DaoTest, FailedStatementsAnswerEmptyOrNoAndReportOnce) {
+  EXPECT_TRUE(db->selectFrom("missing").empty());
+  EXPECT_EQ(reports(), 1u);
+  EXPECT_FALSE(db->executeWithResult("UPDATE missing SET a = 1;"));
+  EXPECT_EQ(reports(), 2u);
+  EXPECT_TRUE(db->executeWithResult("UPDATE todo SET name = 'x';"));
+  EXPECT_FALSE(db->executeQuery(std::nullopt).has_value());
+  EXPECT_EQ(reports(), 2u);
+  // A failure inside a transaction is rolled back, so the connection stays usable.
+  db->execute("BEGIN; INSERT INTO todo (name) VALUES ('half'); INSERT INTO missing VALUES (1);");
+  EXPECT_TRUE(db->selectFrom("todo", {{"name", "half"}}).empty());
+  EXPECT_EQ(db->insertInto("todo", {{"name", "after"}}), 1);
+}
+
+TEST_F(DaoTest, ExecuteAppendsToResultWhileQueriesReplaceIt) {
+  db->insertInto("todo", {{"name", "a"}});
+  db->execute("SELECT name FROM todo;");
+  db->execute("SELECT name FROM todo;");
+  EXPECT_EQ(db->result().size(), 2u);
+  auto rows = db->executeQuery(std::string("SELECT name FROM todo WHERE name = ?;"), {"a"});
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->size(), 1u);
+  EXPECT_EQ(db->result().size(), 1u);
+}
+
+TEST_F(DaoTest, SharedInstanceGivesEveryThreadOnlyItsOwnRows) {
+  EXPECT_EQ(dao::getInstance(), db);
+  constexpr int kThreads = 8, kRounds = 40;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &wrong] {
+      auto shared = dao::getInstance();
+      std::string uid = "u" + std::to_string(t);
+      for (int i = 0; i < kRounds; ++i) {
+        shared->insertInto("todo", {{"uid", uid}, {"name", std::to_string(i)}});
+        auto rows = shared->selectFrom("todo", {{"uid", uid}});
+        if (rows.size() != static_cast<std::size_t>(i + 1)) ++wrong;
+        for (auto& row : rows)
+          if (row["uid"] != uid) ++wrong;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(db->selectFrom("todo").size(), static_cast<std::size_t>(kThreads * kRounds));
+  EXPECT_EQ(reports(), 0u);
+}
+
+TEST_F(DaoTest, SeparateObjectsWriteConcurrently) {
+  // The upload writes through its own object while the main thread uses the shared one.
+  std::atomic<int> failed{0};
+  std::thread background([&] {
+    dao own;
+    for (int i = 0; i < 200; ++i)
+      if (own.insertInto("todo", {{"uid", "bg"}, {"name", std::to_string(i)}}) == 0) ++failed;
+  });
+  for (int i = 0; i < 200; ++i) {
+    if (db->insertInto("todo", {{"uid", "main"}, {"name", std::to_string(i)}}) == 0) ++failed;
+    db->selectFrom("todo", {{"uid", "bg"}});
+  }
+  background.join();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(db->selectFrom("todo").size(), 400u);
+}
+
+TEST(DaoBadInput, FileThatIsNotADatabaseFailsEveryStatementCleanly) {
+  test::TempAppFolder folder;
+  auto resource = folder.folders().resources / "tavemo.db";
+  std::string shipped = test::readFile(resource);
+  test::writeFile(folder.folders().documents / "tavemo.db", "this is not a database, just text\n");
+  dao db;
+  EXPECT_TRUE(db.selectFrom("user").empty());
+  EXPECT_EQ(db.insertInto("todo", {{"name", "x"}}), 0);
+  EXPECT_FALSE(db.executeWithResult("UPDATE user SET name = 'x';"));
+  EXPECT_EQ(db.DBVersionUpdateTo("2"), 2);  // the version select and the script each fail
+  EXPECT_EQ(Analytics::shared().errors("-1002").size(), 5u);
+  EXPECT_EQ(test::readFile(folder.folders().documents / "tavemo.db"), "this is not a database, just text\n");
+  EXPECT_EQ(test::readFile(resource), shipped);
+}
+
+TEST(DaoBadInput, DocumentsFolderThatCannotBeWrittenFailsCleanly) {
+  test::TempAppFolder folder;
+  auto folders = folder.folders();
+  // A plain file where the documents folder should be: nothing can be created under it.
+  std::filesystem::remove_all(folders.documents);
+  test::writeFile(folders.documents, "x");
+  platform::AppFolders::setCurrent(folders);
+  dao db;
+  EXPECT_TRUE(db.selectFrom("user").empty());
+  EXPECT_EQ(db.insertInto("todo", {{"name", "x"}}), 0);
+  EXPECT_FALSE(db.executeWithResult("SELECT 1;"));
+  EXPECT_EQ(Analytics::shared().errors("-1002").size(), 3u);
+}
