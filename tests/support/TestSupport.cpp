@@ -8,6 +8,8 @@
 
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/UserDefaults.h"
+#include "account/User.h"
+#include "constitution/Disease.h"
 #include "store/dao.h"
 
 namespace tavemo::test {
@@ -31,11 +33,15 @@ TempAppFolder::TempAppFolder() : folders_(platform::AppFolders::at(uniqueTempDir
   platform::AppFolders::setCurrent(folders_);
   platform::UserDefaults::resetStandard();
   dao::resetInstanceForTesting();
+  User::resetInstanceForTesting();
+  Disease::resetForTesting();
   platform::Analytics::shared().clear();
 }
 
 TempAppFolder::~TempAppFolder() {
   dao::resetInstanceForTesting();
+  User::resetInstanceForTesting();
+  Disease::resetForTesting();
   platform::UserDefaults::resetStandard();
   std::error_code ec;
   // Permissions changed by a test must not stop the cleanup.

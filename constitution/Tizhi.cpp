@@ -1,0 +1,138 @@
+#include "constitution/Tizhi.h"
+
+#include "account/LocalIdCounter.h"
+#include "account/Person.h"
+#include "account/User.h"
+#include "common/TextConventions.h"
+#include "constitution/TizhiAnalyze.h"
+
+namespace tavemo {
+
+namespace {
+
+struct Column {
+  const char* name;
+  std::string Tizhi::*field;
+};
+
+// The stored columns and the fields they fill; `name` lives in `relations`.
+const Column kColumns[] = {
+    {"id", &Tizhi::examId},          {"uid", &Tizhi::uid},
+    {"rid", &Tizhi::rid},            {"has_local_change", &Tizhi::hasLocalChange},
+    {"age", &Tizhi::age},            {"gender", &Tizhi::gender},
+    {"tizhi", &Tizhi::tizhi},        {"jianyou", &Tizhi::jianyou},
+    {"qingxiang", &Tizhi::qingxiang}, {"yxzhiliao", &Tizhi::yxzhiliao},
+    {"zuhe", &Tizhi::zuhe},          {"total_score", &Tizhi::total_score},
+    {"detail_score", &Tizhi::detail_score}, {"add_time", &Tizhi::add_time},
+    {"detail", &Tizhi::detail},
+};
+
+// Ids are decimal text of different lengths (server ids, local ids from 1000, negative
+// fallbacks), so newest-first must compare them as numbers.
+constexpr const char* kNewestFirst = " ORDER BY CAST(id AS INTEGER) DESC";
+
+std::string uploadQuery() {
+  std::string columns;
+  for (const Column& c : kColumns) columns += std::string("exam.") + c.name + " AS " + c.name + ", ";
+  // Member ids are per account, so the join needs the owner too.
+  return "SELECT " + columns +
+         "IFNULL(relations.name, '') AS name FROM exam LEFT OUTER JOIN relations"
+         " ON relations.rid = exam.rid AND relations.uid = exam.uid"
+         " WHERE exam.uid = ? AND exam.has_local_change = '1'";
+}
+
+}  // namespace
+
+void Tizhi::setupFromDB(const RowMap& row) {
+  if (row.empty()) return;
+  for (const Column& c : kColumns) {
+    auto it = row.find(c.name);
+    if (it != row.end()) this->*c.field = it->second;
+  }
+}
+
+std::int32_t Tizhi::addToDB() const {
+  if (uid.empty() || rid.empty() || tizhi.empty() || tizhi == "N") return -1;
+  auto db = dao::getInstance();
+  ValueMap values;
+  for (const Column& c : kColumns) values.emplace(c.name, this->*c.field);
+  values.insert_or_assign("has_local_change", "1");
+  std::int32_t inserted = db->insertInto("exam", values);
+  // The person shows the new type only once the exam behind it is stored.
+  if (inserted <= 0) return inserted;
+  ValueMap stamp{{"tizhi", tizhi}, {"has_local_change", "1"}};
+  if (rid == "-1") {
+    db->update("user", stamp, {{"uid", uid}});
+  } else {
+    ValueMap where{{"uid", uid}, {"status", "1"}};
+    if (!name.empty()) where.emplace("name", name);
+    else where.emplace("rid", rid);
+    db->update("relations", stamp, where);
+  }
+  return inserted;
+}
+
+std::optional<std::string> Tizhi::tizhiNameByTizhi(const std::string& tizhi) {
+  static const std::map<std::string, std::string> names{
+      {"N", "还未测试"}, {"A", "平和质"}, {"B", "气虚质"}, {"C", "阳虚质"}, {"D", "阴虚质"},
+      {"E", "痰湿质"},   {"F", "湿热质"}, {"G", "血瘀质"}, {"H", "气郁质"}, {"I", "特禀质"},
+  };
+  auto it = names.find(tizhi);
+  if (it == names.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string Tizhi::getNextExamID() { return LocalIdCounter::next("examidcounter"); }
+
+Tizhi Tizhi::getRepresentTizhiByUID(const std::string& uid, const std::string& rid) {
+  auto rows = dao::getInstance()->executeQuery(std::string("SELECT * FROM exam WHERE uid = ? AND rid = ?") + kNewestFirst,
+                                               {uid, rid});
+  Tizhi exam;
+  if (!rows || rows->empty()) return exam;
+  const RowMap* chosen = &rows->front();
+  for (const RowMap& row : *rows) {
+    auto it = row.find("has_local_change");
+    if (it != row.end() && it->second == "1") {
+      chosen = &row;
+      break;
+    }
+  }
+  exam.setupFromDB(*chosen);
+  return exam;
+}
+
+bool Tizhi::detectUserLocalChange(std::map<std::string, RowMap>& userData, dao& db, const std::string& uid) {
+  static const std::string sql = uploadQuery();
+  auto rows = db.executeQuery(sql, {uid});
+  if (!rows) return false;
+  bool added = false;
+  for (RowMap& row : *rows) {
+    std::string id = row["id"];
+    userData[id] = std::move(row);
+    added = true;
+  }
+  return added;
+}
+
+std::int32_t Tizhi::saveTestResult(const TizhiAnalyzeResult& result, const Person& person) {
+  Tizhi exam;
+  exam.uid = User::currentLogInID();
+  exam.examId = getNextExamID();
+  if (person.isUser()) {
+    exam.rid = "-1";
+  } else {
+    exam.rid = person.rid();
+    exam.name = person.name();
+  }
+  exam.hasLocalChange = "1";
+  exam.gender = result.gender;
+  exam.tizhi = result.tizhi;
+  exam.jianyou = join(result.jianyou, ",");
+  exam.qingxiang = join(result.qingxiang, ",");
+  exam.yxzhiliao = result.youxian;
+  exam.detail_score = result.scores.scoreString();
+  exam.detail = result.detail.value_or("");
+  return exam.addToDB();
+}
+
+}  // namespace tavemo
