@@ -5,6 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/AppFolders.h"
@@ -22,6 +25,7 @@ constexpr int kBusyTimeoutMs = 1000;
 constexpr std::size_t kMaxCachedStatements = 64;
 
 std::mutex gInstanceMutex;
+std::mutex gFirstCopyMutex;
 std::shared_ptr<dao>& instanceSlot() {
   static std::shared_ptr<dao> instance;
   return instance;
@@ -71,14 +75,17 @@ dao::dao() : databaseName_("tavemo.db") {
   fs::create_directories(folders.documents, ec);
   fs::path path = folders.documents / databaseName_;
   databasePath_ = path.string();
+  std::lock_guard<std::mutex> lock(gFirstCopyMutex);
   if (!fs::exists(path, ec)) {
-    // Copy to a temp name first so a failed copy never leaves a half file in place.
-    fs::path temp = path.string() + ".copying";
+    // Copy to a private temp name, then link it into place: a half copy never appears under
+    // the final name, and a file another process put there first is never replaced.
+    fs::path temp = path.string() + ".copying." + std::to_string(::getpid());
     fs::remove(temp, ec);
     ec.clear();
     fs::copy_file(folders.resources / databaseName_, temp, ec);
-    if (!ec) fs::rename(temp, path, ec);
-    if (ec) fs::remove(temp, ec);
+    // Where hard links are not supported, a plain rename is the next best thing.
+    if (!ec && ::link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST) fs::rename(temp, path, ec);
+    fs::remove(temp, ec);
   }
 }
 

@@ -178,3 +178,19 @@ TEST(DaoBadInput, DocumentsFolderThatCannotBeWrittenFailsCleanly) {
   EXPECT_FALSE(db.executeWithResult("SELECT 1;"));
   EXPECT_EQ(Analytics::shared().errors("-1002").size(), 3u);
 }
+
+TEST(DaoFirstStart, ConcurrentFirstObjectsShareOneCompleteCopy) {
+  test::TempAppFolder folder;
+  std::atomic<int> failed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&] {
+      dao db;
+      if (db.selectFrom("disease_list").empty()) ++failed;
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(Analytics::shared().errors("-1002").size(), 0u);
+  for (auto& entry : std::filesystem::directory_iterator(folder.folders().documents))
+    EXPECT_EQ(entry.path().filename(), "tavemo.db");
+}
