@@ -6,10 +6,15 @@
 
 namespace platform {
 
+namespace {
+// The list of posted names is a test aid; it must not grow without end in a long run.
+constexpr std::size_t kMaxPostedNames = 4096;
+}  // namespace
+
 struct Observation::Entry {
   std::string name;
   NotificationCenter::Handler handler;
-  NotificationCenter* center = nullptr;
+  std::atomic<NotificationCenter*> center{nullptr};
   std::atomic<bool> active{true};
 };
 
@@ -18,13 +23,20 @@ Observation::~Observation() { remove(); }
 void Observation::remove() {
   if (!entry_) return;
   entry_->active = false;
-  if (entry_->center) entry_->center->remove(entry_);
+  if (NotificationCenter* center = entry_->center.load()) center->remove(entry_);
   entry_.reset();
 }
 
+NotificationCenter::~NotificationCenter() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& [name, entry] : observers_) entry->center = nullptr;
+  observers_.clear();
+}
+
 NotificationCenter& NotificationCenter::defaultCenter() {
-  static NotificationCenter center;
-  return center;
+  // Never destroyed: observations held by other static objects may end after it would.
+  static NotificationCenter* center = new NotificationCenter();
+  return *center;
 }
 
 std::shared_ptr<Observation> NotificationCenter::addObserver(const std::string& name, Handler handler) {
@@ -60,6 +72,7 @@ void NotificationCenter::post(const Notification& notification) {
   std::vector<std::shared_ptr<Observation::Entry>> targets;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (posted_.size() >= kMaxPostedNames) posted_.erase(posted_.begin(), posted_.begin() + kMaxPostedNames / 2);
     posted_.push_back(notification.name);
     auto range = observers_.equal_range(notification.name);
     for (auto it = range.first; it != range.second; ++it) targets.push_back(it->second);

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "platform/foundation/UserInfo.h"
 
-using UserInfo = std::map<std::string, std::any>;
+namespace platform {
 
 struct Notification {
   std::string name;
@@ -22,8 +22,7 @@ struct Notification {
   // Typed read of a user-info entry; nothing when absent or of another type.
   template <class T>
   const T* info(const std::string& key) const {
-    auto it = userInfo.find(key);
-    return it == userInfo.end() ? nullptr : std::any_cast<T>(&it->second);
+    return userInfoValue<T>(userInfo, key);
   }
 };
 
@@ -42,6 +41,12 @@ class Observation {
 class NotificationCenter {
  public:
   using Handler = std::function<void(const Notification&)>;
+
+  NotificationCenter() = default;
+  // Observations that outlive their centre simply stop.
+  ~NotificationCenter();
+  NotificationCenter(const NotificationCenter&) = delete;
+  NotificationCenter& operator=(const NotificationCenter&) = delete;
 
   static NotificationCenter& defaultCenter();
 
@@ -62,7 +67,7 @@ class NotificationCenter {
   void postOnMainThread(const std::string& name, std::any object = {}, UserInfo userInfo = {});
 
   std::size_t observerCount(const std::string& name) const;
-  // Every notification posted since the last clear (tests).
+  // The names posted since the last clear, the most recent few thousand (tests).
   std::vector<std::string> postedNames() const;
   void clearPostedNames();
 

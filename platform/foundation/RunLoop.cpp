@@ -10,12 +10,16 @@ void Timer::invalidate() {
 
 bool Timer::isValid() const { return loop_ && loop_->isScheduled(id_); }
 
+void Timer::fire() {
+  if (loop_) loop_->fire(id_);
+}
+
 RunLoop::RunLoop() : thread_(std::this_thread::get_id()) {}
 RunLoop::~RunLoop() = default;
 
 RunLoop& RunLoop::main() {
-  static RunLoop loop;
-  return loop;
+  static RunLoop* loop = new RunLoop();
+  return *loop;
 }
 
 void RunLoop::post(Task task) {
@@ -59,6 +63,24 @@ bool RunLoop::cancel(CallId id) {
   return true;
 }
 
+void RunLoop::fire(CallId id) {
+  Task task;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = calls_.find(id);
+    if (it == calls_.end()) return;
+    Scheduled& s = it->second.second;
+    if (s.repeats) {
+      task = s.task;
+    } else {
+      task = std::move(s.task);
+      byDue_.erase(it->second.first);
+      calls_.erase(it);
+    }
+  }
+  if (task) task();
+}
+
 bool RunLoop::isScheduled(CallId id) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return calls_.count(id) != 0;
@@ -75,9 +97,20 @@ bool RunLoop::drainPosted() {
     std::lock_guard<std::mutex> lock(mutex_);
     batch.swap(posted_);
   }
-  for (auto& task : batch)
-    if (task) task();
-  return !batch.empty();
+  bool ran = !batch.empty();
+  while (!batch.empty()) {
+    Task task = std::move(batch.front());
+    batch.pop_front();
+    try {
+      if (task) task();
+    } catch (...) {
+      // Put back what has not run yet, ahead of anything posted meanwhile.
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto it = batch.rbegin(); it != batch.rend(); ++it) posted_.push_front(std::move(*it));
+      throw;
+    }
+  }
+  return ran;
 }
 
 // Fires the earliest call due at or before `now`. A repeating timer is rescheduled
@@ -95,7 +128,10 @@ bool RunLoop::runOneDue(TimePoint now) {
     Scheduled& s = it->second.second;
     if (s.repeats) {
       task = s.task;
-      Key next{key.first + secondsToDuration(s.interval), nextSeq_++};
+      auto step = secondsToDuration(s.interval);
+      TimePoint due = key.first + step;
+      if (due <= now) due += step * ((now - due) / step + 1);
+      Key next{due, nextSeq_++};
       it->second.first = next;
       byDue_.emplace(next, id);
     } else {
@@ -108,6 +144,7 @@ bool RunLoop::runOneDue(TimePoint now) {
 }
 
 bool RunLoop::runPending() {
+  bindOnFirstRun();
   bool ran = drainPosted();
   TimePoint now = Clock::currentTime();
   // Only calls already due when we started; calls they schedule wait for the next pass.
@@ -121,6 +158,7 @@ bool RunLoop::runPending() {
 }
 
 void RunLoop::runUntilIdle() {
+  bindOnFirstRun();
   for (int guard = 0; guard < 100000 && runPending(); ++guard) {
   }
 }
@@ -169,6 +207,7 @@ void RunLoop::stop() {
 }
 
 void RunLoop::advance(double seconds) {
+  bindOnFirstRun();
   auto clock = std::dynamic_pointer_cast<ManualClock>(Clock::current());
   if (!clock) {
     runUntilIdle();
@@ -198,6 +237,14 @@ bool RunLoop::isMainThread() const {
 void RunLoop::bindToCurrentThread() {
   std::lock_guard<std::mutex> lock(mutex_);
   thread_ = std::this_thread::get_id();
+  bound_ = true;
+}
+
+void RunLoop::bindOnFirstRun() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (bound_) return;
+  thread_ = std::this_thread::get_id();
+  bound_ = true;
 }
 
 }  // namespace platform

@@ -23,6 +23,9 @@ class Timer {
  public:
   void invalidate();
   bool isValid() const;
+  // Runs the task now, on the calling thread; a repeating timer keeps its schedule,
+  // a one-shot timer is invalidated.
+  void fire();
   double interval() const { return interval_; }
   bool repeats() const { return repeats_; }
 
@@ -46,8 +49,9 @@ class RunLoop {
   RunLoop(const RunLoop&) = delete;
   RunLoop& operator=(const RunLoop&) = delete;
 
-  // The process's main loop. Its thread is the first one that runs it (or calls
-  // bindToCurrentThread); until then the thread that first asked for it.
+  // The process's main loop. Its thread is the first one that runs it (run, runPending,
+  // runUntil, runUntilIdle, advance) or calls bindToCurrentThread; until then the thread
+  // that first asked for it. Never destroyed, so late posts at exit stay harmless.
   static RunLoop& main();
 
   // Thread-safe: queue a task to run on this loop.
@@ -55,10 +59,12 @@ class RunLoop {
   // Run `task` once, `seconds` from now. Cancel before it fires and it never runs.
   CallId performAfter(double seconds, Task task);
   bool cancel(CallId id);
-  // Timers: every `interval` seconds while valid (repeats) or once.
+  // Timers: every `interval` seconds while valid (repeats) or once. A repeating timer that
+  // fell behind (a blocked loop) fires once and skips the beats it missed.
   std::shared_ptr<Timer> scheduleTimer(double interval, bool repeats, Task task);
 
   // Runs what is ready now (posted tasks, then due calls). Answers whether anything ran.
+  // A task that throws passes the exception on; the tasks after it stay queued.
   bool runPending();
   // Runs ready work until none is left.
   void runUntilIdle();
@@ -92,6 +98,8 @@ class RunLoop {
   bool runOneDue(TimePoint now);
   bool drainPosted();
   bool isScheduled(CallId id) const;
+  void fire(CallId id);
+  void bindOnFirstRun();
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -101,6 +109,7 @@ class RunLoop {
   std::uint64_t nextSeq_ = 1;
   bool stopped_ = false;
   std::thread::id thread_;
+  bool bound_ = false;
 };
 
 // Post to the main loop (shorthand used by every completion that must reach the UI thread).

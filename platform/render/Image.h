@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/ui/Geometry.h"
@@ -14,7 +15,8 @@ namespace platform::render {
 
 class Image {
  public:
-  // Resource picture "name" ("header.png" or "header"); nothing when it does not exist.
+  // Resource picture "name" ("header.png" or "header"); nothing when it does not exist or
+  // is not a plain file name. Its name() is "header.png" either way.
   static std::shared_ptr<Image> named(const std::string& name);
   // Any PNG file (GIF frames come through their own decoder); nothing when unreadable.
   static std::shared_ptr<Image> fromFile(const std::filesystem::path& path);
@@ -27,13 +29,17 @@ class Image {
   double scale() const { return scale_; }
   const std::string& name() const { return name_; }
 
-  // Stretchable copy: the left `leftCap` and top `topCap` points stay unscaled, as do the
-  // same widths on the right and bottom (one row/column beyond the cap is stretched).
+  // Stretchable copy: the left `leftCap` and top `topCap` points stay unscaled; the one
+  // column (row) after the cap is stretched and everything right of (below) it is the other
+  // cap, unscaled. A cap of 0 scales that direction as a whole.
   std::shared_ptr<Image> stretchableImageWithLeftCapWidth(int leftCap, int topCap) const;
   int leftCapWidth() const { return leftCap_; }
   int topCapHeight() const { return topCap_; }
 
   cairo_surface_t* surface() const { return surface_; }
+  // The picture resampled to exactly this many pixels (kept for the next call of the same
+  // size, so a picture shown smaller is filtered once, not every frame). Caller destroys it.
+  cairo_surface_t* surfaceScaledTo(int pixelWidth, int pixelHeight) const;
 
   // Screen scale used to choose "@2x" resources (1 or 2).
   static void setScreenScale(double scale);
@@ -41,11 +47,16 @@ class Image {
 
  private:
   Image() = default;
+  // Decoded once per path; reloaded when the file changed. Resource pictures stay cached.
+  static std::shared_ptr<Image> load(const std::filesystem::path& path, double scale, bool keep,
+                                     const std::string& name);
   cairo_surface_t* surface_ = nullptr;
   double scale_ = 1;
   int leftCap_ = 0;
   int topCap_ = 0;
   std::string name_;
+  mutable std::mutex scaledMutex_;
+  mutable cairo_surface_t* scaled_ = nullptr;
 };
 
 }  // namespace platform::render

@@ -1,0 +1,118 @@
+#include "board/Date.h"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "net/Settings.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Clock.h"
+#include "platform/http/HttpClient.h"
+#include "store/dao.h"
+
+namespace tavemo {
+
+namespace {
+
+constexpr const char* kJieqiNames[] = {"立春", "雨水", "惊蛰", "春分", "清明", "谷雨", "立夏", "小满",
+                                       "芒种", "夏至", "小暑", "大暑", "立秋", "处暑", "白露", "秋分",
+                                       "寒露", "霜降", "立冬", "小雪", "大雪", "冬至", "小寒", "大寒"};
+
+using Cache = std::unordered_map<std::string, LunarDay>;
+
+// Readers share the lock too: an unlocked read could meet a rehash from another thread.
+std::shared_mutex gCacheMutex;
+std::unique_ptr<Cache> gCache;
+
+constexpr const char* kPictureFolder = "solarterm";
+constexpr const char* kPicturePath = "/m/kx/solarterm/";
+
+// "20130204" → "2月4日".
+std::string displayDay(const std::string& key) {
+  return std::to_string(intValue(key.substr(4, 2))) + "月" + std::to_string(intValue(key.substr(6, 2))) + "日";
+}
+
+}  // namespace
+
+std::string Date::getJieqiNameByJieqiID(int jieqiID) {
+  if (jieqiID < 1 || jieqiID > 24) return {};
+  return kJieqiNames[jieqiID - 1];
+}
+
+std::string Date::getJieqiNameByJieqiID(const std::string& jieqiID) {
+  std::int64_t id = intValue(jieqiID);
+  if (id < 1 || id > 24) return {};
+  return getJieqiNameByJieqiID(static_cast<int>(id));
+}
+
+std::optional<LunarDay> Date::lunarDayFromStore(dao& store, const std::string& dayKey) {
+  if (dayKey.size() != 8 || dayKey.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  // A failed query answers no rows, so a broken store reads as a missing day.
+  Rows rows = store.selectFrom("date", {{"date", dayKey}});
+  if (rows.empty()) return std::nullopt;
+  RowMap& row = rows.front();
+  return LunarDay{{"nongli", row["nongli"]},
+                  {"jieqiID", row["jieqi"]},
+                  {"jieqi", getJieqiNameByJieqiID(row["jieqi"])},
+                  {"date", displayDay(dayKey)}};
+}
+
+std::optional<LunarDay> Date::getLunarDateByCalendarDate(TimePoint date) {
+  std::string key = dayText(date);
+  {
+    std::shared_lock lock(gCacheMutex);
+    if (gCache) {
+      auto it = gCache->find(key);
+      if (it != gCache->end()) return it->second;
+    }
+  }
+  dao store;  // a temporary instance per lookup; it copies the shipped database when missing
+  auto record = lunarDayFromStore(store, key);
+  if (!record) return std::nullopt;  // nothing cached, so a later lookup asks the store again
+  std::unique_lock lock(gCacheMutex);
+  if (!gCache) gCache = std::make_unique<Cache>();
+  (*gCache)[key] = std::move(*record);
+  return (*gCache)[key];
+}
+
+void Date::releaseSharedDictionary() {
+  std::unique_lock lock(gCacheMutex);
+  gCache.reset();
+}
+
+void Date::loadJieqiPicByJieqiID(const std::string& jieqiID) {
+  namespace fs = std::filesystem;
+  fs::path folder = platform::AppFolders::current().documents / kPictureFolder;
+  std::error_code ec;
+  fs::create_directories(folder, ec);  // a folder that cannot be made fails the downloads, which is ignored
+  std::string base = localTimeText(platform::Clock::currentTime(), "%Y") + jieqiID;
+  std::string host = Settings::current().imageHost;
+  while (!host.empty() && host.back() == '/') host.pop_back();
+  std::weak_ptr<Date> self = weak_from_this();
+  for (const std::string& file : {base + "@2x.jpg", base + ".jpg"}) {
+    platform::http::Request request(host + kPicturePath + file);
+    request.downloadPath = folder / file;
+    request.userInfo["jieqiID"] = jieqiID;
+    platform::http::Callbacks callbacks;
+    callbacks.owner = self;
+    callbacks.finished = [self](const platform::http::Request& r, const platform::http::Response& response) {
+      if (auto date = self.lock()) date->requestFinished(r, response);
+    };
+    callbacks.failed = [self](const platform::http::Request& r, const platform::http::Error& error) {
+      if (auto date = self.lock()) date->requestFailed(r, error);
+    };
+    platform::http::HttpClient::shared().get(std::move(request), std::move(callbacks));
+  }
+}
+
+void Date::requestFinished(const platform::http::Request& request, const platform::http::Response&) {
+  const std::string* jieqiID = platform::userInfoValue<std::string>(request.userInfo, "jieqiID");
+  auto target = delegate.lock();
+  if (jieqiID && target) target->didDownloadPicForJieqiID(*jieqiID);
+}
+
+void Date::requestFailed(const platform::http::Request&, const platform::http::Error&) {}
+
+}  // namespace tavemo

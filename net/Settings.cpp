@@ -1,0 +1,171 @@
+#include "net/Settings.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+
+#include "common/Json.h"
+#include "net/RandomSecret.h"
+#include "platform/foundation/DeviceInfo.h"
+
+namespace tavemo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Field {
+  const char* key;
+  std::string Settings::*member;
+};
+const Field kFields[] = {
+    {"requestEndpoint", &Settings::requestEndpoint},
+    {"imageHost", &Settings::imageHost},
+    {"mobileHost", &Settings::mobileHost},
+    {"appkey", &Settings::appKey},
+    {"appsecret", &Settings::appSecret},
+    {"uuid", &Settings::deviceId},
+    {"client", &Settings::client},
+};
+
+std::mutex gSettingsMutex;
+struct Cached {
+  fs::path root;
+  Settings settings;
+};
+std::optional<Cached>& cachedSlot() {
+  static std::optional<Cached> slot;
+  return slot;
+}
+
+Settings defaults(const platform::AppFolders& folders) {
+  Settings s;
+  std::string local = "http://127.0.0.1:" + std::to_string(Settings::kDefaultLocalPort);
+  s.requestEndpoint = local;
+  s.imageHost = local;
+  s.mobileHost = local;
+  s.appKey = "brightoak";
+  bool currentFolders = folders.root == platform::AppFolders::current().root;
+  platform::DeviceInfo device =
+      currentFolders ? platform::DeviceInfo::current() : platform::DeviceInfo::load(folders);
+  s.deviceId = device.uniqueIdentifier;
+  s.client = device.model + "," + device.systemVersion;
+  return s;
+}
+
+// Owner-only, since the file holds the secret; replaced in one rename.
+bool writeSecretFile(const fs::path& file, const std::string& text) {
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  fs::path temp = file.string() + ".tmp";
+  FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) return false;
+  ::fchmod(fileno(f), S_IRUSR | S_IWUSR);
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = ::fsync(fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) fs::rename(temp, file, ec);
+  if (!ok || ec) {
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+void appendError(std::string* error, const std::string& text) {
+  if (!error) return;
+  if (!error->empty()) *error += "; ";
+  *error += text;
+}
+
+}  // namespace
+
+namespace {
+
+// The file's JSON object; an empty object for a missing file; nothing (with `error`) when
+// it cannot be read or is not an object.
+std::optional<Json> readSettingsDocument(const fs::path& file, std::string* error) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return Json::object();
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  if (!in) {
+    appendError(error, "cannot read " + file.string());
+    return std::nullopt;
+  }
+  auto doc = parseJson(buffer.str());
+  if (!doc || !doc->is_object()) {
+    appendError(error, file.string() + " is not a JSON object");
+    return std::nullopt;
+  }
+  return doc;
+}
+
+void applyDocument(const Json& doc, Settings& settings) {
+  for (const auto& field : kFields) {
+    const Json* value = objectForKeyNotNull(doc, field.key);
+    if (value && value->is_string()) settings.*field.member = value->get<std::string>();
+  }
+}
+
+}  // namespace
+
+bool Settings::readFile(const fs::path& file, Settings& settings, std::string* error) {
+  auto doc = readSettingsDocument(file, error);
+  if (!doc) return false;
+  applyDocument(*doc, settings);
+  return true;
+}
+
+Settings Settings::load(const platform::AppFolders& folders, std::string* error) {
+  Settings settings = defaults(folders);
+  fs::path own = folders.root / "settings.json";
+  if (auto doc = readSettingsDocument(own, error)) {
+    applyDocument(*doc, settings);
+    if (settings.appSecret.empty()) {
+      // First use on this installation: a secret of its own, kept for the next runs.
+      settings.appSecret = randomSecret(32);
+      (*doc)["appsecret"] = settings.appSecret;
+      if (!writeSecretFile(own, doc->dump(2) + "\n")) appendError(error, "cannot write " + own.string());
+    }
+  }
+  if (const char* overlay = std::getenv("TAVEMO_SETTINGS"); overlay && *overlay) {
+    std::error_code ec;
+    if (fs::exists(overlay, ec)) readFile(overlay, settings, error);
+    else appendError(error, std::string("no settings file ") + overlay);
+  }
+  return settings;
+}
+
+Settings Settings::current() {
+  platform::AppFolders folders = platform::AppFolders::current();
+  std::lock_guard<std::mutex> lock(gSettingsMutex);
+  auto& slot = cachedSlot();
+  if (!slot || slot->root != folders.root) {
+    std::string error;
+    slot = Cached{folders.root, load(folders, &error)};
+    if (!error.empty()) std::fprintf(stderr, "tavemo: settings: %s\n", error.c_str());
+  }
+  return slot->settings;
+}
+
+void Settings::setCurrent(const Settings& settings) {
+  platform::AppFolders folders = platform::AppFolders::current();
+  std::lock_guard<std::mutex> lock(gSettingsMutex);
+  cachedSlot() = Cached{folders.root, settings};
+}
+
+void Settings::resetCurrent() {
+  std::lock_guard<std::mutex> lock(gSettingsMutex);
+  cachedSlot().reset();
+}
+
+}  // namespace tavemo

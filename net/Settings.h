@@ -1,0 +1,43 @@
+#pragma once
+// Where the server is and how requests are signed: endpoint base URL, static image host,
+// mobile web page host, application key and secret, device id and client text.
+//
+// Read from "settings.json" under the app root, which is created on first use with a
+// secret generated for this installation; a file named by $TAVEMO_SETTINGS (for example
+// the local server's client-settings.json) is read on top of it, its keys winning. The
+// device id and client text default to the platform's device information.
+
+#include <filesystem>
+#include <string>
+
+#include "platform/foundation/AppFolders.h"
+
+namespace tavemo {
+
+struct Settings {
+  std::string requestEndpoint;  // scheme, host and port; HiRequest appends "/request/"
+  std::string imageHost;
+  std::string mobileHost;
+  std::string appKey;
+  std::string appSecret;  // 32 capital letters and digits; signed, never sent
+  std::string deviceId;
+  std::string client;  // "model,system version"
+
+  // The settings of the current app folders, loaded once per folder.
+  static Settings current();
+  static void setCurrent(const Settings& settings);
+  static void resetCurrent();
+
+  // Loads as described above. A file that cannot be read or parsed is left untouched and
+  // named in `error`; the values it would have given keep their defaults.
+  static Settings load(const platform::AppFolders& folders, std::string* error = nullptr);
+
+  // Reads the keys present in one JSON settings file over `settings`; false (with `error`)
+  // when the file is unreadable or not a JSON object. A missing file changes nothing.
+  static bool readFile(const std::filesystem::path& file, Settings& settings, std::string* error = nullptr);
+
+  // Port of the local server when nothing else says so.
+  static constexpr int kDefaultLocalPort = 8085;
+};
+
+}  // namespace tavemo

@@ -1,0 +1,60 @@
+#include "platform/foundation/StringTable.h"
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/AppFolders.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::mutex gSharedMutex;
+std::unique_ptr<StringTable>& sharedSlot() {
+  static std::unique_ptr<StringTable> slot;
+  return slot;
+}
+}  // namespace
+
+fs::path StringTable::defaultFile() { return AppFolders::current().resources / "strings" / "zh-Hans.json"; }
+
+StringTable& StringTable::shared() {
+  fs::path file = defaultFile();
+  std::lock_guard<std::mutex> lock(gSharedMutex);
+  auto& slot = sharedSlot();
+  // Tables are never freed while the process runs: references handed out stay valid.
+  static std::vector<std::unique_ptr<StringTable>> retired;
+  if (!slot || slot->file() != file) {
+    if (slot) retired.push_back(std::move(slot));
+    slot = std::make_unique<StringTable>(file);
+  }
+  return *slot;
+}
+
+StringTable::StringTable(const fs::path& file) : file_(file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  std::string text = buffer.str();
+  auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded() || !json.is_object()) return;
+  for (auto it = json.begin(); it != json.end(); ++it)
+    if (it->is_string()) texts_[it.key()] = it->get<std::string>();
+  loaded_ = true;
+}
+
+std::string StringTable::text(const std::string& key) const {
+  auto it = texts_.find(key);
+  return it == texts_.end() ? key : it->second;
+}
+
+bool StringTable::contains(const std::string& key) const { return texts_.count(key) != 0; }
+
+std::string localizedString(const std::string& key) { return StringTable::shared().text(key); }
+
+}  // namespace platform

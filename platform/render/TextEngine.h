@@ -1,0 +1,54 @@
+#pragma once
+// The process's one Pango font map and context, and the cache of laid-out text that measuring
+// and drawing share, so text is drawn wrapped and cut exactly where it was measured.
+// Pango is not thread-safe: every use goes through the engine's mutex.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/render/Font.h"
+#include "platform/ui/Geometry.h"
+
+typedef struct _cairo cairo_t;
+
+namespace platform::render {
+
+struct TextRequest {
+  std::string_view text;
+  Font font;
+  double width = 0;   // wrap width; zero or huge: unbounded
+  double height = 0;  // zero or huge: unbounded
+  LineBreakMode mode = LineBreakMode::WordWrap;
+  int numberOfLines = 0;  // 0: no limit
+  TextAlignment alignment = TextAlignment::Left;
+};
+
+class TextEngine {
+ public:
+  static TextEngine& shared();
+
+  // Size in whole points (rounded up), as the layout shows it: the lines that fit the
+  // height and line limit, the last one ellipsized in the truncating modes.
+  ui::Size measure(const TextRequest& request);
+  // Draws with the top-left corner at (x, y) in cr's current source; answers measure().
+  ui::Size draw(cairo_t* cr, double x, double y, const TextRequest& request);
+  double lineHeight(const Font& font);
+  // Family of the installed face a font resolves to.
+  std::string resolvedFamily(const Font& font);
+
+  std::size_t cachedCount();
+  void clearCache();
+
+  TextEngine(const TextEngine&) = delete;
+  TextEngine& operator=(const TextEngine&) = delete;
+
+ private:
+  TextEngine();
+  ~TextEngine();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::render

@@ -1,0 +1,47 @@
+#pragma once
+// tavemo-server: the stand-in for the maker's server. The request endpoint "/request/"
+// verifies every signed request and dispatches it by method; the picture paths serve the
+// content folder. Runs on its own threads; tests start it in-process on a free port.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "server/ServerDatabase.h"
+#include "server/ServerSettings.h"
+
+namespace tavemo::server {
+
+class LocalServer {
+ public:
+  struct Options {
+    std::string host = "127.0.0.1";
+    int port = 0;                          // 0: a free port
+    std::filesystem::path dataDir;         // settings.json, server.db, server.log, client-settings.json
+    std::filesystem::path contentDir;      // empty: the content built with the server
+    bool logToStderr = false;
+  };
+
+  explicit LocalServer(Options options);
+  ~LocalServer();
+  LocalServer(const LocalServer&) = delete;
+  LocalServer& operator=(const LocalServer&) = delete;
+
+  // Loads the settings, opens the database, binds and starts serving in the background.
+  // False, with `error`, when any of that fails; nothing is left running then. Once per object.
+  bool start(std::string& error);
+  void stop();
+
+  int port() const;
+  std::string baseUrl() const;  // "http://127.0.0.1:<port>"
+  const ServerSettings& settings() const;
+  ServerDatabase& database();
+
+  static std::filesystem::path defaultContentDir();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tavemo::server

@@ -1,0 +1,11 @@
+#pragma once
+// Handlers of the request endpoint's methods, one file per area.
+
+#include "server/MethodTable.h"
+
+namespace tavemo::server {
+
+void handleDeviceRegister(const RequestContext& context, Json& packet);  // "tavemo.device.register"
+void handleVersionCheck(const RequestContext& context, Json& packet);    // "tavemo.kx.vercom"
+
+}  // namespace tavemo::server

@@ -1,0 +1,41 @@
+#pragma once
+// Every method of the request endpoint: whether its day-stable (cacheable) form is
+// accepted, whether it must be signed with a user, and its handler. Methods whose handler
+// has not been written answer a failure packet.
+
+#include <map>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "server/ServerDatabase.h"
+#include "server/ServerSettings.h"
+#include "server/SignedRequest.h"
+
+namespace tavemo::server {
+
+using Json = nlohmann::ordered_json;
+
+struct RequestContext {
+  const SignedRequest& request;
+  const std::map<std::string, std::string>& form;  // fields of a form post
+  ServerDatabase& database;
+  const ServerSettings& settings;
+  std::string baseUrl;  // "http://host:port" of this server
+  std::string now;      // the instant in the stored text form
+};
+
+// Fills `packet` with the answer.
+using MethodHandler = void (*)(const RequestContext& context, Json& packet);
+
+struct MethodEntry {
+  const char* name;
+  bool acceptsCacheable;  // read-only content, identical for a whole day
+  bool requiresUser;
+  MethodHandler handler;  // null: not served yet
+};
+
+// The entry of `name`, or null for a method the server does not know.
+const MethodEntry* findMethod(const std::string& name);
+
+}  // namespace tavemo::server

@@ -1,0 +1,137 @@
+#include "server/ServerSettings.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "common/Json.h"
+#include "net/RandomSecret.h"
+
+namespace tavemo::server {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TextField {
+  const char* key;
+  std::string ServerSettings::*member;
+};
+const TextField kTextFields[] = {
+    {"appkey", &ServerSettings::appKey},
+    {"appsecret", &ServerSettings::appSecret},
+    {"currentVersion", &ServerSettings::currentVersion},
+    {"updateLink", &ServerSettings::updateLink},
+    {"updateMessage", &ServerSettings::updateMessage},
+};
+constexpr const char* kWindowKey = "timestampWindowSeconds";
+
+bool writePrivateFile(const fs::path& file, const std::string& text, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  fs::path temp = file.string() + ".tmp";
+  FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) {
+    error = "cannot write " + temp.string();
+    return false;
+  }
+  ::fchmod(fileno(f), S_IRUSR | S_IWUSR);
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = ::fsync(fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) fs::rename(temp, file, ec);
+  if (!ok || ec) {
+    fs::remove(temp, ec);
+    error = "cannot write " + file.string();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ServerSettings::isValidSecret(const std::string& secret) {
+  if (secret.size() != 32) return false;
+  for (char c : secret)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+bool ServerSettings::isValidVersion(const std::string& version) {
+  bool digitBefore = false;
+  for (char c : version) {
+    if (c == '.') {
+      if (!digitBefore) return false;
+      digitBefore = false;
+    } else if (c >= '0' && c <= '9') {
+      digitBefore = true;
+    } else {
+      return false;
+    }
+  }
+  return digitBefore;
+}
+
+std::optional<ServerSettings> ServerSettings::loadOrCreate(const fs::path& dataDir, std::string& error) {
+  fs::path file = dataDir / "settings.json";
+  ServerSettings settings;
+  Json doc = Json::object();
+  std::error_code ec;
+  if (fs::exists(file, ec)) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    auto parsed = parseJson(buffer.str());
+    if (!parsed || !parsed->is_object()) {
+      error = file.string() + " is not a JSON object";
+      return std::nullopt;
+    }
+    doc = *parsed;
+  }
+  for (const auto& field : kTextFields) {
+    const Json* value = objectForKeyNotNull(doc, field.key);
+    if (!value) continue;
+    if (!value->is_string()) {
+      error = file.string() + ": \"" + field.key + "\" must be text";
+      return std::nullopt;
+    }
+    settings.*field.member = value->get<std::string>();
+  }
+  if (const Json* window = objectForKeyNotNull(doc, kWindowKey)) {
+    if (!window->is_number_integer() || window->get<std::int64_t>() < 1 || window->get<std::int64_t>() > 86400) {
+      error = file.string() + ": \"" + kWindowKey + "\" must be a whole number of seconds from 1 to 86400";
+      return std::nullopt;
+    }
+    settings.timestampWindowSeconds = window->get<int>();
+  }
+  if (!isValidVersion(settings.currentVersion)) {
+    error = file.string() + ": \"currentVersion\" must be numbers joined by dots";
+    return std::nullopt;
+  }
+  if (settings.appSecret.empty()) {
+    settings.appSecret = randomSecret(32);
+    for (const auto& field : kTextFields) doc[field.key] = settings.*field.member;
+    doc[kWindowKey] = settings.timestampWindowSeconds;
+    if (!writePrivateFile(file, doc.dump(2) + "\n", error)) return std::nullopt;
+  } else if (!isValidSecret(settings.appSecret)) {
+    error = file.string() + ": \"appsecret\" must be 32 capital letters and digits";
+    return std::nullopt;
+  }
+  return settings;
+}
+
+bool ServerSettings::writeClientSettings(const fs::path& file, const std::string& baseUrl, std::string& error) const {
+  Json doc = Json::object();
+  doc["requestEndpoint"] = baseUrl;
+  doc["imageHost"] = baseUrl;
+  doc["mobileHost"] = baseUrl;
+  doc["appkey"] = appKey;
+  doc["appsecret"] = appSecret;
+  return writePrivateFile(file, doc.dump(2) + "\n", error);
+}
+
+}  // namespace tavemo::server

@@ -1,0 +1,56 @@
+#pragma once
+// A request of the endpoint as it arrived, decoded and checked against its signature.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/InsertOrderedDictionary.h"
+
+namespace tavemo::server {
+
+struct SignedRequest {
+  std::string method;
+  std::string version;  // "v"
+  std::string appKey;
+  std::string uuid;
+  std::string client;
+  std::string timestamp;  // decoded twice; "0" for the day-stable form
+  std::string uid = "0";  // "0" when the request is not signed with a user
+  std::string usecret;    // the access secret it was signed with; never logged
+  std::string currentDate;
+  InsertOrderedDictionary<std::string> parameters;
+
+  bool cacheable() const { return timestamp == "0"; }
+  bool hasUser() const { return uid != "0"; }
+  // The parameter's text, or "" when absent.
+  std::string parameter(const std::string& key) const;
+};
+
+// Decodes the raw query of "/request/" and checks application key, signature and timestamp.
+class RequestVerifier {
+ public:
+  using Clock = std::function<std::chrono::system_clock::time_point()>;
+  RequestVerifier(std::string appKey, std::string appSecret, int windowSeconds, Clock now);
+
+  struct Verdict {
+    std::optional<SignedRequest> request;
+    std::string failure;  // Chinese text for "status_msg" when there is no request
+  };
+  Verdict verify(std::string_view rawQuery) const;
+
+  // "a=1&b=2" after Base64: pairs split on "&" and the first "=". A piece without "=" cannot
+  // be a pair (the client writes every pair with one), so it is the rest of the previous
+  // value, which held an "&". Nothing for a first piece without "=" or an empty name.
+  static std::optional<InsertOrderedDictionary<std::string>> splitParameters(std::string_view text);
+
+ private:
+  std::string appKey_;
+  std::string appSecret_;
+  int windowSeconds_;
+  Clock now_;
+};
+
+}  // namespace tavemo::server

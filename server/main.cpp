@@ -1,0 +1,68 @@
+// tavemo-server --port P --data DIR [--content DIR] [--host H] [--quiet]
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/TextConventions.h"
+#include "server/LocalServer.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: tavemo-server --port P --data DIR [--content DIR] [--host H] [--quiet]\n"
+                       "  --port 0 picks a free port; the address is printed once the server listens\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tavemo::server::LocalServer::Options options;
+  options.port = 8085;
+  options.logToStderr = true;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (arg == "--port" && hasValue) {
+      auto port = tavemo::parseInteger(argv[++i]);
+      if (!port || *port < 0 || *port > 65535) return usage();
+      options.port = static_cast<int>(*port);
+    } else if (arg == "--data" && hasValue) {
+      options.dataDir = argv[++i];
+    } else if (arg == "--content" && hasValue) {
+      options.contentDir = argv[++i];
+    } else if (arg == "--host" && hasValue) {
+      options.host = argv[++i];
+    } else if (arg == "--quiet") {
+      options.logToStderr = false;
+    } else {
+      return usage();
+    }
+  }
+  if (options.dataDir.empty()) return usage();
+
+  // Signals are taken by sigwait below, not by whichever server thread they hit.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  tavemo::server::LocalServer server(options);
+  std::string error;
+  if (!server.start(error)) {
+    std::fprintf(stderr, "tavemo-server: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("listening on %s\n", server.baseUrl().c_str());
+  std::fflush(stdout);
+
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  server.stop();
+  return 0;
+}

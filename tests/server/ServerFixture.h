@@ -1,0 +1,81 @@
+#pragma once
+// A local server on a free loopback port with its own data folder, the client settings that
+// reach it, and a plain HTTP client that sends URLs exactly as they are built.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+
+#include "common/Json.h"
+#include "net/HiRequest.h"
+#include "server/LocalServer.h"
+#include "tests/support/TestSupport.h"
+
+namespace tavemo::test {
+
+class ServerFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clock.clock().set(*HiRequest::parseRequestTime("2026-01-01 08:00:00"));
+    startServer();
+  }
+
+  void startServer(server::LocalServer::Options options = {}) {
+    if (options.dataDir.empty()) options.dataDir = folder.root() / "server";
+    server = std::make_unique<server::LocalServer>(options);
+    std::string error;
+    ASSERT_TRUE(server->start(error)) << error;
+    client = std::make_unique<httplib::Client>(server->baseUrl());
+    client->set_url_encode(false);
+  }
+
+  Settings clientSettings() const {
+    Settings s;
+    s.requestEndpoint = s.imageHost = s.mobileHost = server->baseUrl();
+    s.appKey = server->settings().appKey;
+    s.appSecret = server->settings().appSecret;
+    s.deviceId = "TEST-DEVICE";
+    s.client = "Linux x86_64,6.1";
+    return s;
+  }
+
+  HiRequest request(const std::string& method) const {
+    HiRequest r(clientSettings());
+    r.setMethod(method);
+    return r;
+  }
+
+  // Path and query of a URL on this server.
+  std::string target(const std::string& url) const { return url.substr(server->baseUrl().size()); }
+
+  httplib::Result get(const std::string& url) { return client->Get(target(url).c_str()); }
+
+  // The answer of the request endpoint as JSON; a failed test when there is none.
+  Json answer(const std::string& url) {
+    auto res = get(url);
+    if (!res) {
+      ADD_FAILURE() << "no answer for " << url;
+      return Json();
+    }
+    EXPECT_EQ(res->status, 200);
+    auto packet = parseJson(res->body);
+    if (!packet) ADD_FAILURE() << "not JSON: " << res->body;
+    return packet ? *packet : Json();
+  }
+
+  // Adds an account with the given access secret; its uid.
+  std::string addAccount(const std::string& email, const std::string& usecret) {
+    auto id = server->database().insert("INSERT INTO accounts (email, usecret) VALUES (?, ?)", {email, usecret});
+    EXPECT_TRUE(id) << server->database().lastError();
+    return id ? std::to_string(*id) : std::string();
+  }
+
+  TempAppFolder folder;
+  ManualClockScope clock;
+  std::unique_ptr<server::LocalServer> server;
+  std::unique_ptr<httplib::Client> client;
+};
+
+}  // namespace tavemo::test

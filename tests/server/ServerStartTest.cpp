@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/Json.h"
+#include "common/TextConventions.h"
+#include "net/HiRequest.h"
+#include "server/LocalServer.h"
+#include "tests/support/TestSupport.h"
+
+extern char** environ;
+
+namespace tavemo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Started {
+  bool ok;
+  std::string error;
+};
+
+Started startIn(const fs::path& dataDir) {
+  server::LocalServer s({"127.0.0.1", 0, dataDir, {}, false});
+  std::string error;
+  bool ok = s.start(error);
+  return {ok, error};
+}
+
+mode_t modeOf(const fs::path& file) {
+  struct stat st {};
+  ::stat(file.c_str(), &st);
+  return st.st_mode & 0777;
+}
+
+TEST(ServerStart, KeepsItsSecretAndDataAcrossRestarts) {
+  TempAppFolder folder;
+  fs::path data = folder.root() / "server";
+  std::string secret, uid;
+  {
+    server::LocalServer s({"127.0.0.1", 0, data, {}, false});
+    std::string error;
+    ASSERT_TRUE(s.start(error)) << error;
+    secret = s.settings().appSecret;
+    EXPECT_TRUE(server::ServerSettings::isValidSecret(secret)) << secret;
+    EXPECT_EQ(s.settings().timestampWindowSeconds, 300);
+    auto id = s.database().insert("INSERT INTO accounts (email, usecret) VALUES (?, ?)", {"e@example.com", "X"});
+    ASSERT_TRUE(id);
+    uid = std::to_string(*id);
+    // The disease catalogue starts from the content's seed.
+    auto diseases = s.database().query("SELECT name FROM disease_list WHERE id = '1'");
+    ASSERT_TRUE(diseases);
+    ASSERT_EQ(diseases->size(), 1u);
+    EXPECT_EQ(diseases->front().at("name"), "高血压");
+
+    Json client = *parseJson(readFile(data / "client-settings.json"));
+    EXPECT_EQ(stringForKey(client, "requestEndpoint"), s.baseUrl());
+    EXPECT_EQ(stringForKey(client, "appsecret"), secret);
+    EXPECT_EQ(modeOf(data / "client-settings.json"), 0600);
+    EXPECT_EQ(modeOf(data / "settings.json"), 0600);
+  }
+  server::LocalServer again({"127.0.0.1", 0, data, {}, false});
+  std::string error;
+  ASSERT_TRUE(again.start(error)) << error;
+  EXPECT_EQ(again.settings().appSecret, secret);
+  auto rows = again.database().query("SELECT email FROM accounts WHERE uid = ?", {uid});
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 1u);
+  // Ids issued for members and exams stay clear of the devices' temporary ids.
+  auto member = again.database().insert("INSERT INTO members (uid, name) VALUES (?, ?)", {uid, "妈妈"});
+  ASSERT_TRUE(member);
+  EXPECT_GT(*member, 100000);
+}
+
+TEST(ServerStart, RefusesBrokenSettingsAndDatabasesWithAClearError) {
+  struct Case {
+    const char* what;
+    const char* settings;  // null: no settings file
+    const char* database;  // null: no database file
+    const char* error;
+  } cases[] = {
+      {"settings not JSON", "{oops", nullptr, "settings.json is not a JSON object"},
+      {"short secret", R"({"appsecret":"SHORT"})", nullptr, "\"appsecret\" must be 32 capital letters and digits"},
+      {"window zero", R"({"timestampWindowSeconds":0})", nullptr, "\"timestampWindowSeconds\" must be"},
+      {"version text", R"({"currentVersion":"new"})", nullptr, "\"currentVersion\" must be numbers"},
+      {"secret a number", R"({"appsecret":5})", nullptr, "\"appsecret\" must be text"},
+      {"corrupt database", nullptr, "this is not a database, only some text that is long enough to look like a header.",
+       "is not a sound database"},
+  };
+  for (const auto& c : cases) {
+    TempAppFolder folder;
+    fs::path data = folder.root() / "server";
+    if (c.settings) writeFile(data / "settings.json", c.settings);
+    if (c.database) writeFile(data / "server.db", std::string(c.database) + std::string(4096, 'x'));
+    Started started = startIn(data);
+    EXPECT_FALSE(started.ok) << c.what;
+    EXPECT_NE(started.error.find(c.error), std::string::npos) << c.what << ": " << started.error;
+    if (c.settings) {
+      EXPECT_EQ(readFile(data / "settings.json"), c.settings) << "left as it was";
+    }
+  }
+}
+
+// A child process with its stdout on a pipe.
+struct Child {
+  pid_t pid = -1;
+  FILE* out = nullptr;
+};
+
+Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {}) {
+  int fds[2];
+  EXPECT_EQ(::pipe(fds), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<std::string> env(extraEnv);
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  std::vector<char*> args, envp;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  args.push_back(nullptr);
+  envp.push_back(nullptr);
+  Child child;
+  EXPECT_EQ(posix_spawn(&child.pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  child.out = ::fdopen(fds[0], "r");
+  return child;
+}
+
+std::string readLine(FILE* f) {
+  char buffer[4096];
+  if (!std::fgets(buffer, sizeof buffer, f)) return {};
+  std::string line(buffer);
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
+
+int waitFor(Child& child) {
+  int status = 0;
+  ::waitpid(child.pid, &status, 0);
+  if (child.out) std::fclose(child.out);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ServerBinary, PrintsItsPortAndAnswersUrlsFromTheCli) {
+  TempAppFolder folder;
+  fs::path data = folder.root() / "server";
+  Child server = spawn({TAVEMO_SERVER_BINARY, "--port", "0", "--data", data.string(), "--quiet"});
+  std::string line = readLine(server.out);
+  ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
+  std::string base = line.substr(std::string("listening on ").size());
+
+  Child cli = spawn({TAVEMO_CLI_BINARY, "url", "--method", "tavemo.kx.vercom", "appVersion=0.1"},
+                    {"TAVEMO_SETTINGS=" + (data / "client-settings.json").string(),
+                     "TAVEMO_HOME=" + (folder.root() / "app").string()});
+  std::string url = readLine(cli.out);
+  EXPECT_EQ(waitFor(cli), 0);
+  ASSERT_EQ(url.rfind(base + "/request/?sign=", 0), 0u) << url;
+
+  httplib::Client http(base);
+  http.set_url_encode(false);
+  auto res = http.Get(url.substr(base.size()).c_str());
+  ASSERT_TRUE(res);
+  Json packet = *parseJson(res->body);
+  EXPECT_EQ(stringForKey(packet, "status"), "success") << res->body;
+  EXPECT_EQ(stringForKey(packet, "msg_type"), "2");
+
+  ::kill(server.pid, SIGTERM);
+  EXPECT_EQ(waitFor(server), 0);
+}
+
+TEST(CliUrl, PrintsTheUrlHiRequestBuilds) {
+  TempAppFolder folder;
+  ManualClockScope clock;
+  Settings s;
+  s.requestEndpoint = "http://127.0.0.1:9";
+  s.appKey = "brightoak";
+  s.appSecret = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+  s.deviceId = "DEVICE-1";
+  s.client = "Linux x86_64,6.1";
+  const std::vector<std::string> common = {"--base", s.requestEndpoint, "--secret", s.appSecret, "--app", s.appKey,
+                                           "--uuid", s.deviceId,        "--client", s.client};
+  auto cliUrl = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {TAVEMO_CLI_BINARY, "url"});
+    args.insert(args.end(), common.begin(), common.end());
+    args.insert(args.end(), {"b=2", "a=中文&x=y"});
+    Child cli = spawn(args);
+    std::string url = readLine(cli.out);
+    EXPECT_EQ(waitFor(cli), 0);
+    return url;
+  };
+  auto expected = [&](bool cacheable) {
+    HiRequest r(s);
+    r.setMethod("tavemo.recipe.get");
+    r.setUid("42");
+    r.setUsecret("S3CRET");
+    r.setParameterForKey("b", "2");
+    r.setParameterForKey("a", "中文&x=y");
+    cacheable ? r.makeCacheableURL() : r.makeURL();
+    return r.url();
+  };
+  clock.clock().set(*HiRequest::parseRequestTime("2026-05-06 07:08:09"));
+  EXPECT_EQ(cliUrl({"--method", "tavemo.recipe.get", "--uid", "42", "--usecret", "S3CRET", "--time",
+                    "2026-05-06 07:08:09"}),
+            expected(false));
+  clock.clock().set(*parseDay("20260507"));
+  EXPECT_EQ(cliUrl({"--method", "tavemo.recipe.get", "--uid", "42", "--usecret", "S3CRET", "--cacheable", "--date",
+                    "20260507"}),
+            expected(true));
+
+  Child bad = spawn({TAVEMO_CLI_BINARY, "url", "--method", "m", "--time", "yesterday"});
+  EXPECT_EQ(readLine(bad.out), "");
+  EXPECT_EQ(waitFor(bad), 2);
+}
+
+}  // namespace
+}  // namespace tavemo::test

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "net/HiRequest.h"
+#include "server/SignedRequest.h"
+#include "tests/support/TestSupport.h"
+
+namespace tavemo::server {
+namespace {
+
+constexpr const char* kSecret = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+
+Settings clientSettings() {
+  Settings s;
+  s.requestEndpoint = "http://127.0.0.1:9";
+  s.appKey = "brightoak";
+  s.appSecret = kSecret;
+  s.deviceId = "DEVICE-1";
+  s.client = "张三的手机,6.1";
+  return s;
+}
+
+std::string queryOf(const std::string& url) { return url.substr(url.find('?') + 1); }
+
+class SignedRequestTest : public ::testing::Test {
+ protected:
+  test::ManualClockScope clock;
+  RequestVerifier verifier{"brightoak", kSecret, 300, [] { return platform::Clock::currentTime(); }};
+};
+
+TEST_F(SignedRequestTest, DecodesEveryFieldAsTheClientMeantIt) {
+  HiRequest r(clientSettings());
+  r.setMethod("tavemo.foodsearch.getbyword");
+  r.setParameterForKey("keyword", "米&面");
+  r.setParameterForKey("note", "a=b");
+  r.setParameterForKey("name", "中文 名字");
+  r.setParameterForKey("long", std::string(120, 'x'));  // packs over several lines
+  r.setUid("42");
+  r.setUsecret("S3CRET");
+  r.makeURL();
+  auto verdict = verifier.verify(queryOf(r.url()));
+  ASSERT_TRUE(verdict.request) << verdict.failure;
+  const SignedRequest& s = *verdict.request;
+  EXPECT_EQ(s.method, "tavemo.foodsearch.getbyword");
+  EXPECT_EQ(s.timestamp, r.requestTime());
+  EXPECT_FALSE(s.cacheable());
+  EXPECT_EQ(s.uid, "42");
+  EXPECT_EQ(s.usecret, "S3CRET");
+  EXPECT_EQ(s.client, "张三的手机,6.1");
+  EXPECT_EQ(s.uuid, "DEVICE-1");
+  EXPECT_EQ(s.version, "2.0");
+  EXPECT_EQ(s.parameters.allKeys(), (std::vector<std::string>{"keyword", "note", "name", "long"}));
+  EXPECT_EQ(s.parameter("keyword"), "米&面");
+  EXPECT_EQ(s.parameter("note"), "a=b");
+  EXPECT_EQ(s.parameter("name"), "中文 名字");
+  EXPECT_EQ(s.parameter("long"), std::string(120, 'x'));
+
+  HiRequest day(clientSettings());
+  day.setMethod("tavemo.recipe.get");
+  day.makeCacheableURL();
+  verdict = verifier.verify(queryOf(day.url()));
+  ASSERT_TRUE(verdict.request) << verdict.failure;
+  EXPECT_TRUE(verdict.request->cacheable());
+  EXPECT_EQ(verdict.request->currentDate, "20260101");
+  EXPECT_TRUE(verdict.request->parameters.empty());
+}
+
+TEST(SplitParameters, SplitsOnAmpersandAndTheFirstEquals) {
+  struct Case {
+    const char* text;
+    std::vector<std::pair<std::string, std::string>> pairs;
+  } cases[] = {
+      {"", {}},
+      {"a=1", {{"a", "1"}}},
+      {"a=1&b=", {{"a", "1"}, {"b", ""}}},
+      {"a=x=y&b=2", {{"a", "x=y"}, {"b", "2"}}},
+      {"k=米&面&n=1", {{"k", "米&面"}, {"n", "1"}}},
+      // The one form the wire cannot tell apart: "&" followed by "=" in a value.
+      {"k=a&b=c", {{"k", "a"}, {"b", "c"}}},
+  };
+  for (const auto& c : cases) {
+    auto pairs = RequestVerifier::splitParameters(c.text);
+    ASSERT_TRUE(pairs) << c.text;
+    std::vector<std::pair<std::string, std::string>> got(pairs->begin(), pairs->end());
+    EXPECT_EQ(got, c.pairs) << c.text;
+  }
+  for (const char* bad : {"novalue", "=1", "a=1&=2"}) EXPECT_FALSE(RequestVerifier::splitParameters(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace tavemo::server

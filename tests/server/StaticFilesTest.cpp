@@ -1,0 +1,86 @@
+#include <fstream>
+
+#include "server/StaticFiles.h"
+#include "tests/server/ServerFixture.h"
+
+namespace tavemo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(StaticFiles, ServesOnlyInsideTheContentFolder) {
+  TempAppFolder folder;
+  fs::path content = folder.root() / "content";
+  writeFile(content / "mobile/60/1_60.jpg", "picture");
+  writeFile(content / "mobile/320/sub/2_320.jpg", "picture");
+  writeFile(content / "m/kx/solarterm/7@2x.jpg", "term");
+  writeFile(content / "diseases.sql", "not a picture");
+  writeFile(folder.root() / "secret.txt", "outside");
+  fs::create_symlink(folder.root() / "secret.txt", content / "mobile/60/out.jpg");
+  fs::create_symlink(content / "mobile/60/1_60.jpg", content / "mobile/60/in.jpg");
+  fs::create_directory_symlink(folder.root(), content / "mobile/640");
+
+  server::StaticFiles files(content);
+  struct Case {
+    const char* path;
+    int status;
+  } cases[] = {
+      {"/mobile/60/1_60.jpg", 200},
+      {"/mobile/60/in.jpg", 200},             // a link that stays inside
+      {"/mobile/320/sub/2_320.jpg", 200},
+      {"/mobile/60/%31_60.jpg", 200},         // escapes are decoded once
+      {"/m/kx/solarterm/20147@2x.jpg", 200},  // any year's name
+      {"/m/kx/solarterm/7@2x.jpg", 200},
+      {"/mobile/60/missing.jpg", 404},
+      {"/m/kx/solarterm/2014x.jpg", 404},
+      {"/diseases.sql", 404},                 // not a picture path
+      {"/mobile/60/../../diseases.sql", 403},
+      {"/mobile/60/%2e%2e/%2E%2E/diseases.sql", 403},
+      {"/mobile/60/..%2f..%2fdiseases.sql", 403},
+      {"/mobile/60/%252e%252e/diseases.sql", 404},  // a literal "%2e%2e" name, not a way up
+      {"/mobile/60//etc/passwd", 403},
+      {"/mobile/60/./1_60.jpg", 403},
+      {"/mobile/60/", 403},
+      {"/mobile/60/a%00.jpg", 403},
+      {"/mobile/60/a\\..\\b", 403},
+      {"/mobile/60/out.jpg", 403},            // a link that leads out
+      {"/mobile/640/secret.txt", 403},        // a linked folder outside
+      {"/mobile/60/%zz", 400},
+  };
+  for (const auto& c : cases) EXPECT_EQ(files.resolve(c.path).status, c.status) << c.path;
+  EXPECT_EQ(files.resolve("/m/kx/solarterm/20147@2x.jpg").file.filename(), "7@2x.jpg");
+}
+
+TEST(StaticFiles, ContentTypeComesFromTheBytes) {
+  EXPECT_EQ(server::StaticFiles::contentType("a.jpg", "\x89PNG\r\n\x1a\n...."), "image/png");
+  EXPECT_EQ(server::StaticFiles::contentType("a.png", "\xff\xd8\xff\xe0"), "image/jpeg");
+  EXPECT_EQ(server::StaticFiles::contentType("a.gif", "GIF89a"), "image/gif");
+  EXPECT_EQ(server::StaticFiles::contentType("a.json", "{}"), "application/json; charset=utf-8");
+  EXPECT_EQ(server::StaticFiles::contentType("a.bin", "??"), "application/octet-stream");
+}
+
+using StaticHostTest = ServerFixture;
+
+TEST_F(StaticHostTest, ServesTheBuiltPicturesAndRefusesPathsThatLeave) {
+  for (const char* path : {"/mobile/60/1_60.jpg", "/mobile/120/1_60@2x.jpg", "/mobile/320/1_320.jpg",
+                           "/mobile/640/1_320@2x.jpg", "/m/kx/solarterm/20263.jpg", "/m/kx/scenes/sample/cover.jpg"}) {
+    auto res = client->Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 200) << path;
+    EXPECT_EQ(res->get_header_value("Content-Type"), "image/png") << path;
+    EXPECT_GT(res->body.size(), 1000u) << path;  // passes the app's size test
+  }
+  for (const char* path : {"/mobile/60/../../diseases.sql", "/mobile/60/%2e%2e/diseases.sql",
+                           "/m/kx/solarterm/..%2f..%2fdiseases.sql"}) {
+    auto res = client->Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 403) << path;
+    EXPECT_EQ(res->body.find("INSERT"), std::string::npos);
+  }
+  auto missing = client->Get("/mobile/60/999_60.jpg");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+}
+
+}  // namespace
+}  // namespace tavemo::test

@@ -1,0 +1,44 @@
+#pragma once
+// Drawing functions of the generated pictures, grouped by the screens that use them.
+
+#include "tools/picturegen/Picture.h"
+
+namespace tavemo::picturegen {
+
+// Navigation bars and their buttons.
+enum class NavIcon { Back, More, Family, Close };
+void drawHeader(Canvas& c, Size s);
+void drawSceneHeader(Canvas& c, Size s);
+void drawNavButton(Canvas& c, Size s, NavIcon icon, bool active);
+void drawNavButtonBackground(Canvas& c, Size s, bool active);
+void drawPlainButtonBackground(Canvas& c, Size s, bool active);
+void drawLightGrayBackground(Canvas& c, Size s);
+
+// The launch picture.
+void drawSplash(Canvas& c, Size s);
+
+// The welcome tour and its buttons.
+void drawTourPage(Canvas& c, Size s, int page);
+enum class WelcomeButton { Login, Register, IKnow };
+void drawWelcomeButton(Canvas& c, Size s, WelcomeButton button, bool active);
+
+// The constitution test and its result screen.
+void drawTestTitle(Canvas& c, Size s);
+void drawTestHeaderBackground(Canvas& c, Size s);
+void drawTestExitButton(Canvas& c, Size s);
+void drawSubmitTestButton(Canvas& c, Size s, bool active);
+void drawTestClosedRowBackground(Canvas& c, Size s);
+void drawBottomLine(Canvas& c, Size s);
+void drawTestResultTitle(Canvas& c, Size s);
+void drawSectionHeaderBackground(Canvas& c, Size s);
+void drawTizhiTestTip(Canvas& c, Size s);
+// Type index 0 … 8 for A … I.
+void drawTizhiTag(Canvas& c, Size s, int type);
+// Picture `number` (from 1) of the result strip for a type index and gender code.
+void drawTizhiStripPicture(Canvas& c, Size s, int type, int gender, int number);
+template <int Type, int Gender, int Number>
+void drawTizhiStrip(Canvas& c, Size s) {
+  drawTizhiStripPicture(c, s, Type, Gender, Number);
+}
+
+}  // namespace tavemo::picturegen
