@@ -12,6 +12,7 @@
 
 #include "common/Json.h"
 #include "net/RandomSecret.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/DeviceInfo.h"
 
 namespace tavemo {
@@ -61,22 +62,7 @@ Settings defaults(const platform::AppFolders& folders) {
 
 // Owner-only, since the file holds the secret; replaced in one rename.
 bool writeSecretFile(const fs::path& file, const std::string& text) {
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  fs::path temp = file.string() + ".tmp";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  ::fchmod(fileno(f), S_IRUSR | S_IWUSR);
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) fs::rename(temp, file, ec);
-  if (!ok || ec) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
+  return platform::writeFileAtomically(file, text, platform::FileAccess::OwnerOnly);
 }
 
 void appendError(std::string* error, const std::string& text) {

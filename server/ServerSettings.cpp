@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common/Json.h"
+#include "platform/foundation/AtomicFile.h"
 #include "net/RandomSecret.h"
 
 namespace tavemo::server {
@@ -30,26 +31,9 @@ const TextField kTextFields[] = {
 constexpr const char* kWindowKey = "timestampWindowSeconds";
 
 bool writePrivateFile(const fs::path& file, const std::string& text, std::string& error) {
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  fs::path temp = file.string() + ".tmp";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    error = "cannot write " + temp.string();
-    return false;
-  }
-  ::fchmod(fileno(f), S_IRUSR | S_IWUSR);
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) fs::rename(temp, file, ec);
-  if (!ok || ec) {
-    fs::remove(temp, ec);
-    error = "cannot write " + file.string();
-    return false;
-  }
-  return true;
+  if (platform::writeFileAtomically(file, text, platform::FileAccess::OwnerOnly)) return true;
+  error = "cannot write " + file.string();
+  return false;
 }
 
 }  // namespace

@@ -119,24 +119,6 @@ std::string generateIdentifier() {
   return out;
 }
 
-bool writeAtomically(const fs::path& file, const std::string& text) {
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  fs::path temp = file.string() + ".tmp";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) fs::rename(temp, file, ec);
-  if (!ok || ec) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
-}
-
 std::string installationIdentifier(const fs::path& root) {
   fs::path file = root / "device-id";
   std::string id = readText(file);
@@ -144,7 +126,7 @@ std::string installationIdentifier(const fs::path& root) {
   if (isValidIdentifier(id)) return id;
   id = generateIdentifier();
   // Not written (read-only disk): the id still holds for this run, which is the best there is.
-  writeAtomically(file, id + "\n");
+  writeFileAtomically(file, id + "\n");
   return id;
 }
 

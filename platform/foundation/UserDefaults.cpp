@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/AtomicFile.h"
 
 namespace platform {
 
@@ -145,25 +146,7 @@ bool UserDefaults::synchronize() {
     for (const auto& [k, v] : values_) doc[k] = toJson(v);
     text = doc.dump(1, '\t', false, json::error_handler_t::replace);
   }
-  std::error_code ec;
-  fs::create_directories(file_.parent_path(), ec);
-  fs::path temp = file_.string() + ".tmp";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  fs::rename(temp, file_, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
+  return writeFileAtomically(file_, text);
 }
 
 }  // namespace platform
