@@ -1,5 +1,7 @@
 #include "platform/foundation/DeviceInfo.h"
 
+#include "platform/foundation/AtomicFile.h"
+
 #include <sys/utsname.h>
 #include <unistd.h>
 
