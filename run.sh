@@ -24,4 +24,6 @@ done
 grep -q '^listening on ' "$TAVEMO_SERVER_DATA/listening.txt" || { echo "run.sh: tavemo-server is not listening" >&2; exit 1; }
 export TAVEMO_SETTINGS="$TAVEMO_SERVER_DATA/client-settings.json"
 
+# The app opens its 320 × 480 window; without a display it walks its screens headless and
+# writes a picture of each to out/tour/, printing their paths.
 build/app/tavemo "$@"

@@ -1,16 +1,34 @@
-// The app's process entry.
+// The app's process entry: reads the shell's options and hands over to the host.
+//
+//   tavemo [--scale 1|2] [--headless] [--tour-folder DIR] [--open-url URL] [--push JSON]
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
-#include "platform/foundation/AppFolders.h"
-#include "store/dao.h"
+#include "app/AppHost.h"
 
-int main() {
-  auto folders = platform::AppFolders::current();
-  folders.create();
-  tavemo::dao db;
-  int answer = db.DBVersionUpdateTo("2");
-  std::printf("database: %s\nschema version: %s (migration answer %d)\n", db.databasePath().c_str(),
-              db.getDBVersion().c_str(), answer);
-  return db.getDBVersion() == "2" ? 0 : 1;
+int main(int argc, char** argv) {
+  tavemo::AppHost::Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--scale") {
+      const char* v = value();
+      options.scale = (v && std::strcmp(v, "2") == 0) ? 2 : 1;
+    } else if (arg == "--tour-folder") {
+      if (const char* v = value()) options.tourFolder = v;
+    } else if (arg == "--open-url") {
+      if (const char* v = value()) options.openURLs.push_back(v);
+    } else if (arg == "--push") {
+      if (const char* v = value()) options.pushPayloads.push_back(v);
+    } else {
+      std::fprintf(stderr, "usage: tavemo [--scale 1|2] [--headless] [--tour-folder DIR] [--open-url URL] [--push JSON]\n");
+      return 2;
+    }
+  }
+  tavemo::AppHost host(options);
+  return host.run();
 }

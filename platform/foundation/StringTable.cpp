@@ -57,4 +57,26 @@ bool StringTable::contains(const std::string& key) const { return texts_.count(k
 
 std::string localizedString(const std::string& key) { return StringTable::shared().text(key); }
 
+std::string formatText(std::string_view format, const std::vector<std::string>& arguments) {
+  std::string out;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size()) {
+      if (format[i + 1] == '@') {
+        if (next < arguments.size()) out += arguments[next];
+        ++next;
+        ++i;
+        continue;
+      }
+      if (format[i + 1] == '%') {
+        out += '%';
+        ++i;
+        continue;
+      }
+    }
+    out += format[i];
+  }
+  return out;
+}
+
 }  // namespace platform

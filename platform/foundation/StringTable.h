@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -35,5 +37,9 @@ class StringTable {
 
 // The text for `key` in the shared table, or the key itself.
 std::string localizedString(const std::string& key);
+
+// A table text used as a format: each "%@" takes the next argument (nothing once they run
+// out), "%%" is a percent sign.
+std::string formatText(std::string_view format, const std::vector<std::string>& arguments);
 
 }  // namespace platform

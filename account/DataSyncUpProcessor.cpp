@@ -1,0 +1,8 @@
+#include "account/DataSyncUpProcessor.h"
+
+namespace tavemo {
+
+// PLACEHOLDER: no upload yet.
+void DataSyncUpProcessor::start() { ++starts_; }
+
+}  // namespace tavemo

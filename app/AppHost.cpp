@@ -1,0 +1,121 @@
+#include "app/AppHost.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "app/AppDelegate.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/render/Image.h"
+#include "platform/render/Snapshot.h"
+#include "platform/shell/WindowShell.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+namespace tavemo {
+
+using platform::ui::Application;
+
+namespace {
+bool hasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* v = std::getenv(name); v && *v) return true;
+  return false;
+}
+
+const std::map<std::string, platform::ui::Key> kKeys = {
+    {"Return", platform::ui::Key::Return}, {"Backspace", platform::ui::Key::Backspace},
+    {"Escape", platform::ui::Key::Escape}, {"Tab", platform::ui::Key::Tab},
+    {"Left", platform::ui::Key::Left},     {"Right", platform::ui::Key::Right},
+    {"Up", platform::ui::Key::Up},         {"Down", platform::ui::Key::Down},
+};
+}  // namespace
+
+AppHost::AppHost(Options options) : options_(std::move(options)) {}
+AppHost::~AppHost() = default;
+
+void AppHost::launch() {
+  platform::AppFolders::current().create();
+  platform::render::Image::setScreenScale(options_.scale);
+  auto& app = Application::shared();
+  app.setURLSchemes({AppDelegate::kURLScheme});
+  delegate_ = std::make_shared<AppDelegate>();
+  app.setDelegate(delegate_);
+  app.launch();
+}
+
+void AppHost::deliverEvents() {
+  auto& app = Application::shared();
+  for (const auto& url : options_.openURLs) app.deliverOpenURL(url);
+  for (const auto& payload : options_.pushPayloads) app.deliverRemoteNotification(payload);
+}
+
+int AppHost::run() {
+  if (options_.headless || !hasDisplay()) return runTour();
+  platform::shell::WindowShell shell(options_.scale);
+  if (!shell.open()) {
+    std::fprintf(stderr, "no window (%s): walking the screens headless instead\n", shell.lastError().c_str());
+    return runTour();
+  }
+  launch();
+  deliverEvents();
+  auto window = delegate_->window();
+  std::uint64_t painted = 0;
+  platform::shell::WindowShell::Callbacks callbacks;
+  callbacks.paint = [&](platform::render::Canvas& canvas) {
+    painted = platform::ui::displayRevision();
+    window->paint(canvas);
+  };
+  callbacks.touch = [&](platform::ui::TouchPhase phase, platform::ui::Point p) { window->sendTouch(phase, p); };
+  callbacks.text = [&](const std::string& text) { window->insertText(text); };
+  callbacks.key = [&](const std::string& name) {
+    if (auto it = kKeys.find(name); it != kKeys.end()) window->sendKey(it->second);
+  };
+  callbacks.needsDisplay = [&] {
+    return painted != platform::ui::displayRevision() ||
+           platform::ui::Animator::shared().isAnimating(platform::Clock::currentTime());
+  };
+  int code = shell.run(callbacks);
+  Application::shared().terminate();
+  return code;
+}
+
+int AppHost::runTour() {
+  // The walk runs on a manual clock that starts now, so timers and fades are stepped exactly.
+  auto clock = std::make_shared<platform::ManualClock>(std::chrono::system_clock::now());
+  platform::Clock::setCurrent(clock);
+  options_.scale = 2;
+  launch();
+  deliverEvents();
+  auto window = delegate_->window();
+  std::error_code ec;
+  std::filesystem::create_directories(options_.tourFolder, ec);
+  int failures = 0;
+  auto shoot = [&](const std::string& name) {
+    platform::RunLoop::main().runUntilIdle();
+    window->layoutIfNeeded();
+    auto file = options_.tourFolder / (name + ".png");
+    bool ok = platform::render::writePNG([&](platform::render::Canvas& canvas) { window->paint(canvas); },
+                                         window->frame().size(), options_.scale, file, platform::ui::Color::black());
+    if (ok) {
+      std::printf("%s\n", std::filesystem::absolute(file).c_str());
+    } else {
+      std::fprintf(stderr, "could not write %s\n", file.c_str());
+      ++failures;
+    }
+  };
+  shoot("01-launch");
+  platform::RunLoop::main().advance(0.5);
+  shoot("02-splash-fading");
+  platform::RunLoop::main().advance(0.6);
+  shoot(window->viewWithTag(AppDelegate::kSplashTag) ? "03-splash" : "03-welcome");
+  Application::shared().terminate();
+  std::fflush(stdout);
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace tavemo

@@ -1,0 +1,44 @@
+#pragma once
+// The host shell: sets the process up as the phone would (folders, bundle information, the
+// app's URL scheme, screen scale), hands the lifecycle events to the application object,
+// and shows the window, either in a desktop window or, without a display, as a headless
+// walk that writes a picture of each screen.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavemo {
+
+class AppDelegate;
+
+class AppHost {
+ public:
+  struct Options {
+    double scale = 1;
+    bool headless = false;
+    std::filesystem::path tourFolder = "out/tour";
+    // Delivered after launch, as if the system had handed them over.
+    std::vector<std::string> openURLs;
+    std::vector<std::string> pushPayloads;
+  };
+
+  explicit AppHost(Options options);
+  ~AppHost();
+
+  // Opens the window, or walks headless when no window can be shown. Answers the exit code.
+  int run();
+  // Headless: launch, splash fading, splash gone; one PNG each, their paths printed.
+  int runTour();
+
+ private:
+  void launch();
+  void deliverEvents();
+
+  Options options_;
+  std::shared_ptr<AppDelegate> delegate_;
+};
+
+}  // namespace tavemo

@@ -1,0 +1,102 @@
+// A whole frame of the window at scale 2 (640 × 960 pixels): status bar, navigation bar with
+// its picture and a screen filled with table rows (picture, title, detail, disclosure), painted
+// as the window shell paints it. Also while scrolling, where rows come and go between frames.
+
+#include <benchmark/benchmark.h>
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/AppFolders.h"
+#include "platform/render/Canvas.h"
+#include "platform/render/Image.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableViewController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+using namespace platform;
+using namespace platform::ui;
+
+// A list of family members, as the family screen shows them.
+class Members : public TableViewController {
+ public:
+  Members() { setTitle("家人朋友管理"); }
+  int numberOfRowsInSection(TableView&, int) override { return 200; }
+  std::optional<double> heightForRowAtIndexPath(TableView&, IndexPath) override { return 50; }
+  std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, IndexPath ip) override {
+    auto cell = table.dequeueReusableCellWithIdentifier("member");
+    if (!cell) {
+      cell = std::make_shared<TableViewCell>(TableViewCellStyle::Value1, "member");
+      cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+      cell->imageView()->setImage(render::Image::named("relation.png"));
+    }
+    static const char* names[] = {"我", "妈妈", "爸爸", "外婆", "小明", "王阿姨"};
+    static const char* types[] = {"平和质", "气虚质", "阳虚质", "阴虚质", "痰湿质", "还未测试"};
+    cell->textLabel()->setText(names[ip.row % 6] + std::to_string(ip.row));
+    cell->detailTextLabel()->setText(types[ip.row % 6]);
+    return cell;
+  }
+};
+
+struct Screen {
+  Screen() {
+    AppFolders::setCurrent(
+        AppFolders::at(std::filesystem::temp_directory_path() / "tavemo-bench-render", AppFolders::defaultResources()));
+    render::Image::setScreenScale(2);
+    window = std::make_shared<Window>();
+    list = std::make_shared<Members>();
+    auto nav = std::make_shared<NavigationController>(list);
+    nav->view();
+    nav->navigationBar()->setBackgroundImage(render::Image::named("header.png"));
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
+    cairo_surface_set_device_scale(surface, 2, 2);
+    cr = cairo_create(surface);
+    canvas = std::make_unique<render::Canvas>(cr);
+    frame();  // fonts and pictures loaded once, as after the first frame of the app
+  }
+  ~Screen() {
+    canvas.reset();
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+  void frame() {
+    window->paint(*canvas);
+    cairo_surface_flush(surface);
+  }
+  std::shared_ptr<Window> window;
+  std::shared_ptr<Members> list;
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+  std::unique_ptr<render::Canvas> canvas;
+};
+
+void BM_FrameOfAFullTable(benchmark::State& state) {
+  Screen screen;
+  for (auto _ : state) screen.frame();
+  state.counters["rows"] = static_cast<double>(screen.list->tableView()->visibleCells().size());
+}
+BENCHMARK(BM_FrameOfAFullTable)->Unit(benchmark::kMillisecond);
+
+void BM_FrameWhileScrolling(benchmark::State& state) {
+  Screen screen;
+  auto table = screen.list->tableView();
+  double y = 0;
+  for (auto _ : state) {
+    y += 7;  // a steady drag: a new row every few frames
+    if (y > 8000) y = 0;
+    table->setContentOffset({0, y});
+    screen.frame();
+  }
+}
+BENCHMARK(BM_FrameWhileScrolling)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

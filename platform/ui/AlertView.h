@@ -1,0 +1,78 @@
+#pragma once
+// A modal alert over the window: title, message and buttons. Buttons are numbered as the
+// phone numbers them: the cancel button (when there is one) is 0, the others follow in order.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+
+namespace platform::ui {
+
+class AlertView;
+
+class AlertViewDelegate {
+ public:
+  virtual ~AlertViewDelegate() = default;
+  virtual void alertViewClickedButtonAtIndex(AlertView& alertView, int buttonIndex) {}
+  virtual void willPresentAlertView(AlertView& alertView) {}
+  virtual void didPresentAlertView(AlertView& alertView) {}
+  virtual void alertViewWillDismissWithButtonIndex(AlertView& alertView, int buttonIndex) {}
+  virtual void alertViewDidDismissWithButtonIndex(AlertView& alertView, int buttonIndex) {}
+};
+
+class AlertView : public View {
+ public:
+  AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
+            std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles);
+
+  const std::string& title() const { return title_; }
+  void setTitle(std::string title);
+  const std::string& message() const { return message_; }
+  void setMessage(std::string message);
+  // Not retained.
+  void setDelegate(std::weak_ptr<AlertViewDelegate> delegate) { delegate_ = std::move(delegate); }
+  std::shared_ptr<AlertViewDelegate> delegate() const { return delegate_.lock(); }
+
+  // Answers the new button's index.
+  int addButtonWithTitle(const std::string& title);
+  int numberOfButtons() const { return static_cast<int>(titles_.size()); }
+  std::string buttonTitleAtIndex(int index) const;
+  // -1 when there is none.
+  int cancelButtonIndex() const { return cancelIndex_; }
+  int firstOtherButtonIndex() const;
+  // The button shown for an index (while visible).
+  std::shared_ptr<Button> buttonAtIndex(int index) const;
+
+  // Shown over the key window's content; nothing happens without a key window.
+  void show();
+  void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
+  bool isVisible() const { return visible_; }
+
+  void layoutSubviews() override;
+  void draw(render::Canvas& canvas) const override;
+  const char* className() const override { return "AlertView"; }
+
+ private:
+  void buttonTapped(int index);
+  void rebuild();
+  // Buttons in screen order: two side by side, otherwise stacked with the cancel button last.
+  std::vector<int> displayOrder() const;
+
+  std::string title_;
+  std::string message_;
+  std::weak_ptr<AlertViewDelegate> delegate_;
+  std::vector<std::string> titles_;
+  int cancelIndex_ = -1;
+  bool visible_ = false;
+  Rect box_;
+  std::shared_ptr<Label> titleLabel_;
+  std::shared_ptr<Label> messageLabel_;
+  std::vector<std::shared_ptr<Button>> buttons_;
+};
+
+}  // namespace platform::ui

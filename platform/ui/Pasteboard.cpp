@@ -1,0 +1,25 @@
+#include "platform/ui/Pasteboard.h"
+
+namespace platform::ui {
+
+Pasteboard& Pasteboard::general() {
+  static Pasteboard board;
+  return board;
+}
+
+std::optional<std::string> Pasteboard::string() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return text_;
+}
+
+void Pasteboard::setString(std::string text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  text_ = std::move(text);
+}
+
+void Pasteboard::clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  text_.reset();
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,35 @@
+#pragma once
+// The responder chain: views pass touches they do not handle to their controller or
+// superview, controllers to their view's superview, up to the window.
+
+#include <string>
+
+#include "platform/ui/Touch.h"
+
+namespace platform::ui {
+
+class Responder {
+ public:
+  virtual ~Responder() = default;
+
+  virtual Responder* nextResponder() const { return nullptr; }
+
+  // The defaults hand the touch on to the next responder.
+  virtual void touchesBegan(const Touch& touch);
+  virtual void touchesMoved(const Touch& touch);
+  virtual void touchesEnded(const Touch& touch);
+  virtual void touchesCancelled(const Touch& touch);
+
+  virtual bool canBecomeFirstResponder() const { return false; }
+  virtual bool becomeFirstResponder() { return false; }
+  virtual bool canResignFirstResponder() const { return true; }
+  virtual bool resignFirstResponder() { return true; }
+  virtual bool isFirstResponder() const { return false; }
+
+  // Keyboard input for the first responder; each answers whether it was taken.
+  virtual bool insertText(const std::string& text) { return false; }
+  virtual bool deleteBackward() { return false; }
+  virtual bool returnKeyPressed() { return false; }
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,36 @@
+#pragma once
+// A screen whose view is a table, with the screen as its data source and delegate. The
+// table loads on first appearance; a row left selected is deselected when the screen
+// appears again.
+
+#include <memory>
+
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+
+namespace platform::ui {
+
+class TableViewController : public ViewController, public TableViewDataSource, public TableViewDelegate {
+ public:
+  explicit TableViewController(TableViewStyle style = TableViewStyle::Plain);
+  TableViewController(TableViewStyle style, std::string nibName);
+
+  std::shared_ptr<TableView> tableView();
+  TableViewStyle tableViewStyle() const { return style_; }
+  bool clearsSelectionOnViewWillAppear() const { return clearsSelection_; }
+  void setClearsSelectionOnViewWillAppear(bool clears) { clearsSelection_ = clears; }
+
+  void loadView() override;
+  void viewWillAppear(bool animated) override;
+  void setEditing(bool editing, bool animated) override;
+
+  int numberOfRowsInSection(TableView& tableView, int section) override { return 0; }
+  std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView, IndexPath indexPath) override;
+
+ private:
+  TableViewStyle style_;
+  bool clearsSelection_ = true;
+  bool loadedOnce_ = false;
+};
+
+}  // namespace platform::ui

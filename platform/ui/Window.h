@@ -1,0 +1,103 @@
+#pragma once
+// The screen: the root controller's view tree, alerts and sheets over it, the status bar on
+// top. The shell (or the test driver) hands it touches, typed text and keys; it hit-tests
+// touches, counts taps, turns drags into scrolling and keeps the first responder.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/View.h"
+
+namespace platform::render {
+class Canvas;
+}
+
+namespace platform::ui {
+
+class ScrollView;
+class ViewController;
+
+enum class Key { Return, Backspace, Escape, Tab, Left, Right, Up, Down };
+
+class Window : public View {
+ public:
+  static constexpr double kStatusBarHeight = 20;
+  // A finger that moves further than this is dragging, not tapping.
+  static constexpr double kDragThreshold = 10;
+  // Taps this close in time and place count as one multiple tap.
+  static constexpr double kMultiTapInterval = 0.35;
+
+  explicit Window(const Rect& frame = {0, 0, 320, 480});
+  ~Window() override;
+
+  const std::shared_ptr<ViewController>& rootViewController() const { return root_; }
+  // Replaces the whole screen tree (and anything it presented).
+  void setRootViewController(std::shared_ptr<ViewController> controller);
+  void makeKeyAndVisible();
+  bool isKeyWindow() const { return keyWindow() == this; }
+  bool isVisible() const { return visible_; }
+  static Window* keyWindow();
+
+  // Where a controller's view goes when it fills the window: under the status bar, or the
+  // whole screen for full-screen layouts and navigation controllers.
+  Rect frameForControllerView(ViewController& controller) const;
+  // Modal presentation: the presented screen's view takes the place of its presenter's.
+  void presentControllerView(ViewController& presenter, ViewController& presented);
+  void dismissControllerView(ViewController& presenter, ViewController& presented);
+  // The status bar was shown or hidden: screens filling the window are laid out again.
+  void statusBarChanged();
+
+  // First responder (the text field that receives typing).
+  std::shared_ptr<View> firstResponder() const;
+  // Makes `view` first responder once the current one agreed to resign.
+  bool makeFirstResponder(const std::shared_ptr<View>& view);
+  void firstResponderResigned(const View* view);
+  bool isKeyboardVisible() const { return firstResponder() != nullptr; }
+
+  // Input (window coordinates in points).
+  void sendTouch(TouchPhase phase, Point location);
+  bool isTouching() const { return touching_; }
+  bool insertText(const std::string& text);
+  bool sendKey(Key key);
+
+  // Alerts and action sheets: above every other view.
+  void addOverlay(const std::shared_ptr<View>& view);
+  void removeOverlay(const View* view);
+  const std::vector<std::shared_ptr<View>>& overlays() const { return overlays_; }
+
+  // Lays out what needs it, then paints the views and the status bar: animations at their
+  // current point, or (for snapshots) everything in its final state.
+  void paint(render::Canvas& canvas, bool showAnimations = true);
+  void drawOverlay(render::Canvas& canvas) const override;
+  const char* className() const override { return "Window"; }
+
+ protected:
+  void didAddSubview(View& subview) override;
+
+ private:
+  void beginPan(const std::shared_ptr<ScrollView>& scrollView);
+  std::shared_ptr<ScrollView> scrollViewFor(double dx, double dy) const;
+  void scrollToTopFromStatusBar();
+
+  std::shared_ptr<ViewController> root_;
+  bool visible_ = false;
+  std::weak_ptr<View> firstResponder_;
+  std::vector<std::shared_ptr<View>> overlays_;
+
+  // The touch in progress.
+  bool touching_ = false;
+  bool statusBarTouch_ = false;
+  std::shared_ptr<View> touchView_;
+  Touch touch_;
+  Point touchStart_;
+  std::shared_ptr<ScrollView> pan_;
+  Point panStart_;
+  Point velocity_;
+  double lastMoveTime_ = 0;
+  double lastTapTime_ = -1;
+  Point lastTapPoint_;
+  int lastTapCount_ = 0;
+};
+
+}  // namespace platform::ui
