@@ -7,7 +7,7 @@
 #include "account/User.h"
 #include "app/AppSettings.h"
 #include "app/BaseViewController.h"
-#include "app/DeviceRegistration.h"
+#include "app/PushTokenRegistration.h"
 #include "app/MainGoPathViewController.h"
 #include "app/WelcomeViewController.h"
 #include "common/Json.h"
@@ -180,7 +180,7 @@ bool AppDelegate::handleOpenURL(const std::optional<std::string>& url) {
 }
 
 void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& token) {
-  DeviceRegistration::send(DeviceRegistration::cleanToken(Application::dataDescription(token)));
+  PushTokenRegistration::send(token);
 }
 
 void AppDelegate::didReceiveRemoteNotification(const std::string& payload) {

@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Image.h"
 #include "platform/render/Snapshot.h"
+#include "platform/foundation/DeviceInfo.h"
 #include "platform/shell/WindowShell.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
@@ -56,7 +57,7 @@ void AppHost::deliverEvents() {
 
 int AppHost::run() {
   if (options_.headless || !hasDisplay()) return runTour();
-  platform::shell::WindowShell shell(options_.scale);
+  platform::shell::WindowShell shell(options_.scale, platform::DeviceInfo::current().displayName);
   if (!shell.open()) {
     std::fprintf(stderr, "no window (%s): walking the screens headless instead\n", shell.lastError().c_str());
     return runTour();

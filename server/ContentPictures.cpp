@@ -1,20 +1,30 @@
-// tavemo-server-pictures --list FILE --out DIR: draws the placeholder pictures the server
-// serves (flat colour fields with the item's number), written as PNG data.
+// tavemo-server-pictures --list FILE --out DIR: draws the pictures the server serves, written
+// as PNG data: the placeholders of the list (flat colour fields with the item's number) and
+// the board backgrounds of the 24 solar terms at both densities.
 
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "server/SolarTermArt.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The host answers "/m/kx/solarterm/" + any year + id with the picture of that id here.
+constexpr const char* kSolarTermFolder = "m/kx/solarterm";
 
 struct Picture {
   std::string path;
@@ -69,7 +79,18 @@ bool parseList(const fs::path& file, std::vector<Picture>& pictures) {
   return true;
 }
 
-bool draw(const Picture& p, const fs::path& file) {
+// Writes the surface as PNG; a file that the app would take for a broken download is a failure.
+bool savePng(cairo_surface_t* surface, const fs::path& file) {
+  std::error_code ec;
+  bool ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+  if (ok && fs::file_size(file, ec) < kMinimumBytes) {
+    std::fprintf(stderr, "%s: only %ju bytes\n", file.c_str(), static_cast<std::uintmax_t>(fs::file_size(file, ec)));
+    return false;
+  }
+  return ok;
+}
+
+bool drawPlaceholder(const Picture& p, const fs::path& file) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.width, p.height);
   cairo_t* cr = cairo_create(surface);
   std::uint32_t h = hashOf(p.label);
@@ -105,14 +126,73 @@ bool draw(const Picture& p, const fs::path& file) {
   cairo_move_to(cr, (p.width - extents.width) / 2 - extents.x_bearing, (p.height - extents.height) / 2 - extents.y_bearing);
   cairo_show_text(cr, p.label.c_str());
   cairo_destroy(cr);
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  bool ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+  bool ok = savePng(surface, file);
   cairo_surface_destroy(surface);
-  if (ok && fs::file_size(file, ec) < kMinimumBytes) {
-    std::fprintf(stderr, "%s: only %ju bytes\n", file.c_str(), static_cast<std::uintmax_t>(fs::file_size(file, ec)));
-    return false;
+  return ok;
+}
+
+double linear(double channel) {
+  return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+// Mean relative luminance of the rows [top, bottom) of an RGB24 surface.
+double meanLuminance(cairo_surface_t* surface, int top, int bottom) {
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  int width = cairo_image_surface_get_width(surface), stride = cairo_image_surface_get_stride(surface);
+  double sum = 0;
+  for (int y = top; y < bottom; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t px = row[x];
+      sum += 0.2126 * linear(((px >> 16) & 0xff) / 255.0) + 0.7152 * linear(((px >> 8) & 0xff) / 255.0) +
+             0.0722 * linear((px & 0xff) / 255.0);
+    }
   }
+  return sum / (static_cast<double>(width) * (bottom - top));
+}
+
+// The board shows the band from 50 to 220 points of the picture under white text; brighter
+// than this on average, white would stand at less than 3 : 1 against it.
+constexpr double kBrightestBand = 0.3;
+
+bool drawSolarTerm(int id, int scale, const fs::path& file) {
+  const int side = tavemo::server::art::kSolarTermSide * scale;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, side, side);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  bool ok = tavemo::server::art::paintSolarTerm(cr, id) && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  double band = ok ? meanLuminance(surface, 50 * scale, 220 * scale) : 0;
+  if (band > kBrightestBand) {
+    std::fprintf(stderr, "%s: too bright under the board's white text (%.2f)\n", file.c_str(), band);
+    ok = false;
+  }
+  ok = ok && savePng(surface, file);
+  cairo_surface_destroy(surface);
+  return ok;
+}
+
+struct Job {
+  fs::path file;
+  std::function<bool()> draw;
+};
+
+// Runs the jobs on a few threads; false when any of them failed.
+bool runAll(const std::vector<Job>& jobs) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> ok{true};
+  auto work = [&] {
+    for (std::size_t i = next++; i < jobs.size(); i = next++) {
+      if (jobs[i].draw()) continue;
+      std::fprintf(stderr, "tavemo-server-pictures: cannot write %s\n", jobs[i].file.c_str());
+      ok = false;
+    }
+  };
+  unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+  for (auto& t : pool) t.join();
   return ok;
 }
 
@@ -131,15 +211,24 @@ int main(int argc, char** argv) {
   }
   std::vector<Picture> pictures;
   if (!parseList(list, pictures)) return 1;
+  std::vector<Job> jobs;
   for (const auto& p : pictures) {
     if (p.path.find("..") != std::string::npos || fs::path(p.path).is_absolute()) {
       std::fprintf(stderr, "%s: picture paths stay inside the content folder\n", p.path.c_str());
       return 1;
     }
-    if (!draw(p, out / p.path)) {
-      std::fprintf(stderr, "tavemo-server-pictures: cannot write %s\n", (out / p.path).c_str());
-      return 1;
-    }
+    fs::path file = out / p.path;
+    jobs.push_back({file, [p, file] { return drawPlaceholder(p, file); }});
   }
-  return 0;
+  for (int id = 1; id <= tavemo::server::art::kSolarTermCount; ++id)
+    for (int scale : {1, 2}) {
+      fs::path file = out / kSolarTermFolder / (std::to_string(id) + (scale == 2 ? "@2x" : "") + ".jpg");
+      jobs.push_back({file, [id, scale, file] { return drawSolarTerm(id, scale, file); }});
+    }
+  // Folders first, so the threads only write files.
+  for (const auto& job : jobs) {
+    std::error_code ec;
+    fs::create_directories(job.file.parent_path(), ec);
+  }
+  return runAll(jobs) ? 0 : 1;
 }

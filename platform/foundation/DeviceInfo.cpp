@@ -16,6 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
+#ifndef TAVEMO_DISPLAY_NAME
+#define TAVEMO_DISPLAY_NAME "tavemo"
+#endif
+
 #ifndef TAVEMO_BUNDLE_VERSION
 #define TAVEMO_BUNDLE_VERSION "1.0"
 #endif
@@ -59,7 +63,7 @@ std::string majorMinor(const std::string& release) {
 
 DeviceInfo hostDefaults() {
   DeviceInfo info;
-  info.displayName = "tavemo";
+  info.displayName = TAVEMO_DISPLAY_NAME;
   info.bundleVersion = TAVEMO_BUNDLE_VERSION;
   info.model = "Linux";
   info.systemVersion = "1.0";

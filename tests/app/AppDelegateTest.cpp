@@ -9,8 +9,9 @@
 
 #include "account/DataSyncUpProcessor.h"
 #include "account/User.h"
+#include "app/PushTokenRegistration.h"
+#include "platform/foundation/DeviceInfo.h"
 #include "app/BaseViewController.h"
-#include "app/DeviceRegistration.h"
 #include "app/MainGoPathViewController.h"
 #include "app/WelcomeViewController.h"
 #include "platform/foundation/Analytics.h"
@@ -20,6 +21,8 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "server/LocalServer.h"
+#include "net/Settings.h"
 #include "store/dao.h"
 #include "tests/support/TestSupport.h"
 
@@ -49,7 +52,6 @@ class AppDelegateTest : public ::testing::Test {
     Application::shared().resetForTesting();
     Application::shared().setDeliversDeviceToken(false);
     Animator::shared().reset();
-    DeviceRegistration::resetForTesting();
     User::resetInstanceForTesting();
   }
   ~AppDelegateTest() override {
@@ -217,33 +219,46 @@ TEST_F(AppDelegateTest, URLsAreStoredAndOnlyTheAppsSchemePostsItsMessageStillEsc
   }
 }
 
-TEST_F(AppDelegateTest, TheDeviceTokenIsHandedOnAsItsBareHexadecimalDigits) {
-  EXPECT_EQ(DeviceRegistration::cleanToken("<0a1b2c3d 4e5f6a7b>"), "0a1b2c3d4e5f6a7b");
+TEST_F(AppDelegateTest, TheDeviceTokenIsRegisteredWithTheServerAsBareHexadecimalDigits) {
+  server::LocalServer::Options options;
+  options.dataDir = folder.root() / "server";
+  server::LocalServer localServer(options);
+  std::string error;
+  ASSERT_TRUE(localServer.start(error)) << error;
+  Settings settings = Settings::current();
+  settings.requestEndpoint = localServer.baseUrl();
+  settings.appKey = localServer.settings().appKey;
+  settings.appSecret = localServer.settings().appSecret;
+  Settings::setCurrent(settings);
+
   launch();
+  Application::shared().registerForRemoteNotificationTypes(RemoteNotificationTypeBadge | RemoteNotificationTypeAlert);
   std::vector<std::uint8_t> token;
   for (int i = 0; i < 32; ++i) token.push_back(static_cast<std::uint8_t>(i * 7 + 160));
   Application::shared().deliverDeviceToken(token);
-  auto sent = DeviceRegistration::sentTokens();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].size(), 64u);
-  EXPECT_EQ(sent[0].substr(0, 8), "a0a7aeb5");
-  EXPECT_EQ(sent[0].find_first_not_of("0123456789abcdef"), std::string::npos);
 
-  auto params = DeviceRegistration::parameters(sent[0]);
-  auto value = [&](const std::string& key) {
-    for (const auto& [k, v] : params)
-      if (k == key) return v;
-    return std::string("<absent>");
-  };
-  EXPECT_EQ(value("task"), "register");
-  EXPECT_EQ(value("devicetoken"), sent[0]);
-  EXPECT_EQ(value("pushbadge"), "enabled");
-  EXPECT_EQ(value("pushalert"), "enabled");
-  EXPECT_EQ(value("pushsound"), "enabled");
-  Application::shared().registerForRemoteNotificationTypes(RemoteNotificationTypeAlert);
-  params = DeviceRegistration::parameters(sent[0]);
-  EXPECT_EQ(value("pushbadge"), "disabled");
-  EXPECT_EQ(value("pushalert"), "enabled");
+  auto rows = localServer.database().query("SELECT * FROM devices");
+  Settings::resetCurrent();
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 1u);
+  const auto& row = rows->front();
+  EXPECT_EQ(row.at("devicetoken").size(), 64u);
+  EXPECT_EQ(row.at("devicetoken").substr(0, 8), "a0a7aeb5");
+  EXPECT_EQ(row.at("devicetoken").find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(row.at("deviceuid"), platform::DeviceInfo::current().uniqueIdentifier);
+  EXPECT_EQ(row.at("pushbadge"), "enabled");
+  EXPECT_EQ(row.at("pushalert"), "enabled");
+  EXPECT_EQ(row.at("pushsound"), "disabled");
+  EXPECT_EQ(row.at("uid"), "0");
+}
+
+TEST_F(AppDelegateTest, ASignedInDeviceRegistersWithItsAccount) {
+  logIn();
+  dao::getInstance()->insertInto("user", {{"uid", "1234"}, {"name", "我"}, {"password", "USERSECRET"}});
+  auto registration = PushTokenRegistration::registrationFor({0x0a, 0x1b});
+  EXPECT_EQ(registration.uid, "1234");
+  EXPECT_EQ(registration.usecret, "USERSECRET");
+  EXPECT_EQ(deviceTokenText(registration.deviceToken), "0a1b");
 }
 
 TEST_F(AppDelegateTest, APushWithAnAlertShowsItWithOneButtonAndOthersShowNothing) {

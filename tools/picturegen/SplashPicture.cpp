@@ -43,7 +43,7 @@ void drawSplash(Canvas& c, Size s) {
   c.fillEllipse({cx - 40, cy - 40, 80, 80}, palette::green());
   leaf(c.context(), cx, cy, 50, 17);
 
-  c.drawText("体质养生", {0, 272, s.width, 44}, Font::named("Arial-BoldMT", 30), palette::ink(), TextAlignment::Center);
+  c.drawText("安和记", {0, 272, s.width, 44}, Font::named("Arial-BoldMT", 30), palette::ink(), TextAlignment::Center);
   c.drawText("九种体质 · 每日宜忌 · 饮食调养", {0, 322, s.width, 24}, Font::named("Helvetica Neue", 14),
              palette::inkSoft(), TextAlignment::Center);
 
