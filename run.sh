@@ -12,16 +12,25 @@ export TAVEMO_HOME="${TAVEMO_HOME:-$PWD/out/app}"
 # client settings the server writes.
 TAVEMO_SERVER_DATA="${TAVEMO_SERVER_DATA:-$PWD/out/server}"
 mkdir -p "$TAVEMO_SERVER_DATA"
-build/server/tavemo-server --port "${TAVEMO_SERVER_PORT:-0}" --data "$TAVEMO_SERVER_DATA" --quiet \
-  > "$TAVEMO_SERVER_DATA/listening.txt" &
-TAVEMO_SERVER_PID=$!
-trap 'kill "$TAVEMO_SERVER_PID" 2>/dev/null; wait "$TAVEMO_SERVER_PID" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  grep -q '^listening on ' "$TAVEMO_SERVER_DATA/listening.txt" && break
-  kill -0 "$TAVEMO_SERVER_PID" 2>/dev/null || { echo "run.sh: tavemo-server did not start" >&2; exit 1; }
-  sleep 0.1
-done
-grep -q '^listening on ' "$TAVEMO_SERVER_DATA/listening.txt" || { echo "run.sh: tavemo-server is not listening" >&2; exit 1; }
+# A steady port keeps the app's response cache useful from one run to the next; when it is
+# taken, any free port will do.
+start_server() {
+  build/server/tavemo-server --port "$1" --data "$TAVEMO_SERVER_DATA" --quiet \
+    > "$TAVEMO_SERVER_DATA/listening.txt" 2> "$TAVEMO_SERVER_DATA/start-errors.txt" &
+  TAVEMO_SERVER_PID=$!
+  for _ in $(seq 100); do
+    grep -q '^listening on ' "$TAVEMO_SERVER_DATA/listening.txt" && return 0
+    kill -0 "$TAVEMO_SERVER_PID" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+TAVEMO_SERVER_PID=""
+trap '[ -n "$TAVEMO_SERVER_PID" ] && { kill "$TAVEMO_SERVER_PID" 2>/dev/null; wait "$TAVEMO_SERVER_PID" 2>/dev/null || true; }' EXIT
+if ! start_server "${TAVEMO_SERVER_PORT:-8085}"; then
+  kill "$TAVEMO_SERVER_PID" 2>/dev/null || true
+  start_server 0 || { echo "run.sh: tavemo-server did not start:" >&2; cat "$TAVEMO_SERVER_DATA/start-errors.txt" >&2; exit 1; }
+fi
 export TAVEMO_SETTINGS="$TAVEMO_SERVER_DATA/client-settings.json"
 
 # The app opens its 320 × 480 window; without a display it walks its screens headless and
