@@ -34,6 +34,7 @@ sub { vertical-align: sub; font-size: 0.83em; }
 sup { vertical-align: super; font-size: 0.83em; }
 pre, xmp, plaintext, listing { white-space: pre; margin: 1em 0; }
 nobr { white-space: nowrap; }
+br { display: block; }
 
 ul, ol, menu, dir { margin: 1em 0; padding-left: 40px; }
 ul, menu, dir { list-style-type: disc; }

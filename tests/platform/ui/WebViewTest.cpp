@@ -76,7 +76,7 @@ img { display: block; }
 </style></head><body>
 <h2><mark>宜</mark> 土豆<a class="msg" href="kxscenesendmsg:土豆：健脾和胃 益气-发自青禾集">发短信</a></h2>
 <p>土豆健脾和胃，益气调中。</p>
-<img src="pic.png">
+<img src="pic.png"><img src="gone.png">
 </body></html>)";
 
 class WebViewTest : public UiTest {
@@ -109,6 +109,7 @@ TEST_F(WebViewTest, LaysOutAPageWithItsPictureAndHandsTheLinkToTheApplication) {
   EXPECT_EQ(events->log[1], "start");
   EXPECT_EQ(events->log[2], "finish");
   EXPECT_EQ(server.hits("/page/pic.png"), 1);
+  EXPECT_EQ(server.hits("/page/gone.png"), 1);  // not found: an empty picture, and the page still finishes
   // 10 + heading 24 + 6 + paragraph 20 + 10 + picture 30 + 10: the picture counted once it arrived.
   EXPECT_EQ(events->heightAtFinish, "110");
   EXPECT_EQ(js("document.body.offsetHeight"), "90");
@@ -142,15 +143,15 @@ TEST_F(WebViewTest, ScrollHeightFollowsTheDocumentMode) {
   struct Case {
     std::string page;
     double viewHeight;
-    std::string scrollHeight, offsetHeight;
+    std::string scrollHeight, offsetHeight, documentHeight;
   };
   // As a browser measures them: without a doctype the whole document, margins included and
   // at least the viewport; with one the body's padding box.
   const Case cases[] = {
-      {"<html>" + body + "</html>", 100, "249", "221"},
-      {"<html>" + body + "</html>", 460, "460", "221"},
-      {"<!DOCTYPE html><html>" + body + "</html>", 100, "221", "221"},
-      {"<!-- a note --> <!doctype html><html>" + body + "</html>", 460, "221", "221"},
+      {"<html>" + body + "</html>", 100, "249", "221", "249"},
+      {"<html>" + body + "</html>", 460, "460", "221", "460"},
+      {"<!DOCTYPE html><html>" + body + "</html>", 100, "221", "221", "249"},
+      {"<!-- a note --> <!doctype html><html>" + body + "</html>", 460, "221", "221", "460"},
   };
   for (const auto& c : cases) {
     web->setFrame({0, 20, 320, c.viewHeight});
@@ -158,15 +159,17 @@ TEST_F(WebViewTest, ScrollHeightFollowsTheDocumentMode) {
     ASSERT_TRUE(driver.waitForLoad(*web));
     EXPECT_EQ(js("document.body.scrollHeight"), c.scrollHeight) << c.page << " at " << c.viewHeight;
     EXPECT_EQ(js(" document.body.offsetHeight ; "), c.offsetHeight) << c.page;
+    EXPECT_EQ(js("document.documentElement.scrollHeight"), c.documentHeight) << c.page;
   }
 }
 
 TEST_F(WebViewTest, ClosingPunctuationNeverStartsALine) {
   // Twenty characters fill the 300-point line; the comma that follows takes the twentieth along.
-  web->loadHTMLString("<body style='margin: 10px; font-size: 15px'><p>一二三四五六七八九十一二三四五六七八九十，一二三。</p></body>",
+  web->loadHTMLString("<body style='margin: 10px; font-size: 15px'>"
+                      "<p>一二三四五六七八九十一二三四五六七八九十，一二三。<br>（新行）</p></body>",
                       "");
   ASSERT_TRUE(driver.waitForLoad(*web));
-  EXPECT_EQ(driver.webText(), "一二三四五六七八九十一二三四五六七八九\n十，一二三。");
+  EXPECT_EQ(driver.webText(), "一二三四五六七八九十一二三四五六七八九\n十，一二三。\n（新行）");
 }
 
 TEST_F(WebViewTest, LoadsAPageFromTheServerAndFollowsItsWebLinks) {
