@@ -278,6 +278,7 @@ void WebView::drawDocument(render::Canvas& canvas, const Rect& clip) const {
 }
 
 void WebView::tapAtDocumentPoint(Point point) {
+  auto self = weak_from_this().lock();  // the delegate may let go of this view while asked
   if (!page_) return;
   if (auto href = page_->linkAt(point)) followLink(*href);
 }
