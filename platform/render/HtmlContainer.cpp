@@ -278,13 +278,20 @@ std::string HtmlContainer::resolve(const std::string& reference) const {
   return litehtml::resolve(litehtml::url(baseURL_), litehtml::url(reference)).string();
 }
 
+// A picture's address: relative to the style sheet that names it, if it has an address of
+// its own, else to the page.
+std::string HtmlContainer::pictureURL(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl) const {
+  if (!baseurl || !*baseurl) return resolve(src);
+  return litehtml::resolve(litehtml::url(resolve(baseurl)), litehtml::url(src)).string();
+}
+
 std::vector<std::string> HtmlContainer::takeImageRequests() { return std::exchange(imageRequests_, {}); }
 
 void HtmlContainer::setImage(const std::string& url, std::shared_ptr<Image> image) { images_[url] = std::move(image); }
 
 std::shared_ptr<Image> HtmlContainer::imageFor(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl) const {
   if (!src || !*src) return nullptr;
-  auto it = images_.find(resolve(src));
+  auto it = images_.find(pictureURL(src, baseurl));
   return it == images_.end() ? nullptr : it->second;
 }
 
@@ -374,9 +381,8 @@ void HtmlContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::lis
 
 void HtmlContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool redraw_on_ready) {
   if (!src || !*src) return;
-  std::string url = resolve(src);
-  if (images_.count(url) || std::find(imageRequests_.begin(), imageRequests_.end(), url) != imageRequests_.end())
-    return;
+  std::string url = pictureURL(src, baseurl);
+  if (images_.count(url)) return;
   images_[url] = nullptr;  // asked for; empty until it arrives
   imageRequests_.push_back(std::move(url));
 }

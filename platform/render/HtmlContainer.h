@@ -118,6 +118,7 @@ class HtmlContainer final : public litehtml::document_container {
     litehtml::border_radiuses radius;
   };
   void applyClips(Canvas& canvas) const;
+  std::string pictureURL(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl) const;
   std::shared_ptr<Image> imageFor(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl) const;
 
   std::string baseURL_;

@@ -66,7 +66,7 @@ class URLHandler : public ApplicationDelegate {
 
 // Line heights and margins are fixed and Chinese characters are one em wide, so the page's
 // height does not depend on the face's Latin metrics.
-constexpr const char* kFoodPage = R"(<html><head><style>
+constexpr const char* kFoodPage = R"page(<html><head><style>
 body { margin: 10px; font-size: 15px; line-height: 20px; }
 h2 { font-size: 16px; line-height: 24px; margin: 0 0 6px 0; }
 p { margin: 0 0 10px 0; }
@@ -76,8 +76,8 @@ img { display: block; }
 </style></head><body>
 <h2><mark>宜</mark> 土豆<a class="msg" href="kxscenesendmsg:土豆：健脾和胃 益气-发自青禾集">发短信</a></h2>
 <p>土豆健脾和胃，益气调中。</p>
-<img src="pic.png"><img src="gone.png">
-</body></html>)";
+<img src="pic.png"><img src="gone.png"><div style="height: 0; background-image: url(pic.png)"></div>
+</body></html>)page";
 
 class WebViewTest : public UiTest {
  protected:
@@ -108,7 +108,7 @@ TEST_F(WebViewTest, LaysOutAPageWithItsPictureAndHandsTheLinkToTheApplication) {
   ASSERT_EQ(events->log.size(), 3u);
   EXPECT_EQ(events->log[1], "start");
   EXPECT_EQ(events->log[2], "finish");
-  EXPECT_EQ(server.hits("/page/pic.png"), 1);
+  EXPECT_EQ(server.hits("/page/pic.png"), 1);  // the picture and the background: one address, one fetch
   EXPECT_EQ(server.hits("/page/gone.png"), 1);  // not found: an empty picture, and the page still finishes
   // 10 + heading 24 + 6 + paragraph 20 + 10 + picture 30 + 10: the picture counted once it arrived.
   EXPECT_EQ(events->heightAtFinish, "110");
