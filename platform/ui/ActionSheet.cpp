@@ -163,4 +163,18 @@ void ActionSheet::dismissWithClickedButtonIndex(int index, bool animated) {
   if (auto d = delegate()) d->actionSheetDidDismissWithButtonIndex(*this, index);
 }
 
+DriverActions ActionSheet::driverActions() {
+  std::weak_ptr<ActionSheet> weak = std::static_pointer_cast<ActionSheet>(shared_from_this());
+  return {{"choose button", [weak](DriverInput& input, const std::string& value) {
+             auto self = weak.lock();
+             if (!self || !self->isVisible()) return false;
+             input.settle();
+             std::optional<int> index = parseDriverInt(value);
+             for (int i = 0; !index && i < self->numberOfButtons(); ++i)
+               if (self->buttonTitleAtIndex(i) == value) index = i;
+             auto button = index ? self->buttonAtIndex(*index) : nullptr;
+             return button && input.tap(*button);
+           }}};
+}
+
 }  // namespace platform::ui

@@ -56,6 +56,8 @@ class ActionSheet : public View {
   void layoutSubviews() override;
   void draw(render::Canvas& canvas) const override;
   const char* className() const override { return "ActionSheet"; }
+  // "choose button" by index or title.
+  DriverActions driverActions() override;
 
  private:
   void buttonTapped(int index);

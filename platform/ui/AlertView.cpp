@@ -209,4 +209,18 @@ void AlertView::dismissWithClickedButtonIndex(int index, bool animated) {
   if (auto d = delegate()) d->alertViewDidDismissWithButtonIndex(*this, index);
 }
 
+DriverActions AlertView::driverActions() {
+  std::weak_ptr<AlertView> weak = std::static_pointer_cast<AlertView>(shared_from_this());
+  return {{"choose button", [weak](DriverInput& input, const std::string& value) {
+             auto self = weak.lock();
+             if (!self || !self->isVisible()) return false;
+             input.settle();
+             std::optional<int> index = parseDriverInt(value);
+             for (int i = 0; !index && i < self->numberOfButtons(); ++i)
+               if (self->buttonTitleAtIndex(i) == value) index = i;
+             auto button = index ? self->buttonAtIndex(*index) : nullptr;
+             return button && input.tap(*button);
+           }}};
+}
+
 }  // namespace platform::ui

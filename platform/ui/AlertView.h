@@ -56,6 +56,8 @@ class AlertView : public View {
   void layoutSubviews() override;
   void draw(render::Canvas& canvas) const override;
   const char* className() const override { return "AlertView"; }
+  // "choose button" by index or title.
+  DriverActions driverActions() override;
 
  private:
   void buttonTapped(int index);
