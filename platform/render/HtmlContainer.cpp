@@ -29,9 +29,9 @@ litehtml::context& sharedContext() {
 
 Canvas& canvasOf(litehtml::uint_ptr hdc) { return *reinterpret_cast<Canvas*>(hdc); }
 
-ui::Color colorOf(const litehtml::web_color& c) { return ui::Color::rgb(c.red, c.green, c.blue, c.alpha / 255.0); }
+geometry::Color colorOf(const litehtml::web_color& c) { return geometry::Color::rgb(c.red, c.green, c.blue, c.alpha / 255.0); }
 
-ui::Rect rectOf(const litehtml::position& p) { return {double(p.x), double(p.y), double(p.width), double(p.height)}; }
+geometry::Rect rectOf(const litehtml::position& p) { return {double(p.x), double(p.y), double(p.width), double(p.height)}; }
 
 bool sameColor(const litehtml::web_color& a, const litehtml::web_color& b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
@@ -42,7 +42,7 @@ bool hasRadius(const litehtml::border_radiuses& r) {
 }
 
 // A rectangle with its own radius at each corner (CSS scales radii that do not fit).
-void roundedPath(cairo_t* cr, const ui::Rect& r, const litehtml::border_radiuses& radius) {
+void roundedPath(cairo_t* cr, const geometry::Rect& r, const litehtml::border_radiuses& radius) {
   double tl = radius.top_left_x, tr = radius.top_right_x, br = radius.bottom_right_x, bl = radius.bottom_left_x;
   double f = 1;
   auto fit = [&f](double a, double b, double length) {
@@ -185,7 +185,7 @@ double HtmlContainer::bodyScrollHeight(double viewportHeight) const {
   return body->get_position().height + body->padding_top() + body->padding_bottom();
 }
 
-void HtmlContainer::draw(Canvas& canvas, const ui::Rect& clip) {
+void HtmlContainer::draw(Canvas& canvas, const geometry::Rect& clip) {
   if (!document_) return;
   litehtml::position area(static_cast<int>(std::floor(clip.x)), static_cast<int>(std::floor(clip.y)),
                           static_cast<int>(std::ceil(clip.width)) + 1, static_cast<int>(std::ceil(clip.height)) + 1);
@@ -193,7 +193,7 @@ void HtmlContainer::draw(Canvas& canvas, const ui::Rect& clip) {
   document_->draw(reinterpret_cast<litehtml::uint_ptr>(&canvas), 0, 0, &area);
 }
 
-std::string HtmlContainer::textIn(const ui::Rect& area) const {
+std::string HtmlContainer::textIn(const geometry::Rect& area) const {
   std::string text;
   double lineBottom = -1;
   bool pendingSpace = false;
@@ -239,12 +239,12 @@ std::vector<HtmlLink> HtmlContainer::links() const {
     litehtml::tstring text;
     el->get_text(text);
     // Inline links have no box of their own: they span the boxes of what they hold.
-    ui::Rect frame;
+    geometry::Rect frame;
     bool first = true;
     forEachVisible(el, [&](const litehtml::element::ptr& part) {
       litehtml::position p = part->get_placement();
       if (p.width <= 0 || p.height <= 0) return true;
-      ui::Rect r = rectOf(p);
+      geometry::Rect r = rectOf(p);
       if (first) {
         frame = r;
         first = false;
@@ -260,7 +260,7 @@ std::vector<HtmlLink> HtmlContainer::links() const {
   return found;
 }
 
-std::optional<std::string> HtmlContainer::linkAt(ui::Point point) {
+std::optional<std::string> HtmlContainer::linkAt(geometry::Point point) {
   if (!document_) return std::nullopt;
   clicked_.reset();
   litehtml::position::vector redraw;
@@ -338,7 +338,7 @@ void HtmlContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* t
   cairo_t* cr = canvas.context();
   cairo_save(cr);
   applyClips(canvas);
-  ui::Color c = colorOf(color);
+  geometry::Color c = colorOf(color);
   cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * canvas.alpha());
   TextEngine::shared().draw(cr, pos.x, pos.y, TextRequest{.text = text, .font = handle->font});
   const double baseline = pos.y + handle->ascent;
@@ -361,12 +361,12 @@ void HtmlContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::lis
   Canvas& canvas = canvasOf(hdc);
   canvas.save();
   applyClips(canvas);
-  ui::Rect r = rectOf(marker.pos);
+  geometry::Rect r = rectOf(marker.pos);
   if (!marker.image.empty()) {
     if (auto image = imageFor(marker.image.c_str(), marker.baseurl)) canvas.drawImage(*image, r);
   } else if (marker.marker_type == litehtml::list_style_type_circle) {
     cairo_t* cr = canvas.context();
-    ui::Color c = colorOf(marker.color);
+    geometry::Color c = colorOf(marker.color);
     cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * canvas.alpha());
     cairo_set_line_width(cr, 1);
     cairo_arc(cr, r.x + r.width / 2, r.y + r.height / 2, std::max(0.5, r.width / 2 - 0.5), 0, 2 * M_PI);
@@ -389,7 +389,7 @@ void HtmlContainer::load_image(const litehtml::tchar_t* src, const litehtml::tch
 
 void HtmlContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, litehtml::size& sz) {
   if (auto image = imageFor(src, baseurl)) {
-    ui::Size size = image->size();
+    geometry::Size size = image->size();
     sz.width = static_cast<int>(std::lround(size.width));
     sz.height = static_cast<int>(std::lround(size.height));
   } else {
@@ -409,7 +409,7 @@ void HtmlContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::back
   if (image && bg.image_size.width > 0 && bg.image_size.height > 0) {
     const double w = bg.image_size.width, h = bg.image_size.height;
     double x0 = bg.position_x, y0 = bg.position_y;
-    const ui::Rect box = rectOf(bg.clip_box);
+    const geometry::Rect box = rectOf(bg.clip_box);
     const bool repeatX = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
     const bool repeatY = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
     if (repeatX) x0 -= std::ceil((x0 - box.x) / w) * w;
@@ -431,7 +431,7 @@ void HtmlContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders
   cairo_t* cr = canvas.context();
   canvas.save();
   applyClips(canvas);
-  const ui::Rect box = rectOf(draw_pos);
+  const geometry::Rect box = rectOf(draw_pos);
   const litehtml::border* sides[] = {&borders.top, &borders.right, &borders.bottom, &borders.left};
   bool uniform = true;
   for (const auto* side : sides)
@@ -440,7 +440,7 @@ void HtmlContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders
   if (uniform) {
     // The ring between the outer edge and the inner edge (radii shrink by the width).
     const double w = borders.top.width;
-    ui::Color c = colorOf(borders.top.color);
+    geometry::Color c = colorOf(borders.top.color);
     cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * canvas.alpha());
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     roundedPath(cr, box, borders.radius);
@@ -464,7 +464,7 @@ void HtmlContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders
     };
     for (const auto& q : quads) {
       if (!shown(*q.side)) continue;
-      ui::Color c = colorOf(q.side->color);
+      geometry::Color c = colorOf(q.side->color);
       cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * canvas.alpha());
       cairo_move_to(cr, q.pts[0], q.pts[1]);
       for (int i = 2; i < 8; i += 2) cairo_line_to(cr, q.pts[i], q.pts[i + 1]);

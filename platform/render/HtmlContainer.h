@@ -16,7 +16,7 @@
 
 #include "platform/render/Font.h"
 #include "platform/render/Image.h"
-#include "platform/ui/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 namespace platform::render {
 
@@ -25,7 +25,7 @@ class Canvas;
 struct HtmlLink {
   std::string href;  // as written in the page
   std::string text;  // its text, spaces collapsed
-  ui::Rect frame;    // document coordinates
+  geometry::Rect frame;    // document coordinates
 };
 
 class HtmlContainer final : public litehtml::document_container {
@@ -53,13 +53,13 @@ class HtmlContainer final : public litehtml::document_container {
   const std::string& baseURL() const { return baseURL_; }
 
   // Paints the part of the page inside `clip` (document coordinates) at the canvas origin.
-  void draw(Canvas& canvas, const ui::Rect& clip);
+  void draw(Canvas& canvas, const geometry::Rect& clip);
 
   // Text of the page shown inside `area`, in document order, one line of the page per line.
-  std::string textIn(const ui::Rect& area) const;
+  std::string textIn(const geometry::Rect& area) const;
   std::vector<HtmlLink> links() const;
   // A tap at a document point: the href of the link it lands on, as written.
-  std::optional<std::string> linkAt(ui::Point point);
+  std::optional<std::string> linkAt(geometry::Point point);
 
   // An absolute URL for a reference in the page.
   std::string resolve(const std::string& reference) const;
