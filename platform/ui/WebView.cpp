@@ -283,6 +283,39 @@ void WebView::tapAtDocumentPoint(Point point) {
   if (auto href = page_->linkAt(point)) followLink(*href);
 }
 
+DriverActions WebView::driverActions() {
+  std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
+  auto named = [](const WebView& view, const std::string& text) -> std::optional<WebLink> {
+    for (auto& link : view.links())
+      if (link.text == text) return link;
+    return std::nullopt;
+  };
+  DriverActions actions = {
+      {"tap link", [weak, named](DriverInput& input, const std::string& text) {
+         auto self = weak.lock();
+         auto link = self ? named(*self, text) : std::nullopt;
+         if (!link) return false;
+         // Into view first, as a person scrolls to what they want to tap.
+         Point offset = self->scrollView_->contentOffset();
+         self->scrollView_->scrollRectToVisible(link->frame.offsetBy(offset.x, offset.y), false);
+         input.settle();
+         link = named(*self, text);
+         if (!link) return false;
+         const Rect& f = link->frame;
+         return input.tapAt(*self, {f.x + f.width / 2, f.y + f.height / 2});
+       }},
+      {"wait for load", [weak](DriverInput& input, const std::string& value) {
+         auto seconds = value.empty() ? std::optional<int>(30) : parseDriverInt(value);
+         auto self = weak.lock();
+         if (!self || !seconds) return false;
+         RunLoop::main().runUntil([&self] { return !self->isLoading(); }, *seconds);
+         input.settle();
+         return !self->isLoading();
+       }}};
+  for (auto& action : scrollView_->driverActions()) actions.push_back(std::move(action));
+  return actions;
+}
+
 void WebView::followLink(const std::string& href) {
   const std::string url = escapedURL(page_->resolve(href));
   const std::string scheme = schemeOf(url);

@@ -85,6 +85,10 @@ class WebView : public View {
   std::vector<WebLink> links() const;
 
   std::string displayedText() const override { return visibleText(); }
+  // "tap link" (its text): scrolled into view and tapped; "wait for load" (seconds, 30 when
+  // empty; real time, pages come from a server): runs the main loop until the load has ended;
+  // "scroll to" ("x,y") and "drag" ("dx,dy") move the page.
+  DriverActions driverActions() override;
   const char* className() const override { return "WebView"; }
   void layoutSubviews() override;
 

@@ -232,8 +232,8 @@ TEST_F(AppDelegateTest, AMessageLinkOfAWebPagePostsItsTextStillEscaped) {
   auto web = std::make_shared<WebView>(Rect{0, 20, 320, 200});
   delegate->window()->rootViewController()->view()->addSubview(web);
   web->loadHTMLString("<h2>土豆 <a style='float: right' href='kxscenesendmsg:推荐土豆：健脾 和胃-发自青禾集'>发短信</a></h2>", "");
-  ASSERT_TRUE(driver.waitForLoad(*web));
-  ASSERT_TRUE(driver.tapLink(*web, "发短信"));
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  ASSERT_TRUE(driver.perform(*web, "tap link", "发短信"));
   // The full-width colon travels escaped inside the message, not as a separator.
   EXPECT_EQ(messages, std::vector<std::string>{"%E6%8E%A8%E8%8D%90%E5%9C%9F%E8%B1%86%EF%BC%9A%E5%81%A5%E8%84%BE%20%E5%92%8C%E8%83%83-"
                                                "%E5%8F%91%E8%87%AA%E9%9D%92%E7%A6%BE%E9%9B%86"});

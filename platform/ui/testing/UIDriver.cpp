@@ -179,41 +179,6 @@ bool UIDriver::perform(View& view, std::string_view name, const std::string& val
   return false;
 }
 
-std::string UIDriver::webText(const WebView* webView) const {
-  if (!webView) {
-    auto front = find<WebView>();
-    return front ? front->visibleText() : std::string();
-  }
-  return isVisible(*webView) ? webView->visibleText() : std::string();
-}
-
-bool UIDriver::tapLink(WebView& webView, std::string_view text) const {
-  auto named = [&webView, text]() -> std::optional<WebLink> {
-    for (auto& link : webView.links())
-      if (link.text == text) return link;
-    return std::nullopt;
-  };
-  auto link = named();
-  if (!link) return false;
-  // Into view first, as a person scrolls to what they want to tap.
-  auto& scroll = *webView.scrollView();
-  Point offset = scroll.contentOffset();
-  scroll.scrollRectToVisible(link->frame.offsetBy(offset.x, offset.y), false);
-  settle();
-  link = named();
-  if (!link) return false;
-  Rect inWindow = webView.convertRect(link->frame, nullptr);
-  Point p{inWindow.x + inWindow.width / 2, inWindow.y + inWindow.height / 2};
-  if (!reaches(webView, p)) return false;
-  return tapAt(p);
-}
-
-bool UIDriver::waitForLoad(WebView& webView, double timeoutSeconds) const {
-  bool ended = RunLoop::main().runUntil([&webView] { return !webView.isLoading(); }, timeoutSeconds);
-  settle();
-  return ended;
-}
-
 bool UIDriver::typeText(const std::string& text) const {
   bool took = window().insertText(text);
   settle();

@@ -16,7 +16,6 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
@@ -88,16 +87,6 @@ class UIDriver {
   // Swipes the row to the left, bringing up its delete button.
   bool swipeToDelete(TableView& table, IndexPath indexPath) const;
   bool tapDeleteConfirmation(TableView& table) const;
-
-  // Web views. The text the page shows in the visible part of the web view; the frontmost
-  // visible web view when none is given.
-  std::string webText(const WebView* webView = nullptr) const;
-  // Scrolls the link whose text is `text` (spaces collapsed) into view and taps its middle;
-  // false when there is no such link or something else lies over it.
-  bool tapLink(WebView& webView, std::string_view text) const;
-  // Runs the main loop until the web view's load has ended (finished or failed); false when
-  // it is still loading after `timeoutSeconds` (real time: pages come from a server).
-  bool waitForLoad(WebView& webView, double timeoutSeconds = 30) const;
 
   // Alerts and action sheets on screen (the topmost).
   std::shared_ptr<AlertView> currentAlert() const;

@@ -93,6 +93,8 @@ class WebViewTest : public UiTest {
   }
 
   std::string js(const std::string& script) const { return web->stringByEvaluatingJavaScriptFromString(script); }
+  // What the page shows where the web view is on screen.
+  std::string pageText() const { return driver.isVisible(*web) ? web->displayedText() : std::string(); }
 
   tavemo::test::TestServer server;
   std::shared_ptr<URLHandler> handler = std::make_shared<URLHandler>();
@@ -104,7 +106,7 @@ TEST_F(WebViewTest, LaysOutAPageWithItsPictureAndHandsTheLinkToTheApplication) {
   web->setFrame({0, 20, 320, 100});  // shorter than the page, which measures itself
   web->loadHTMLString(kFoodPage, server.url("/page/food.html"));
   EXPECT_TRUE(events->log.size() == 1 && events->log[0].rfind("load ", 0) == 0);  // asked, not started yet
-  ASSERT_TRUE(driver.waitForLoad(*web));
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
   ASSERT_EQ(events->log.size(), 3u);
   EXPECT_EQ(events->log[1], "start");
   EXPECT_EQ(events->log[2], "finish");
@@ -115,7 +117,7 @@ TEST_F(WebViewTest, LaysOutAPageWithItsPictureAndHandsTheLinkToTheApplication) {
   EXPECT_EQ(js("document.body.offsetHeight"), "90");
   EXPECT_EQ(js("document.cookie"), "");
 
-  const std::string text = driver.webText();
+  const std::string text = pageText();
   EXPECT_NE(text.find("土豆健脾和胃，益气调中。"), std::string::npos) << text;
   EXPECT_NE(text.find("发短信"), std::string::npos) << text;
   EXPECT_TRUE(driver.showsText("益气调中"));
@@ -126,7 +128,8 @@ TEST_F(WebViewTest, LaysOutAPageWithItsPictureAndHandsTheLinkToTheApplication) {
   EXPECT_GT(links[0].frame.x, 200);
   EXPECT_LT(links[0].frame.maxX(), 311);
 
-  ASSERT_TRUE(driver.tapLink(*web, "发短信"));
+  EXPECT_FALSE(driver.perform(*web, "tap link", "打电话"));
+  ASSERT_TRUE(driver.perform(*web, "tap link", "发短信"));
   // Escaped as a phone's web view hands it on: the receiver decodes the text.
   const std::string expected =
       "kxscenesendmsg:%E5%9C%9F%E8%B1%86%EF%BC%9A%E5%81%A5%E8%84%BE%E5%92%8C%E8%83%83%20%E7%9B%8A%E6%B0%94-"
@@ -156,7 +159,7 @@ TEST_F(WebViewTest, ScrollHeightFollowsTheDocumentMode) {
   for (const auto& c : cases) {
     web->setFrame({0, 20, 320, c.viewHeight});
     web->loadHTMLString(c.page, "");
-    ASSERT_TRUE(driver.waitForLoad(*web));
+    ASSERT_TRUE(driver.perform(*web, "wait for load"));
     EXPECT_EQ(js("document.body.scrollHeight"), c.scrollHeight) << c.page << " at " << c.viewHeight;
     EXPECT_EQ(js(" document.body.offsetHeight ; "), c.offsetHeight) << c.page;
     EXPECT_EQ(js("document.documentElement.scrollHeight"), c.documentHeight) << c.page;
@@ -168,8 +171,8 @@ TEST_F(WebViewTest, ClosingPunctuationNeverStartsALine) {
   web->loadHTMLString("<body style='margin: 10px; font-size: 15px'>"
                       "<p>一二三四五六七八九十一二三四五六七八九十，一二三。<br>（新行）</p></body>",
                       "");
-  ASSERT_TRUE(driver.waitForLoad(*web));
-  EXPECT_EQ(driver.webText(), "一二三四五六七八九十一二三四五六七八九\n十，一二三。\n（新行）");
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  EXPECT_EQ(pageText(), "一二三四五六七八九十一二三四五六七八九\n十，一二三。\n（新行）");
 }
 
 TEST_F(WebViewTest, LoadsAPageFromTheServerAndFollowsItsWebLinks) {
@@ -179,24 +182,24 @@ TEST_F(WebViewTest, LoadsAPageFromTheServerAndFollowsItsWebLinks) {
                "text/html; charset=utf-8");
   server.serve("next.html", "<p>第二页</p>", "text/html");
   web->loadRequest(server.url("/page/index.html"));
-  ASSERT_TRUE(driver.waitForLoad(*web));
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
   EXPECT_EQ(events->log, (std::vector<std::string>{"load " + server.url("/page/index.html"), "start", "finish"}));
   EXPECT_EQ(js("document.title"), "关于 我们");
-  EXPECT_NE(driver.webText().find("青禾"), std::string::npos);
+  EXPECT_NE(pageText().find("青禾"), std::string::npos);
 
   // A place in the same page goes nowhere.
-  ASSERT_TRUE(driver.tapLink(*web, "回到顶部"));
+  ASSERT_TRUE(driver.perform(*web, "tap link", "回到顶部"));
   EXPECT_EQ(events->log.size(), 3u);
 
   // A refused link changes nothing; an allowed one loads in the web view itself.
   events->refuseLinks = true;
-  ASSERT_TRUE(driver.tapLink(*web, "下一页"));
+  ASSERT_TRUE(driver.perform(*web, "tap link", "下一页"));
   EXPECT_FALSE(web->isLoading());
   events->refuseLinks = false;
-  ASSERT_TRUE(driver.tapLink(*web, "下一页"));
-  ASSERT_TRUE(driver.waitForLoad(*web));
+  ASSERT_TRUE(driver.perform(*web, "tap link", "下一页"));
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
   EXPECT_EQ(web->url(), server.url("/page/next.html"));
-  EXPECT_EQ(driver.webText(), "第二页");
+  EXPECT_EQ(pageText(), "第二页");
   EXPECT_EQ(events->log.back(), "finish");
   EXPECT_TRUE(handler->urls.empty());
   EXPECT_TRUE(Application::shared().openedURLs().empty());
@@ -204,7 +207,7 @@ TEST_F(WebViewTest, LoadsAPageFromTheServerAndFollowsItsWebLinks) {
 
 TEST_F(WebViewTest, AFailedLoadReportsFailureAndKeepsThePage) {
   web->loadHTMLString("<p>旧的页面</p>", "");
-  ASSERT_TRUE(driver.waitForLoad(*web));
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
   struct Case {
     std::string url;
     http::Error::Kind kind;
@@ -218,17 +221,17 @@ TEST_F(WebViewTest, AFailedLoadReportsFailureAndKeepsThePage) {
     events->log.clear();
     events->errors.clear();
     web->loadRequest(c.url);
-    ASSERT_TRUE(driver.waitForLoad(*web));
+    ASSERT_TRUE(driver.perform(*web, "wait for load"));
     EXPECT_EQ(events->log, (std::vector<std::string>{"load " + c.url, "start", "fail"})) << c.url;
     EXPECT_EQ(events->errors, std::vector<http::Error::Kind>{c.kind}) << c.url;
-    EXPECT_EQ(driver.webText(), "旧的页面");
+    EXPECT_EQ(pageText(), "旧的页面");
   }
   // An error page from the server is still a page.
   events->log.clear();
   web->loadRequest(server.url("/page/missing.html"));
-  ASSERT_TRUE(driver.waitForLoad(*web));
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
   EXPECT_EQ(events->log.back(), "finish");
-  EXPECT_EQ(driver.webText(), "Not Found");
+  EXPECT_EQ(pageText(), "Not Found");
 }
 
 TEST_F(WebViewTest, ANewLoadEndsTheRunningOneWithoutCallbacks) {
@@ -237,10 +240,10 @@ TEST_F(WebViewTest, ANewLoadEndsTheRunningOneWithoutCallbacks) {
   driver.settle();  // started, the answer held by the server
   web->loadHTMLString("<p>快</p>", "");
   server.openGate();
-  ASSERT_TRUE(driver.waitForLoad(*web));
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
   EXPECT_EQ(events->log, (std::vector<std::string>{"load " + server.url("/slow"), "start", "load about:blank", "start",
                                                    "finish"}));
-  EXPECT_EQ(driver.webText(), "快");
+  EXPECT_EQ(pageText(), "快");
 }
 
 TEST_F(WebViewTest, ScrollsItsPageAndLaysItOutAgainForANewWidth) {
@@ -248,16 +251,16 @@ TEST_F(WebViewTest, ScrollsItsPageAndLaysItOutAgainForANewWidth) {
   for (int i = 1; i <= 40; ++i) page += "<p style='margin: 0'>第" + std::to_string(i) + "段</p>";
   page += "<p style='margin: 0'>一二三四五六七八九十一二三四五六七八九十</p></body>";
   web->loadHTMLString(page, "");
-  ASSERT_TRUE(driver.waitForLoad(*web));
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
   EXPECT_EQ(web->contentHeight(), 820);
-  EXPECT_NE(driver.webText().find("第1段"), std::string::npos);
-  EXPECT_EQ(driver.webText().find("第40段"), std::string::npos);
+  EXPECT_NE(pageText().find("第1段"), std::string::npos);
+  EXPECT_EQ(pageText().find("第40段"), std::string::npos);
 
   ASSERT_TRUE(driver.drag(*web, {0, -400}, 1.0));
   driver.advance(1);
   EXPECT_GT(web->scrollView()->contentOffset().y, 300);
-  EXPECT_NE(driver.webText().find("第40段"), std::string::npos);
-  EXPECT_EQ(driver.webText().find("第1段\n"), std::string::npos);
+  EXPECT_NE(pageText().find("第40段"), std::string::npos);
+  EXPECT_EQ(pageText().find("第1段\n"), std::string::npos);
 
   // Twenty characters take two lines at half the width.
   web->setFrame({0, 20, 160, 460});
