@@ -13,6 +13,7 @@
 
 #include "platform/render/Canvas.h"
 #include "platform/render/HtmlMasterStyle.h"
+#include "platform/render/HtmlNesting.h"
 #include "platform/render/TextEngine.h"
 
 namespace platform::render {
@@ -130,7 +131,7 @@ void forEachVisible(const litehtml::element::ptr& el, const F& visit) {
 
 HtmlContainer::HtmlContainer(const std::string& html, const std::string& baseURL)
     : baseURL_(baseURL), standards_(startsWithDoctype(html)) {
-  document_ = litehtml::document::createFromUTF8(html.c_str(), this, &sharedContext());
+  document_ = litehtml::document::createFromUTF8(limitHtmlNesting(html).c_str(), this, &sharedContext());
 }
 
 HtmlContainer::~HtmlContainer() {
