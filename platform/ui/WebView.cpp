@@ -240,8 +240,10 @@ void WebView::layOut() {
   setNeedsDisplay();
 }
 
-void WebView::layoutSubviews() {
-  scrollView_->setFrame(bounds().offsetBy(-bounds().x, -bounds().y));
+void WebView::layoutSubviews() { scrollView_->setFrame({0, 0, frame().width, frame().height}); }
+
+// At once, not at the next layout pass: a screen reads the page's height right after sizing.
+void WebView::boundsSizeChanged(Size oldSize) {
   if (page_ && page_->laidOutWidth() != frame().width) layOut();
 }
 

@@ -96,6 +96,9 @@ class WebView : public View {
   void tapAtDocumentPoint(Point point);
   void drawDocument(render::Canvas& canvas, const Rect& clip) const;
 
+ protected:
+  void boundsSizeChanged(Size oldSize) override;
+
  private:
   struct Source {
     bool isRequest = false;

@@ -264,7 +264,6 @@ TEST_F(WebViewTest, ScrollsItsPageAndLaysItOutAgainForANewWidth) {
 
   // Twenty characters take two lines at half the width.
   web->setFrame({0, 20, 160, 460});
-  driver.settle();
   EXPECT_EQ(web->contentHeight(), 840);
 }
 
