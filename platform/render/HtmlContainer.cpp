@@ -146,12 +146,14 @@ void HtmlContainer::layout(double width, double viewportHeight) {
   if (!document_) return;
   document_->media_changed();
   document_->render(std::max(1, static_cast<int>(std::lround(width))));
+  height_ = measureHeight();
 }
 
 double HtmlContainer::width() const { return document_ ? document_->width() : 0; }
+
 // The bottom of the root's box and of every box inside it. Text is left out: a glyph taller
 // than its line (line-height below the face's own) does not lengthen a page in a browser.
-double HtmlContainer::height() const {
+double HtmlContainer::measureHeight() const {
   auto root = document_ ? document_->root() : nullptr;
   if (!root) return 0;
   double bottom = 0;

@@ -42,7 +42,7 @@ class HtmlContainer final : public litehtml::document_container {
   // Width and height of everything laid out, the body's margins included (the height does
   // not grow to the viewport).
   double width() const;
-  double height() const;
+  double height() const { return height_; }
   // The body's box heights as a browser reports them: offsetHeight is its border box;
   // scrollHeight in a page without a doctype (quirks mode) is the whole document, margins
   // included, and at least the viewport; with a doctype it is the body's padding box.
@@ -118,6 +118,7 @@ class HtmlContainer final : public litehtml::document_container {
     litehtml::border_radiuses radius;
   };
   void applyClips(Canvas& canvas) const;
+  double measureHeight() const;
   std::string pictureURL(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl) const;
   std::shared_ptr<Image> imageFor(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl) const;
 
@@ -125,6 +126,7 @@ class HtmlContainer final : public litehtml::document_container {
   std::string title_;
   bool standards_ = false;
   double laidOutWidth_ = 0;
+  double height_ = 0;
   double viewportWidth_ = 0;
   double viewportHeight_ = 0;
   std::vector<std::unique_ptr<FontHandle>> fonts_;
