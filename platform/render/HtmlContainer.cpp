@@ -220,12 +220,11 @@ std::string HtmlContainer::textIn(const geometry::Rect& area) const {
     // A box below the current line starts a new one.
     if (lineBottom >= 0 && p.y >= lineBottom) {
       text += '\n';
-      pendingSpace = false;
+      lineBottom = -1;
     } else if (pendingSpace) {
       text += ' ';
     }
     pendingSpace = false;
-    if (lineBottom >= 0 && p.y >= lineBottom) lineBottom = -1;
     lineBottom = std::max(lineBottom, double(p.y + std::max(1, p.height)));
     text += piece;
     return false;
