@@ -14,7 +14,7 @@ const MethodEntry kMethods[] = {
     {"tavemo.kx.register",           false,     false, handleRegister},
     {"tavemo.kx.mydata",             false,     true,  handleMyData},
     {"tavemo.user.iforget",          false,     false, nullptr},
-    {"tavemo.userinfo.upload",       false,     true,  nullptr},
+    {"tavemo.userinfo.upload",       false,     true,  handleUpload},
     {"tavemo.data.getYijiBoard",     true,      false, nullptr},
     {"tavemo.food.getAdvices",       true,      false, nullptr},
     {"tavemo.food.moreAdvices",      true,      false, nullptr},
