@@ -13,7 +13,7 @@ const MethodEntry kMethods[] = {
     {"tavemo.kx.login",              false,     false, handleLogin},
     {"tavemo.kx.register",           false,     false, handleRegister},
     {"tavemo.kx.mydata",             false,     true,  handleMyData},
-    {"tavemo.user.iforget",          false,     false, nullptr},
+    {"tavemo.user.iforget",          false,     false, handleIForget},
     {"tavemo.userinfo.upload",       false,     true,  handleUpload},
     {"tavemo.data.getYijiBoard",     true,      false, nullptr},
     {"tavemo.food.getAdvices",       true,      false, nullptr},
