@@ -229,6 +229,8 @@ struct LocalServer::Impl {
     });
     // Refused before the body was looked at: drop it unread.
     if (!bodyTaken) readBody(req, reader, nullptr);
+    // Reading past the bound sets the library's own status; the packet says what happened.
+    res.status = 200;
   }
 
   // The page a reset mail links to, and its form's answer.
@@ -306,6 +308,7 @@ struct LocalServer::Impl {
     // Bodies with a stated length beyond the bound are skipped by the library without being kept.
     http.set_payload_max_length(kMaxBody);
     http.set_keep_alive_max_count(1000);
+    http.set_keep_alive_timeout(options.keepAliveSeconds);
     // Headers and body leave in separate writes; without this each answer waits for a delayed ACK.
     http.set_tcp_nodelay(true);
   }
