@@ -109,7 +109,7 @@ const char* const kSchemaV2[] = {
     "ALTER TABLE accounts ADD COLUMN password_iterations INTEGER NOT NULL DEFAULT 0",
     "ALTER TABLE exams ADD COLUMN device TEXT NOT NULL DEFAULT ''",
     "ALTER TABLE exams ADD COLUMN local_id TEXT NOT NULL DEFAULT ''",
-    "CREATE UNIQUE INDEX exams_by_origin ON exams (uid, device, local_id) WHERE local_id != ''",
+    "CREATE INDEX exams_by_origin ON exams (uid, device, local_id)",
     "CREATE INDEX members_by_name ON members (uid, name)",
     R"(CREATE TABLE shopping_items_v2 (
       uid INTEGER NOT NULL REFERENCES accounts(uid),
