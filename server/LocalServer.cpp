@@ -216,7 +216,9 @@ struct LocalServer::Impl {
     bool bodyTaken = false;
     respond(req, res, [&](std::map<std::string, std::string>& form) -> std::optional<Json> {
       bodyTaken = true;
-      if (req.get_header_value("Content-Type").rfind(kFormType, 0) != 0) {
+      bool hasBody = req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos ||
+                     (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+      if (hasBody && req.get_header_value("Content-Type").rfind(kFormType, 0) != 0) {
         readBody(req, reader, nullptr);
         return failurePacket(kNotAForm);
       }

@@ -81,7 +81,10 @@ TEST_F(RequestLimitsTest, BodiesAreBoundedAndOnlyReadOnceTheSignatureHolds) {
     EXPECT_EQ(res->status, 200) << c.what;
     EXPECT_EQ(stringForKey(*parseJson(res->body), "status_msg"), c.message) << c.what;
   }
-  // A form just under the bound is taken.
+  // An empty post needs no form type; a form just under the bound is taken.
+  auto bare = client->Post(url(true).c_str(), "", "");
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(stringForKey(*parseJson(bare->body), "status"), "success") << bare->body;
   auto res = client->Post(url(true).c_str(), "todolist=%7B%7D&pad=" + std::string(64 * 1024, 'c'),
                           "application/x-www-form-urlencoded");
   ASSERT_TRUE(res);
