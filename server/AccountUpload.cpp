@@ -205,19 +205,24 @@ bool AccountUpload::applyMember(const std::string& key, const Json& entry) {
     if (byId->front().at("uid") != uid_) return fail(kOtherAccount);
     rid = key;
   } else {
-    // A device's own id: the member may have arrived before under its name (an upload whose
-    // acknowledgement was lost). A removal may also name a member that is removed already.
+    // A device's own id: the member may have arrived before (an upload whose acknowledgement
+    // was lost), from this device under this id, or under its name. A removal may also name a
+    // member that is removed already.
+    auto byOrigin =
+        db_.query("SELECT rid FROM members WHERE uid = ? AND device = ? AND local_id = ?", {uid_, device_, key});
+    if (!byOrigin) return false;
+    if (!byOrigin->empty()) rid = byOrigin->front().at("rid");
     auto live = db_.query("SELECT rid FROM members WHERE uid = ? AND name = ? AND status = '1' ORDER BY rid",
                           {uid_, name});
     if (!live) return false;
-    if (!live->empty()) rid = live->front().at("rid");
+    if (rid.empty() && !live->empty()) rid = live->front().at("rid");
     if (rid.empty() && status == "0") {
       auto removed = db_.query("SELECT rid FROM members WHERE uid = ? AND name = ? ORDER BY rid DESC", {uid_, name});
       if (!removed) return false;
       if (!removed->empty()) rid = removed->front().at("rid");
     }
     if (rid.empty()) {
-      auto id = insert(db_, "members", entry, kMemberColumns, {{"uid", uid_}});
+      auto id = insert(db_, "members", entry, kMemberColumns, {{"uid", uid_}, {"device", device_}, {"local_id", key}});
       if (!id) return false;
       rids_[key] = std::to_string(*id);
       ack_["relations"][key] = Json{{"rid", rids_[key]}, {"name", name}, {"has_local_change", "0"}};

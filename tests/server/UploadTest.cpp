@@ -157,8 +157,20 @@ TEST_F(UploadTest, AMemberCreatedOfflineOnTwoUploadsIsFoundAgainByName) {
   ASSERT_EQ(stringForKey(second, "status"), "success") << jsonText(second);
   EXPECT_EQ(one("SELECT COUNT(*) FROM members"), "1");
   EXPECT_EQ(stringForKey(second["data"]["tizhi"]["1001"], "rid"), stringForKey(second["data"]["relations"]["1000"], "rid"));
+  // Renamed on the device before any answer arrived: still the same member.
+  std::string renamed = filled(kMother, me);
+  renamed.replace(renamed.find("妈妈"), std::string("妈妈").size(), "母亲");
+  Json third = upload(me, {{"relations", "{\"1000\":" + renamed + "}"}});
+  EXPECT_EQ(stringForKey(third["data"]["relations"]["1000"], "rid"), stringForKey(second["data"]["relations"]["1000"], "rid"));
+  EXPECT_EQ(one("SELECT COUNT(*) || name FROM members"), "1母亲");
+  // Another device's member 1000 of another name is another person.
+  std::string fathers = filled(kMother, me);
+  fathers.replace(fathers.find("妈妈"), std::string("妈妈").size(), "爸爸");
+  upload(me, {{"relations", "{\"1000\":" + fathers + "}"}}, "SECOND-DEVICE");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM members"), "2");
   // An exam whose member was acknowledged in an earlier upload is pointed at it by name.
   std::string exam = filled(kMothersExam, me);
+  exam.replace(exam.find("妈妈"), std::string("妈妈").size(), "母亲");
   Json late = upload(me, {{"tizhi", "{\"1003\":" + exam.replace(exam.find("\"1000\""), 6, "\"1007\"") + "}"}});
   EXPECT_EQ(stringForKey(late["data"]["tizhi"]["1003"], "rid"), stringForKey(second["data"]["relations"]["1000"], "rid"));
 }
