@@ -1,5 +1,5 @@
 #include "common/TextConventions.h"
-#include "platform/http/FormEncoding.h"
+#include "platform/http/HttpClient.h"
 #include "tests/server/ServerFixture.h"
 
 namespace tavemo::test {
@@ -41,14 +41,16 @@ class UploadTest : public ServerFixture {
     r.setUid(a.uid);
     r.setUsecret(a.usecret);
     r.makeURL();
-    auto res = client->Post(target(r.url()).c_str(), platform::http::encodeForm(fields),
-                            "application/x-www-form-urlencoded");
-    if (!res) {
-      ADD_FAILURE() << "no answer";
+    // Posted as the app posts it.
+    platform::http::Request post;
+    post.url = r.url();
+    auto outcome = http.postFormSync(post, fields);
+    if (!outcome.ok()) {
+      ADD_FAILURE() << "no answer: " << outcome.error->message;
       return Json();
     }
-    auto packet = parseJson(res->body);
-    EXPECT_TRUE(packet) << res->body;
+    auto packet = parseJson(outcome.response.body);
+    EXPECT_TRUE(packet) << outcome.response.body;
     return packet ? *packet : Json();
   }
 
@@ -68,6 +70,7 @@ class UploadTest : public ServerFixture {
     return out;
   }
 
+  platform::http::HttpClient http;
   Account me, other;
 };
 
