@@ -202,9 +202,24 @@ struct LocalServer::Impl {
       packet = failurePacket(kInternal);
     }
     res.status = 200;
-    res.set_content(jsonText(packet), "application/json; charset=utf-8");
+    std::string text = jsonText(packet);
     entry.outcome = stringForKey(packet, "status");
     if (entry.outcome == "failure") entry.outcome += ": " + stringForKey(packet, "status_msg");
+    const char* type = "application/json; charset=utf-8";
+    switch (options.answerFault ? options.answerFault(entry.apiMethod) : AnswerFault::None) {
+      case AnswerFault::None:
+        res.set_content(text, type);
+        break;
+      case AnswerFault::Truncated:
+        res.set_content(text.substr(0, text.size() / 2), type);
+        entry.outcome += " (answer truncated)";
+        break;
+      case AnswerFault::Dropped:
+        // A provider that gives nothing makes the library close the connection after the headers.
+        res.set_content_provider(text.size(), type, [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        entry.outcome += " (answer dropped)";
+        break;
+    }
     entry.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     log->write(entry);
   }

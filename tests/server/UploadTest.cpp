@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include "common/TextConventions.h"
 #include "platform/http/HttpClient.h"
 #include "tests/server/ServerFixture.h"
@@ -33,7 +35,8 @@ class UploadTest : public ServerFixture {
     return {stringForKey(p["data"]["user"], "uid"), stringForKey(p["data"]["user"], "usecret")};
   }
 
-  Json upload(const Account& a, const FormFields& fields, const std::string& device = "TEST-DEVICE") {
+  // Posted as the app posts it.
+  platform::http::Outcome post(const Account& a, const FormFields& fields, const std::string& device = "TEST-DEVICE") {
     Settings s = clientSettings();
     s.deviceId = device;
     HiRequest r(s);
@@ -41,10 +44,13 @@ class UploadTest : public ServerFixture {
     r.setUid(a.uid);
     r.setUsecret(a.usecret);
     r.makeURL();
-    // Posted as the app posts it.
-    platform::http::Request post;
-    post.url = r.url();
-    auto outcome = http.postFormSync(post, fields);
+    platform::http::Request request;
+    request.url = r.url();
+    return http.postFormSync(request, fields);
+  }
+
+  Json upload(const Account& a, const FormFields& fields, const std::string& device = "TEST-DEVICE") {
+    auto outcome = post(a, fields, device);
     if (!outcome.ok()) {
       ADD_FAILURE() << "no answer: " << outcome.error->message;
       return Json();
@@ -176,6 +182,36 @@ TEST_F(UploadTest, AMemberCreatedOfflineOnTwoUploadsIsFoundAgainByName) {
   exam.replace(exam.find("妈妈"), std::string("妈妈").size(), "母亲");
   Json late = upload(me, {{"tizhi", "{\"1003\":" + exam.replace(exam.find("\"1000\""), 6, "\"1007\"") + "}"}});
   EXPECT_EQ(stringForKey(late["data"]["tizhi"]["1003"], "rid"), stringForKey(second["data"]["relations"]["1000"], "rid"));
+}
+
+TEST_F(UploadTest, AnAnswerLostOrCutAfterTheServerAppliedTheUploadIsHarmlessToRepeat) {
+  std::atomic<int> fault{static_cast<int>(server::LocalServer::AnswerFault::Dropped)};
+  server->stop();
+  server::LocalServer::Options options;
+  options.passwordIterations = 1000;
+  options.answerFault = [&](const std::string& method) {
+    return method == "tavemo.userinfo.upload" ? static_cast<server::LocalServer::AnswerFault>(fault.load())
+                                              : server::LocalServer::AnswerFault::None;
+  };
+  startServer(options);
+  const FormFields fields = {{"relations", "{\"1000\":" + filled(kMother, me) + "}"},
+                             {"tizhi", "{\"1001\":" + filled(kMothersExam, me) + "}"},
+                             {"todolist", "{\"1\":" + filled(kItem, me) + "}"}};
+  auto dropped = post(me, fields);
+  EXPECT_FALSE(dropped.ok()) << dropped.response.body;
+  const std::string applied = snapshot();
+  EXPECT_EQ(one("SELECT COUNT(*) FROM members"), "1") << "applied before the answer was lost";
+
+  fault = static_cast<int>(server::LocalServer::AnswerFault::Truncated);
+  auto cut = post(me, fields);
+  ASSERT_TRUE(cut.ok());
+  EXPECT_FALSE(parseJson(cut.response.body)) << cut.response.body;
+
+  fault = static_cast<int>(server::LocalServer::AnswerFault::None);
+  Json whole = upload(me, fields);
+  EXPECT_EQ(stringForKey(whole, "status"), "success");
+  EXPECT_EQ(snapshot(), applied) << "nothing applied twice";
+  EXPECT_EQ(stringForKey(whole["data"]["tizhi"]["1001"], "rid"), stringForKey(whole["data"]["relations"]["1000"], "rid"));
 }
 
 TEST_F(UploadTest, BadInputGetsAFailurePacketAndChangesNothing) {
