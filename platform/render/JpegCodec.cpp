@@ -64,6 +64,10 @@ bool JpegCodec::encode(cairo_surface_t* surface, int quality, std::string* out) 
   cairo_t* cr = cairo_create(flat);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
+  // A surface drawn in points at scale 2 still has its own pixels copied one to one.
+  double scaleX = 1, scaleY = 1;
+  cairo_surface_get_device_scale(surface, &scaleX, &scaleY);
+  cairo_scale(cr, scaleX, scaleY);
   cairo_set_source_surface(cr, surface, 0, 0);
   cairo_paint(cr);
   cairo_destroy(cr);

@@ -13,6 +13,7 @@
 #include "platform/render/AnimatedImage.h"
 #include "platform/render/Image.h"
 #include "platform/render/JpegCodec.h"
+#include "platform/render/Snapshot.h"
 #include "tests/support/TestSupport.h"
 
 namespace platform::render {
@@ -179,6 +180,26 @@ TEST(ImageDecoderTest, PicturesAreToldApartByTheirBytesNotTheirNames) {
   EXPECT_EQ(ImageDecoder::formatOf(files[0].bytes), ImageFormat::JPEG);
   EXPECT_EQ(ImageDecoder::formatOf(files[1].bytes), ImageFormat::PNG);
   EXPECT_EQ(ImageDecoder::formatOf(files[3].bytes), ImageFormat::GIF);
+}
+
+TEST(ImageDecoderTest, PaintedPicturesAreWrittenInTheFormatOfTheirNames) {
+  tavemo::test::TempAppFolder folder;
+  auto paint = [](Canvas& canvas) {
+    canvas.fillRect({0, 0, 10, 20}, geometry::Color::rgb(255, 0, 0));
+    canvas.fillRect({10, 0, 10, 20}, geometry::Color::rgb(0, 0, 255));
+  };
+  for (const char* name : {"a@2x.jpg", "b@2x.JPEG", "c@2x.png"}) {
+    const fs::path file = folder.root() / name;
+    ASSERT_TRUE(writePicture(paint, {20, 20}, 2, file, geometry::Color::clear())) << name;
+    std::string bytes;
+    ASSERT_TRUE(ImageDecoder::readFile(file, &bytes));
+    EXPECT_EQ(ImageDecoder::formatOf(bytes), file.extension() == ".png" ? ImageFormat::PNG : ImageFormat::JPEG) << name;
+    auto image = Image::fromFile(file);
+    ASSERT_TRUE(image) << name;
+    EXPECT_EQ(image->size(), (geometry::Size{20, 20})) << name;  // every pixel of scale 2, not a quarter
+    EXPECT_TRUE(pixelAt(image->surface(), 2, 38).near(255, 0, 0)) << name;
+    EXPECT_TRUE(pixelAt(image->surface(), 37, 38).near(0, 0, 255)) << name;
+  }
 }
 
 TEST(ImageDecoderTest, WhatDoesNotDecodeIsNoPicture) {
