@@ -23,7 +23,7 @@ class AnimatedImage {
   // "…@2x" is scale 2.
   static std::shared_ptr<AnimatedImage> fromData(std::string_view bytes, double scale = 1);
   static std::shared_ptr<AnimatedImage> fromFile(const std::filesystem::path& path);
-  // The number of frames in the bytes (0 when unreadable), without decoding their pixels.
+  // The number of frames in the bytes (0 when unreadable), without keeping them in memory.
   static std::size_t frameCount(std::string_view bytes);
 
   std::size_t frameCount() const { return frames_.size(); }

@@ -68,8 +68,8 @@ cairo_surface_t* surfaceOf(const std::vector<std::uint32_t>& canvas, int width, 
   return surface;
 }
 
-// Walks the records; with `frames` it decodes and composites the first `limit` frames, without
-// it only counts. Answers the frame count, 0 when the picture is unreadable.
+// Walks the records; with `frames` it composites the first `limit` frames into it. Answers the
+// frame count, 0 when the picture is unreadable.
 std::size_t walk(std::string_view bytes, std::vector<DecodedFrame>* frames, std::size_t limit) {
   Reader reader{bytes};
   int error = 0;
@@ -112,28 +112,19 @@ std::size_t walk(std::string_view bytes, std::vector<DecodedFrame>* frames, std:
     const GifImageDesc& desc = gif->Image;
     if (!ImageDecoder::sizeIsSane(desc.Width, desc.Height)) return fail();
     // Past the memory budget the animation ends with the frames it has.
-    if ((count + 1) * screenPixels > ImageDecoder::kMaxAnimationPixels) break;
-
-    // Frames past the limit are only walked over, so a file cut off later is still refused.
-    if (!frames || count >= limit) {
-      int codeSize = 0;
-      GifByteType* block = nullptr;
-      if (DGifGetCode(gif.get(), &codeSize, &block) == GIF_ERROR) return fail();
-      while (block)
-        if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) return fail();
-      ++count;
-      control = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-      continue;
-    }
+    if ((count + 1) * screenPixels > ImageDecoder::kMaxAnimationPixels || count == ImageDecoder::kMaxFrames) break;
 
     const ColorMapObject* colors = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     if (!colors) return fail();
-    if (control.DisposalMode == DISPOSE_PREVIOUS) saved = canvas;
+    // Every frame's pixels are decoded, so a damaged one is found even where only counting or
+    // past the limit; only the frames asked for are composited.
+    const bool composite = frames && count < limit;
+    if (composite && control.DisposalMode == DISPOSE_PREVIOUS) saved = canvas;
     std::vector<GifPixelType> line(desc.Width);
     for (int row : rowOrder(desc.Height, desc.Interlace)) {
       if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) return fail();
       const long y = static_cast<long>(desc.Top) + row;
-      if (y < 0 || y >= height) continue;
+      if (!composite || y < 0 || y >= height) continue;
       for (int column = 0; column < desc.Width; ++column) {
         const int index = line[column];
         const long x = static_cast<long>(desc.Left) + column;
@@ -142,20 +133,21 @@ std::size_t walk(std::string_view bytes, std::vector<DecodedFrame>* frames, std:
         canvas[y * width + x] = 0xFF000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue;
       }
     }
-    cairo_surface_t* surface = surfaceOf(canvas, width, height);
-    if (!surface) return fail();
-    const double delay = control.DelayTime / 100.0;
-    decoded.push_back({surface, delay < GifDecoder::kShortestDelay ? GifDecoder::kDefaultDelay : delay});
     ++count;
-
-    // What this frame leaves for the next one.
-    if (control.DisposalMode == DISPOSE_BACKGROUND) {
-      const long top = std::max(0, desc.Top), bottom = std::min<long>(height, static_cast<long>(desc.Top) + desc.Height);
-      const long left = std::max(0, desc.Left), right = std::min<long>(width, static_cast<long>(desc.Left) + desc.Width);
-      for (long y = top; y < bottom; ++y)
-        for (long x = left; x < right; ++x) canvas[y * width + x] = 0;
-    } else if (control.DisposalMode == DISPOSE_PREVIOUS) {
-      canvas.swap(saved);
+    if (composite) {
+      cairo_surface_t* surface = surfaceOf(canvas, width, height);
+      if (!surface) return fail();
+      const double delay = control.DelayTime / 100.0;
+      decoded.push_back({surface, delay < GifDecoder::kShortestDelay ? GifDecoder::kDefaultDelay : delay});
+      // What this frame leaves for the next one.
+      if (control.DisposalMode == DISPOSE_BACKGROUND) {
+        const long top = std::max(0, desc.Top), bottom = std::min<long>(height, long{desc.Top} + desc.Height);
+        const long left = std::max(0, desc.Left), right = std::min<long>(width, long{desc.Left} + desc.Width);
+        for (long y = top; y < bottom; ++y)
+          for (long x = left; x < right; ++x) canvas[y * width + x] = 0;
+      } else if (control.DisposalMode == DISPOSE_PREVIOUS) {
+        canvas.swap(saved);
+      }
     }
     control = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
   }

@@ -20,7 +20,7 @@ class GifDecoder {
   // All frames, or the first `limit` (within ImageDecoder::kMaxAnimationPixels); none when the
   // picture is unreadable or a frame is cut off. Caller destroys the surfaces.
   static std::vector<DecodedFrame> decode(std::string_view bytes, std::size_t limit = SIZE_MAX);
-  // The number of frames decode() would give, found without decoding pixels.
+  // The number of frames decode() would give, found without compositing them (no picture memory).
   static std::size_t frameCount(std::string_view bytes);
 };
 

@@ -27,8 +27,10 @@ class ImageDecoder {
   // Pictures wider or taller than this, or with more pixels than kMaxPixels, are refused.
   static constexpr int kMaxSide = 16384;
   static constexpr std::size_t kMaxPixels = std::size_t{4096} * 4096;
-  // An animation keeps its frames until they would hold more pixels than this in all.
+  // An animation keeps its frames until they would hold more pixels than this in all, or
+  // would be more than kMaxFrames.
   static constexpr std::size_t kMaxAnimationPixels = 4 * kMaxPixels;
+  static constexpr std::size_t kMaxFrames = 1000;
 
   // No picture a phone shows comes near this; a bigger file is refused before it is read.
   static constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{64} << 20;
@@ -42,7 +44,7 @@ class ImageDecoder {
   // a still picture, none when it does not decode. Caller destroys the surfaces.
   static std::vector<DecodedFrame> decodeFrames(std::string_view bytes);
   // How many frames the picture has (1 for a still picture, 0 when unreadable), without
-  // decoding a GIF's pixels.
+  // keeping a GIF's frames in memory.
   static std::size_t frameCount(std::string_view bytes);
 
   static bool sizeIsSane(long width, long height);

@@ -236,6 +236,27 @@ TEST(ImageDecoderTest, WhatDoesNotDecodeIsNoPicture) {
   EXPECT_FALSE(Image::fromFile(folder.root() / "missing.jpg"));
 }
 
+// Damaged bytes of each format (bytes overwritten, runs cut out) give no picture or one within
+// the bounds, never a crash or an overrun (which the sanitizer build reports).
+TEST(ImageDecoderTest, DamagedPicturesNeverCrash) {
+  std::mt19937 random(2026);
+  for (const std::string& good : {pngBytes(48, 24), jpegBytes(48, 24), fourFrameGif()}) {
+    for (int round = 0; round < 150; ++round) {
+      std::string bytes = good;
+      for (int n = 0; n < 1 + round % 4; ++n) bytes[6 + random() % (bytes.size() - 6)] = static_cast<char>(random());
+      if (round % 3 == 0) bytes.erase(10 + random() % (bytes.size() - 20), 1 + random() % 8);
+      const auto frames = ImageDecoder::decodeFrames(bytes);
+      EXPECT_EQ(ImageDecoder::frameCount(bytes), frames.size());
+      for (const auto& frame : frames) {
+        EXPECT_TRUE(ImageDecoder::sizeIsSane(cairo_image_surface_get_width(frame.surface),
+                                             cairo_image_surface_get_height(frame.surface)));
+        EXPECT_GT(frame.delay, -1e-9);
+        cairo_surface_destroy(frame.surface);
+      }
+    }
+  }
+}
+
 TEST(ImageDecoderTest, GifFramesAreCompositedByTheirDisposalMethods) {
   const std::string bytes = fourFrameGif();
   EXPECT_EQ(AnimatedImage::frameCount(bytes), 4u);
@@ -262,6 +283,13 @@ TEST(ImageDecoderTest, GifFramesAreCompositedByTheirDisposalMethods) {
   EXPECT_EQ(animation->frameAt(0.15), 1u);
   EXPECT_EQ(animation->frameAt(0.42), 3u);
   EXPECT_EQ(animation->frameAt(0.45 * 3 + 0.35), 2u);  // looping
+
+  // An endless flip-book stops at the frame limit instead of filling memory.
+  std::vector<GifFrame> many(ImageDecoder::kMaxFrames + 5, {0, 0, 1, 1, DISPOSE_DO_NOT, 2, NO_TRANSPARENT_COLOR, false, {kRed}});
+  const std::string flipBook = gifBytes(1, 1, many);
+  EXPECT_EQ(AnimatedImage::frameCount(flipBook), ImageDecoder::kMaxFrames);
+  ASSERT_TRUE(AnimatedImage::fromData(flipBook));
+  EXPECT_EQ(AnimatedImage::fromData(flipBook)->frameCount(), ImageDecoder::kMaxFrames);
 
   // A still picture is one frame; a GIF is its first frame as a plain picture.
   EXPECT_EQ(AnimatedImage::frameCount(pngBytes(4, 4)), 1u);
