@@ -18,7 +18,7 @@ namespace platform::render {
 enum class ImageFormat { Unknown, PNG, JPEG, GIF };
 
 struct DecodedFrame {
-  cairo_surface_t* surface = nullptr;  // ARGB32 premultiplied, owned by whoever holds the frame
+  cairo_surface_t* surface = nullptr;  // ARGB32 premultiplied (RGB24 for an opaque PNG); the holder destroys it
   double delay = 0;                    // seconds this frame stays on screen (GIF only)
 };
 
@@ -47,6 +47,7 @@ class ImageDecoder {
   // keeping a GIF's frames in memory.
   static std::size_t frameCount(std::string_view bytes);
 
+  // Within kMaxSide and kMaxPixels, and not empty.
   static bool sizeIsSane(long width, long height);
 };
 
