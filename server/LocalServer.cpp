@@ -148,8 +148,8 @@ struct LocalServer::Impl {
 
   std::string baseUrl() const { return "http://" + options.host + ":" + std::to_string(port); }
 
-  // Checks the signature (which covers the query only), then `readForm` for a post, then the
-  // user and the method; the body of a post is read only once the signature holds.
+  // Checks the signature (which covers the query only), the method and the user, and only
+  // then calls `readForm` for a post: no body is read for a request refused on those.
   Json answer(const httplib::Request& req, LogEntry& entry,
               const std::function<std::optional<Json>(std::map<std::string, std::string>&)>& readForm) {
     auto query = queryOf(req.target);
@@ -159,10 +159,6 @@ struct LocalServer::Impl {
     const SignedRequest& request = *verdict.request;
     entry.apiMethod = request.method;
     entry.uid = request.uid;
-
-    std::map<std::string, std::string> form;
-    if (readForm)
-      if (auto refusal = readForm(form)) return *refusal;
 
     const MethodEntry* method = findMethod(request.method);
     if (!method) return failurePacket(request.method.empty() ? kNoMethod : kUnknownMethod);
@@ -178,6 +174,10 @@ struct LocalServer::Impl {
       return failurePacket(kNeedsUser);
     }
     if (!method->handler) return failurePacket(kNotYet);
+
+    std::map<std::string, std::string> form;
+    if (readForm)
+      if (auto refusal = readForm(form)) return *refusal;
 
     auto instant = platform::Clock::currentTime();
     RequestContext context{request,   form,  *database, settings, baseUrl(), timestampText(instant), instant,
