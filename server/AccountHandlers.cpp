@@ -75,8 +75,9 @@ Json login(const RequestContext& context) {
   if (!isWellFormedEmail(email)) return failurePacket(kBadEmail);
 
   LoginThrottle throttle(context.database);
-  if (auto minutes = throttle.minutesLocked(email, context.instant))
-    return failurePacket(tooManyFailures(*minutes));
+  LoginThrottle::Attempt attempt = throttle.begin(email, context.instant);
+  if (!attempt.allowed)
+    return failurePacket(attempt.minutesLocked > 0 ? tooManyFailures(attempt.minutesLocked) : kServerBusy);
 
   auto rows = context.database.query(
       "SELECT uid, password_salt, password_hash, password_iterations FROM accounts WHERE email = ?", {email});
@@ -90,7 +91,7 @@ Json login(const RequestContext& context) {
     matches = stored.matches(password);
   }
   if (!matches) {
-    if (throttle.recordFailure(email, context.instant))
+    if (attempt.lastChance)
       return failurePacket(tooManyFailures(static_cast<int>(LoginThrottle::kLockout.count())));
     return failurePacket(known ? kWrongPassword : kUnknownAccount);
   }
