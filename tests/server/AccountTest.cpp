@@ -107,11 +107,7 @@ TEST_F(AccountTest, BadRegistrationsAndLoginsFailWithATextAPersonCanActOn) {
 }
 
 TEST_F(AccountTest, RepeatedFailedLoginsLockTheAddressForAWhileOnTheServersClock) {
-  // Many logins: a cheaper hash keeps the test quick; the rules do not depend on it.
-  server->stop();
-  server::LocalServer::Options cheap;
-  cheap.passwordIterations = 1000;
-  startServer(cheap);
+  restartWithCheapHashing();
   ASSERT_EQ(statusOf(registerAccount("lock@example.com", "secret-123")), "success");
   for (int i = 1; i <= 4; ++i) {
     EXPECT_EQ(messageOf(login("lock@example.com", "wrong-" + std::to_string(i))), "密码错误，请重新输入") << i;
@@ -140,10 +136,7 @@ TEST_F(AccountTest, RepeatedFailedLoginsLockTheAddressForAWhileOnTheServersClock
 }
 
 TEST_F(AccountTest, AttemptsMadeAtTheSameTimeGetNoMoreThanTheAllowance) {
-  server->stop();
-  server::LocalServer::Options cheap;
-  cheap.passwordIterations = 1000;
-  startServer(cheap);
+  restartWithCheapHashing();
   ASSERT_EQ(statusOf(registerAccount("burst@example.com", "secret-123")), "success");
   std::vector<std::string> urls;
   for (int i = 0; i < 10; ++i) {

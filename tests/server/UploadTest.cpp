@@ -18,10 +18,7 @@ class UploadTest : public ServerFixture {
  protected:
   void SetUp() override {
     ServerFixture::SetUp();
-    server->stop();
-    server::LocalServer::Options cheap;  // a few accounts per test: the hash's cost is not under test
-    cheap.passwordIterations = 1000;
-    startServer(cheap);
+    restartWithCheapHashing();
     me = registered("me@example.com");
     other = registered("other@example.com");
   }
@@ -186,14 +183,12 @@ TEST_F(UploadTest, AMemberCreatedOfflineOnTwoUploadsIsFoundAgainByName) {
 
 TEST_F(UploadTest, AnAnswerLostOrCutAfterTheServerAppliedTheUploadIsHarmlessToRepeat) {
   std::atomic<int> fault{static_cast<int>(server::LocalServer::AnswerFault::Dropped)};
-  server->stop();
   server::LocalServer::Options options;
-  options.passwordIterations = 1000;
   options.answerFault = [&](const std::string& method) {
     return method == "tavemo.userinfo.upload" ? static_cast<server::LocalServer::AnswerFault>(fault.load())
                                               : server::LocalServer::AnswerFault::None;
   };
-  startServer(options);
+  restartWithCheapHashing(options);
   const FormFields fields = {{"relations", "{\"1000\":" + filled(kMother, me) + "}"},
                              {"tizhi", "{\"1001\":" + filled(kMothersExam, me) + "}"},
                              {"todolist", "{\"1\":" + filled(kItem, me) + "}"}};
