@@ -16,25 +16,6 @@ namespace platform::ui {
 
 namespace {
 
-// Decodes PNG bytes (a picture of a page; until pictures decode by content everywhere).
-std::shared_ptr<render::Image> pictureFromBytes(const std::string& bytes) {
-  struct Reader {
-    const std::string* data;
-    std::size_t offset = 0;
-  } reader{&bytes};
-  auto read = [](void* closure, unsigned char* out, unsigned int length) {
-    auto* r = static_cast<Reader*>(closure);
-    if (r->data->size() - r->offset < length) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(out, r->data->data() + r->offset, length);
-    r->offset += length;
-    return CAIRO_STATUS_SUCCESS;
-  };
-  cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(read, &reader);
-  auto image = render::Image::fromSurface(surface, 1);  // one image pixel is one CSS pixel
-  cairo_surface_destroy(surface);
-  return image;
-}
-
 std::string schemeOf(const std::string& url) {
   auto colon = url.find(':');
   if (colon == std::string::npos || colon == 0) return {};
@@ -216,7 +197,8 @@ void WebView::fetchPictures() {
     http::Callbacks callbacks;
     callbacks.owner = weak_from_this();
     callbacks.finished = [arrived](const http::Request&, const http::Response& response) {
-      arrived(response.statusCode == 200 ? pictureFromBytes(response.body) : nullptr);
+      // One image pixel is one CSS pixel; what does not decode stays an empty picture.
+      arrived(response.statusCode == 200 ? render::Image::fromData(response.body, 1) : nullptr);
     };
     callbacks.failed = [arrived](const http::Request&, const http::Error&) { arrived(nullptr); };
     ++picturesPending_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/render/JpegCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
@@ -15,21 +16,15 @@
 namespace platform::ui {
 namespace {
 
-// A PNG of the given size, as a server sends it.
-std::string pngBytes(int width, int height) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+// A JPEG of the given size, as the picture host sends it.
+std::string jpegBytes(int width, int height) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 0.2, 0.6, 0.3);
   cairo_paint(cr);
   cairo_destroy(cr);
   std::string bytes;
-  cairo_surface_write_to_png_stream(
-      surface,
-      [](void* closure, const unsigned char* data, unsigned int length) {
-        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &bytes);
+  render::JpegCodec::encode(surface, 90, &bytes);
   cairo_surface_destroy(surface);
   return bytes;
 }
@@ -76,7 +71,7 @@ img { display: block; }
 </style></head><body>
 <h2><mark>宜</mark> 土豆<a class="msg" href="kxscenesendmsg:土豆：健脾和胃 益气-发自青禾集">发短信</a></h2>
 <p>土豆健脾和胃，益气调中。</p>
-<img src="pic.png"><img src="gone.png"><div style="height: 0; background-image: url(pic.png)"></div>
+<img src="pic.jpg"><img src="gone.png"><div style="height: 0; background-image: url(pic.jpg)"></div>
 </body></html>)page";
 
 class WebViewTest : public UiTest {
@@ -84,7 +79,7 @@ class WebViewTest : public UiTest {
   void SetUp() override {
     Application::shared().setDelegate(handler);
     Application::shared().setURLSchemes({"kxscenesendmsg"});
-    server.serve("pic.png", pngBytes(40, 30), "image/png");
+    server.serve("pic.jpg", jpegBytes(40, 30), "image/jpeg");
     auto root = std::make_shared<ViewController>();
     show(root);
     web = std::make_shared<WebView>(Rect{0, 20, 320, 460});
@@ -110,7 +105,7 @@ TEST_F(WebViewTest, LaysOutAPageWithItsPictureAndHandsTheLinkToTheApplication) {
   ASSERT_EQ(events->log.size(), 3u);
   EXPECT_EQ(events->log[1], "start");
   EXPECT_EQ(events->log[2], "finish");
-  EXPECT_EQ(server.hits("/page/pic.png"), 1);  // the picture and the background: one address, one fetch
+  EXPECT_EQ(server.hits("/page/pic.jpg"), 1);  // the picture and the background: one address, one fetch
   EXPECT_EQ(server.hits("/page/gone.png"), 1);  // not found: an empty picture, and the page still finishes
   // 10 + heading 24 + 6 + paragraph 20 + 10 + picture 30 + 10: the picture counted once it arrived.
   EXPECT_EQ(events->heightAtFinish, "110");
