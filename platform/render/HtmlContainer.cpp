@@ -203,7 +203,9 @@ std::string HtmlContainer::textIn(const geometry::Rect& area) const {
   forEachVisible(document_ ? document_->root() : nullptr, [&](const litehtml::element::ptr& el) {
     if (el->get_children_count() > 0) return true;
     litehtml::position p = el->get_placement();
-    if (!rectOf(p).intersects(area) && !(p.width == 0 && area.contains({double(p.x), double(p.y)}))) return false;
+    // Glyph boxes may overhang their lines: a box counts where its middle is.
+    const double middle = p.y + p.height / 2.0;
+    if (middle < area.y || middle >= area.maxY() || p.x > area.maxX() || p.x + p.width < area.x) return false;
     if (el->is_break()) {
       if (!text.empty()) text += '\n';
       lineBottom = -1;
@@ -218,7 +220,7 @@ std::string HtmlContainer::textIn(const geometry::Rect& area) const {
       return false;
     }
     // A box below the current line starts a new one.
-    if (lineBottom >= 0 && p.y >= lineBottom) {
+    if (lineBottom >= 0 && middle >= lineBottom) {
       text += '\n';
       lineBottom = -1;
     } else if (pendingSpace) {
@@ -260,6 +262,22 @@ std::vector<HtmlLink> HtmlContainer::links() const {
     return false;
   });
   return found;
+}
+
+std::optional<double> HtmlContainer::anchorTop(const std::string& name) const {
+  std::optional<double> top;
+  forEachVisible(document_ ? document_->root() : nullptr, [&](const litehtml::element::ptr& el) {
+    if (top) return false;
+    const char* id = el->get_attr("id");
+    const char* anchor = el->get_attr("name");
+    const char* tag = el->get_tagName();
+    if ((id && name == id) || (anchor && name == anchor && tag && litehtml::t_strcasecmp(tag, "a") == 0)) {
+      top = el->get_placement().y - el->padding_top() - el->border_top();
+      return false;
+    }
+    return true;
+  });
+  return top;
 }
 
 std::optional<std::string> HtmlContainer::linkAt(geometry::Point point) {

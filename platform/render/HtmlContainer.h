@@ -58,6 +58,8 @@ class HtmlContainer final : public litehtml::document_container {
   // Text of the page shown inside `area`, in document order, one line of the page per line.
   std::string textIn(const geometry::Rect& area) const;
   std::vector<HtmlLink> links() const;
+  // Top of the element with this id, or of the anchor with this name.
+  std::optional<double> anchorTop(const std::string& name) const;
   // A tap at a document point: the href of the link it lands on, as written.
   std::optional<std::string> linkAt(geometry::Point point);
 

@@ -267,6 +267,17 @@ void WebView::tapAtDocumentPoint(Point point) {
   if (auto href = page_->linkAt(point)) followLink(*href);
 }
 
+// A place in this page: the element of that id (or anchor of that name), "top" or nothing
+// for the top of the page.
+void WebView::scrollToFragment(const std::string& fragment) {
+  std::optional<double> y;
+  if (fragment.empty() || fragment == "top") y = 0;
+  else y = page_->anchorTop(fragment);
+  if (!y) return;
+  Point max = scrollView_->maximumContentOffset();
+  scrollView_->setContentOffset({scrollView_->contentOffset().x, std::min(*y, max.y)});
+}
+
 DriverActions WebView::driverActions() {
   std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
   auto named = [](const WebView& view, const std::string& text) -> std::optional<WebLink> {
@@ -301,11 +312,17 @@ DriverActions WebView::driverActions() {
 }
 
 void WebView::followLink(const std::string& href) {
-  const std::string url = escapedURL(page_->resolve(href));
+  const std::string resolved = page_->resolve(href);
+  // A place in this same page: scrolled to, nothing loads.
+  if (auto hash = resolved.find('#');
+      hash != std::string::npos && withoutFragment(resolved) == withoutFragment(url_)) {
+    scrollToFragment(resolved.substr(hash + 1));
+    return;
+  }
+  const std::string url = escapedURL(resolved);
   const std::string scheme = schemeOf(url);
-  // Nothing to follow: no address, a place in this same page, or a script (scripts do not run).
+  // Nothing to follow: no address, or a script (scripts do not run).
   if (scheme.empty() || scheme == "javascript") return;
-  if (url.find('#') != std::string::npos && withoutFragment(url) == withoutFragment(url_)) return;
   if (!shouldStart(url, WebViewNavigationType::LinkClicked)) return;
   if (isWeb(scheme)) {
     begin(Source::fetch(http::Request(url)));

@@ -126,6 +126,7 @@ class WebView : public View {
   void layOut();
   void finishIfDone();
   void followLink(const std::string& href);
+  void scrollToFragment(const std::string& fragment);
 
   std::shared_ptr<ScrollView> scrollView_;
   std::shared_ptr<View> documentView_;

@@ -243,7 +243,7 @@ TEST_F(WebViewTest, ANewLoadEndsTheRunningOneWithoutCallbacks) {
 
 TEST_F(WebViewTest, ScrollsItsPageAndLaysItOutAgainForANewWidth) {
   std::string page = "<body style='margin: 0; font-size: 15px; line-height: 20px'>";
-  for (int i = 1; i <= 40; ++i) page += "<p style='margin: 0'>第" + std::to_string(i) + "段</p>";
+  for (int i = 1; i <= 40; ++i) page += "<p style='margin: 0' id='p" + std::to_string(i) + "'>第" + std::to_string(i) + "段</p>";
   page += "<p style='margin: 0'>一二三四五六七八九十一二三四五六七八九十</p></body>";
   web->loadHTMLString(page, "");
   ASSERT_TRUE(driver.perform(*web, "wait for load"));
@@ -257,9 +257,18 @@ TEST_F(WebViewTest, ScrollsItsPageAndLaysItOutAgainForANewWidth) {
   EXPECT_NE(pageText().find("第40段"), std::string::npos);
   EXPECT_EQ(pageText().find("第1段\n"), std::string::npos);
 
+  // Links to places in the page scroll there.
+  web->loadHTMLString("<a href='#p12'>第十二段</a> <a href='#top'>顶部</a>" + page, "");
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  ASSERT_TRUE(driver.perform(*web, "tap link", "第十二段"));
+  EXPECT_EQ(web->scrollView()->contentOffset().y, 20 + 11 * 20);
+  EXPECT_TRUE(pageText().rfind("第12段", 0) == 0) << pageText();
+  ASSERT_TRUE(driver.perform(*web, "tap link", "顶部"));
+  EXPECT_EQ(web->scrollView()->contentOffset().y, 0);
+
   // Twenty characters take two lines at half the width.
   web->setFrame({0, 20, 160, 460});
-  EXPECT_EQ(web->contentHeight(), 840);
+  EXPECT_EQ(web->contentHeight(), 860);
 }
 
 }  // namespace
