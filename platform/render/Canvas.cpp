@@ -126,6 +126,11 @@ void Canvas::strokeRect(const ui::Rect& rect, const ui::Color& color, double lin
   cairo_stroke(cr_);
 }
 
+void Canvas::clipRoundedRect(const ui::Rect& rect, double radius) {
+  roundedRectPath(cr_, rect, radius);
+  cairo_clip(cr_);
+}
+
 void Canvas::fillRoundedRect(const ui::Rect& rect, double radius, const ui::Color& color) {
   setSource(cr_, color, alpha());
   roundedRectPath(cr_, rect, radius);

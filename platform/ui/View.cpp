@@ -64,6 +64,11 @@ void View::setBackgroundPatternImage(std::shared_ptr<render::Image> image) {
   noteDisplayChange();
 }
 
+void View::setCornerRadius(double radius) {
+  cornerRadius_ = std::max(0.0, radius);
+  noteDisplayChange();
+}
+
 void View::setClipsToBounds(bool clips) {
   clipsToBounds_ = clips;
   noteDisplayChange();
