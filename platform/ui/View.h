@@ -126,6 +126,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   virtual const char* className() const { return "View"; }
   // What a person can do with this view, by name (DriverAction.h). Plain views offer nothing.
   virtual DriverActions driverActions() { return {}; }
+  // The view's current value as a person reads it ("" for none): a field's text, the chosen
+  // segment's index. Drivers match on it.
+  virtual std::string driverValue() const { return {}; }
 
   // Cells pass their highlight to the labels and pictures inside them.
   virtual void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
