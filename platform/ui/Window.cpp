@@ -185,6 +185,13 @@ void Window::firstResponderResigned(const View* view) {
   if (!switchingResponder_) setKeyboardShown(false);
 }
 
+void Window::willRemoveFromWindow(const View& view) {
+  auto r = firstResponder_.lock();
+  if (!r || !(r.get() == &view || r->isDescendantOf(&view))) return;
+  firstResponder_.reset();
+  setKeyboardShown(false);
+}
+
 bool Window::insertText(const std::string& text) {
   auto r = firstResponder();
   if (!r) return false;

@@ -71,6 +71,9 @@ class Window : public View {
   // Makes `view` first responder once the current one agreed to resign.
   bool makeFirstResponder(const std::shared_ptr<View>& view);
   void firstResponderResigned(const View* view);
+  // A view is leaving the window: a first responder inside it loses the focus, and the
+  // keyboard goes down.
+  void willRemoveFromWindow(const View& view);
   bool isKeyboardVisible() const { return keyboardShown_; }
   // Window coordinates; empty while the keyboard is down.
   Rect keyboardFrame() const;

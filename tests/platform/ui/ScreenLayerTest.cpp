@@ -20,20 +20,6 @@ namespace {
 
 class ScreenLayerTest : public UiTest {};
 
-// Records its lifecycle calls.
-class Recorder : public ViewController {
- public:
-  explicit Recorder(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
-  void viewWillAppear(bool) override { log_->push_back(name_ + " will appear"); }
-  void viewDidAppear(bool) override { log_->push_back(name_ + " did appear"); }
-  void viewWillDisappear(bool) override { log_->push_back(name_ + " will disappear"); }
-  void viewDidDisappear(bool) override { log_->push_back(name_ + " did disappear"); }
-
- private:
-  std::string name_;
-  std::vector<std::string>* log_;
-};
-
 Rect inWindow(View& view) { return view.convertRect(view.bounds(), nullptr); }
 
 TEST_F(ScreenLayerTest, AScreenTakesItsFrameFromWhatContainsIt) {
@@ -96,26 +82,35 @@ TEST_F(ScreenLayerTest, TheKeyboardRisesWithAFocusedFieldAndTheContentShrinksAbo
   EXPECT_EQ(heard.size(), 4u);
   EXPECT_FALSE(window->isKeyboardVisible());
   EXPECT_EQ(inWindow(*screen->view()), (Rect{0, 64, 320, 416}));
+
+  // A focused field taken off the screen takes the keyboard with it.
+  ASSERT_TRUE(driver.tap(name));
+  ASSERT_TRUE(window->isKeyboardVisible());
+  name->removeFromSuperview();
+  driver.settle();
+  EXPECT_FALSE(window->isKeyboardVisible());
+  EXPECT_EQ(heard.back(), "UIKeyboardDidHideNotification");
+  EXPECT_EQ(inWindow(*screen->view()), (Rect{0, 64, 320, 416}));
 }
 
 TEST_F(ScreenLayerTest, EmbeddedScreensHearTheAppearanceOfTheScreenThatShowsThem) {
   std::vector<std::string> log;
-  auto main = std::make_shared<Recorder>("main", &log);
-  auto list = std::make_shared<Recorder>("list", &log);
-  auto unshown = std::make_shared<Recorder>("unshown", &log);
+  auto main = std::make_shared<LoggingScreen>("main", &log);
+  auto list = std::make_shared<LoggingScreen>("list", &log);
+  auto unshown = std::make_shared<LoggingScreen>("unshown", &log);
   main->addChildViewController(list);
   main->addChildViewController(unshown);  // its view is never put into main's
   main->view()->addSubview(list->view());
   auto nav = std::make_shared<NavigationController>(main);
   show(nav);
-  EXPECT_EQ(log, (std::vector<std::string>{"main will appear", "list will appear", "main did appear",
-                                           "list did appear"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"main load", "list load", "main willAppear", "list willAppear",
+                                           "main didAppear", "list didAppear"}));
 
   log.clear();
   nav->pushViewController(std::make_shared<ViewController>(), false);
   driver.settle();
-  EXPECT_EQ(log, (std::vector<std::string>{"main will disappear", "list will disappear", "main did disappear",
-                                           "list did disappear"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"main willDisappear", "list willDisappear", "main didDisappear",
+                                           "list didDisappear"}));
   EXPECT_FALSE(list->isVisible());
   log.clear();
   nav->popViewControllerAnimated(false);
