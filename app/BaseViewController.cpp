@@ -177,12 +177,14 @@ void BaseViewController::openRelationManager() {
 }
 
 void BaseViewController::pushtoYijiDetail(const platform::Notification& notification) {
-  hideNavigationBarButtons();
   const auto* detail = std::any_cast<platform::UserInfo>(&notification.object);
   if (!detail || detail->empty()) return;
   auto screen = makeYijiDetailViewController(*detail);
   auto nav = navigationController();
-  if (screen && nav) nav->pushViewController(screen, true);
+  if (!screen || !nav) return;
+  // Only a screen that is pushed hides the buttons; with nothing pushed they stay on the main screen.
+  hideNavigationBarButtons();
+  nav->pushViewController(screen, true);
 }
 
 void BaseViewController::checkForUpdate() {
