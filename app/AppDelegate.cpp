@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "account/DataSyncUpProcessor.h"
+#include "account/DataUploadAllOperation.h"
 #include "account/User.h"
 #include "app/AppSettings.h"
 #include "app/BaseViewController.h"
@@ -84,6 +85,12 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions&) {
   installUncaughtExceptionHandler();
   platform::Analytics::shared().start(analyticsApplicationKey());
   registerForPushMessages();
+  // A refused upload is told to the user over whatever screen is up.
+  DataUploadAllOperation::setAlertPresenter([](const std::string& title, const std::string& button) {
+    auto alert = std::make_shared<AlertView>(title, "", std::weak_ptr<AlertViewDelegate>(), button,
+                                             std::vector<std::string>{});
+    alert->show();
+  });
   window_ = std::make_shared<Window>(Rect{0, 0, 320, 480});
   {
     dao db;
