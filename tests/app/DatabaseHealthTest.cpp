@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "account/User.h"
+#include "app/AppDelegate.h"
+#include "app/WelcomeViewController.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/testing/UIDriver.h"
+#include "store/dao.h"
+#include "tests/support/TestSupport.h"
+
+namespace tavemo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform::ui;
+
+class DatabaseHealthTest : public ::testing::Test {
+ protected:
+  DatabaseHealthTest() {
+    Application::shared().resetForTesting();
+    Application::shared().setDeliversDeviceToken(false);
+    Animator::shared().reset();
+  }
+  ~DatabaseHealthTest() override {
+    platform::RunLoop::main().advance(10);
+    delegate.reset();
+    Application::shared().resetForTesting();
+    Animator::shared().reset();
+  }
+
+  fs::path database() const { return folder.folders().documents / "tavemo.db"; }
+  std::vector<fs::path> setAside() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder.folders().documents))
+      if (entry.path().filename().string().rfind("tavemo.db.broken-", 0) == 0) found.push_back(entry.path());
+    return found;
+  }
+  // A logged-in device whose database the test then spoils.
+  void prepare() {
+    {
+      dao db;
+      db.DBVersionUpdateTo("2");
+      ASSERT_GT(db.insertInto("user", {{"uid", "7"}, {"name", "我"}}), 0);
+    }
+    dao::resetInstanceForTesting();
+    ASSERT_TRUE(User::setCurrentUserID("7", false, "me@example.com"));
+  }
+  void launch() {
+    delegate = std::make_shared<AppDelegate>();
+    Application::shared().setDelegate(delegate);
+    ASSERT_TRUE(Application::shared().launch());
+    driver = UIDriver(delegate->window());
+    driver.settle();
+  }
+
+  test::TempAppFolder folder;
+  test::ManualClockScope clock;
+  std::shared_ptr<AppDelegate> delegate;
+  UIDriver driver;
+};
+
+TEST_F(DatabaseHealthTest, ABrokenDatabaseIsSetAsideAndReplacedAndTheUserLogsInAgain) {
+  const std::vector<std::pair<std::string, std::function<void()>>> spoilers = {
+      {"not a database", [&] { test::writeFile(database(), std::string(4096, 'x')); }},
+      {"lost its tables", [&] { dao(database().string()).execute("DROP TABLE todo; DROP TABLE exam;"); }},
+  };
+  for (const auto& [label, spoil] : spoilers) {
+    SCOPED_TRACE(label);
+    for (const auto& old : setAside()) fs::remove(old);
+    prepare();
+    spoil();
+    std::string spoiled = test::readFile(database());
+    launch();
+
+    EXPECT_TRUE(std::dynamic_pointer_cast<WelcomeViewController>(driver.visibleViewController()));
+    EXPECT_FALSE(User::isAlreadyLoggedIn());
+    auto kept = setAside();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(test::readFile(kept[0]), spoiled);
+    dao fresh(database().string());
+    EXPECT_EQ(fresh.getDBVersion(), "2");
+    EXPECT_FALSE(fresh.selectFrom("disease_list").empty());
+    EXPECT_TRUE(fresh.selectFrom("user").empty());
+    delegate.reset();
+    Application::shared().resetForTesting();
+  }
+}
+
+TEST_F(DatabaseHealthTest, ADatabaseOfANewerVersionIsLeftUntouchedAndTheUserIsTold) {
+  prepare();
+  dao(database().string()).execute("UPDATE information SET value = '3' WHERE ID = 'DBVersion'");
+  std::string before = test::readFile(database());
+  launch();
+
+  auto alert = driver.currentAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), "本机数据来自更新版本的应用，当前版本无法打开，请升级应用");
+  EXPECT_EQ(test::readFile(database()), before);
+  EXPECT_TRUE(setAside().empty());
+  // The app itself keeps out of it.
+  EXPECT_TRUE(dao::getInstance()->selectFrom("user").empty());
+  EXPECT_EQ(test::readFile(database()), before);
+}
+
+TEST_F(DatabaseHealthTest, AHealthyDatabaseKeepsTheLogin) {
+  prepare();
+  launch();
+  EXPECT_TRUE(User::isAlreadyLoggedIn());
+  EXPECT_TRUE(setAside().empty());
+  EXPECT_EQ(driver.currentAlert(), nullptr);
+}
+
+}  // namespace
+}  // namespace tavemo
