@@ -20,7 +20,11 @@ class LocalServer {
     std::filesystem::path dataDir;         // settings.json, server.db, server.log, client-settings.json
     std::filesystem::path contentDir;      // empty: the content built with the server
     bool logToStderr = false;
+    int passwordIterations = 0;            // 0: PasswordHash::kDefaultIterations
   };
+
+  // Largest request body taken: an upload of several hundred changed rows fits many times.
+  static constexpr std::size_t kMaxBody = 1024 * 1024;
 
   explicit LocalServer(Options options);
   ~LocalServer();

@@ -10,9 +10,9 @@ const MethodEntry kMethods[] = {
     // name                          cacheable  user   handler
     {"tavemo.device.register",       false,     false, handleDeviceRegister},
     {"tavemo.kx.vercom",             false,     false, handleVersionCheck},
-    {"tavemo.kx.login",              false,     false, nullptr},
-    {"tavemo.kx.register",           false,     false, nullptr},
-    {"tavemo.kx.mydata",             false,     false, nullptr},
+    {"tavemo.kx.login",              false,     false, handleLogin},
+    {"tavemo.kx.register",           false,     false, handleRegister},
+    {"tavemo.kx.mydata",             false,     true,  handleMyData},
     {"tavemo.user.iforget",          false,     false, nullptr},
     {"tavemo.userinfo.upload",       false,     true,  nullptr},
     {"tavemo.data.getYijiBoard",     true,      false, nullptr},
