@@ -39,8 +39,10 @@ TransmitterMap parseAnswer(const std::string& body) {
 }  // namespace
 
 DataTransmitter::DataTransmitter(const std::map<std::string, std::string>& input, std::shared_ptr<dao> db)
-    : userData_(Json::object()), baseDAO_(db ? std::move(db) : std::make_shared<dao>()) {
-  for (const auto& [key, value] : input) userData_[key] = value;
+    : baseDAO_(db ? std::move(db) : std::make_shared<dao>()) {
+  Json map = Json::object();
+  for (const auto& [key, value] : input) map[key] = value;
+  userData_ = std::make_shared<const Json>(std::move(map));
 }
 
 std::shared_ptr<DataTransmitter> DataTransmitter::initWithUserID(const std::string& uid, std::shared_ptr<dao> db) {
@@ -81,10 +83,12 @@ void DataTransmitter::setCurrentMethod(const std::string& method) {
   currentMethod_ = method;
 }
 
-Json DataTransmitter::userData() const {
+std::shared_ptr<const Json> DataTransmitter::data() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return userData_;
 }
+
+Json DataTransmitter::userData() const { return *data(); }
 
 // ---- sending ----------------------------------------------------------------
 
@@ -111,7 +115,7 @@ void DataTransmitter::startIForgot() {
 void DataTransmitter::startServerModeDownload() { send(currentMethod(), false); }
 
 void DataTransmitter::send(const std::string& method, bool forReset) {
-  Json input = userData();
+  auto input = *data();
   HiRequest request;
   request.setMethod(method);
   if (method == kMyData) {
@@ -188,11 +192,11 @@ DataTransmitter::Result DataTransmitter::mergeAnswer(const std::string& method, 
     (*parsed)["serverValidation"] = "failedATstep";
     return {false, parsed};
   }
-  Json resp = parsed ? *parsed : Json::object();
+  Json resp = parsed ? std::move(*parsed) : Json::object();
   const Json* data = objectForKeyNotNull(resp, "data");
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    userData_ = data ? *data : Json();
+    userData_ = std::make_shared<const Json>(data ? *data : Json());
   }
   if (!hasData(data)) {
     resp["errors"] = Json::array({"register's server response has no data inside"});
@@ -225,9 +229,10 @@ DataTransmitter::Result DataTransmitter::mergeAnswer(const std::string& method, 
 namespace {
 
 // The entry of the answer's data under `key`, or null.
-Json section(const Json& data, const char* key) {
+const Json& section(const Json& data, const char* key) {
+  static const Json none;
   const Json* value = objectForKeyNotNull(data, key);
-  return value ? *value : Json();
+  return value ? *value : none;
 }
 
 // Columns filled from an answer object: column → answer key.
@@ -255,7 +260,8 @@ const FieldMap kExamFields = {{"rid", "rid"},           {"age", "age"},         
 }  // namespace
 
 bool DataTransmitter::registerUserTable() {
-  Json user = section(userData(), "user");
+  auto held = data();
+  const Json& user = section(*held, "user");
   if (!user.is_object()) return false;
   std::string uid = text(user, "uid");
   if (uid.empty()) return false;
@@ -271,7 +277,8 @@ bool DataTransmitter::registerUserTable() {
 }
 
 bool DataTransmitter::downloadUserTable() {
-  Json user = section(userData(), "user");
+  auto held = data();
+  const Json& user = section(*held, "user");
   if (!user.is_object() || user.empty()) return false;
   std::string uid = text(user, "uid");
   if (uid.empty()) return false;
@@ -295,7 +302,8 @@ bool DataTransmitter::downloadUserTable() {
 }
 
 bool DataTransmitter::downloadRelationsTable() {
-  Json members = section(userData(), "relation");
+  auto held = data();
+  const Json& members = section(*held, "relation");
   if (!members.is_array()) return true;
   dao& db = *baseDAO_;
   StepTransaction transaction(db);
@@ -339,8 +347,22 @@ bool DataTransmitter::downloadRelationsTable() {
 }
 
 bool DataTransmitter::downloadTizhiTable() {
-  Json exams = section(userData(), "tizhi");
+  auto held = data();
+  const Json& exams = section(*held, "tizhi");
   if (!exams.is_array()) return true;
+  // An account holds thousands of exams: one fixed statement each, values bound.
+  static const std::string kFind = "SELECT has_local_change FROM exam WHERE uid = ? AND id = ?";
+  static const auto [kUpdate, kInsert] = [] {
+    std::string set, columns, marks;
+    for (const auto& [columnName, key] : kExamFields) {
+      set += std::string(set.empty() ? "" : ", ") + "`" + columnName + "` = ?";
+      columns += std::string(columns.empty() ? "" : ", ") + "`" + columnName + "`";
+      marks += marks.empty() ? "?" : ", ?";
+    }
+    return std::pair<std::string, std::string>{
+        "UPDATE exam SET " + set + " WHERE uid = ? AND id = ?",
+        "INSERT INTO exam (" + columns + ", uid, id, has_local_change) VALUES (" + marks + ", ?, ?, '0')"};
+  }();
   dao& db = *baseDAO_;
   StepTransaction transaction(db);
   bool ok = true;
@@ -349,19 +371,18 @@ bool DataTransmitter::downloadTizhiTable() {
     for (const char* key : {"examid", "uid", "rid", "tizhi", "detail"})
       complete = complete && objectForKeyNotNull(exam, key);
     if (!complete) continue;
-    std::string uid = text(exam, "uid"), id = text(exam, "examid");
-    Rows rows = db.selectFrom("exam", {{"uid", uid}, {"id", id}});
+    SqlParams values;
+    values.reserve(kExamFields.size() + 2);
+    for (const auto& [columnName, key] : kExamFields) values.emplace_back(text(exam, key));
+    values.emplace_back(text(exam, "uid"));
+    values.emplace_back(text(exam, "examid"));
+    auto rows = db.executeQuery(kFind, {values[values.size() - 2], values.back()}).value_or(Rows{});
     if (rows.size() >= 2) {
       ok = false;
     } else if (rows.size() == 1) {
-      if (column(rows.front(), "has_local_change") != "1")
-        db.update("exam", fields(exam, kExamFields), {{"uid", uid}, {"id", id}});
-    } else {
-      ValueMap row = fields(exam, kExamFields);
-      row.insert_or_assign("uid", uid);
-      row.insert_or_assign("id", id);
-      row.insert_or_assign("has_local_change", "0");
-      if (db.insertInto("exam", row) <= 0) ok = false;
+      if (column(rows.front(), "has_local_change") != "1") db.execute(kUpdate, values);
+    } else if (db.insertExecute(kInsert, values) <= 0) {
+      ok = false;
     }
   }
   return ok;
@@ -370,7 +391,8 @@ bool DataTransmitter::downloadTizhiTable() {
 bool DataTransmitter::downloadTodoTable() { return true; }
 
 bool DataTransmitter::downloadDiseaseListTable() {
-  Json diseases = section(userData(), "diseaselist");
+  auto held = data();
+  const Json& diseases = section(*held, "diseaselist");
   if (!diseases.is_array() || diseases.empty()) return true;
   dao& db = *baseDAO_;
   // One transaction: the catalogue is never seen (or left) half replaced.
@@ -389,7 +411,7 @@ bool DataTransmitter::downloadDiseaseListTable() {
 // ---- upload ------------------------------------------------------------------------
 
 void DataTransmitter::startUpload() {
-  std::string uid = text(userData(), "userid");
+  std::string uid = text(*data(), "userid");
   Rows rows = baseDAO_->selectFrom("user", {{"uid", uid}});
   auto target = delegate();
   if (rows.empty()) {

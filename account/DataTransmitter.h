@@ -76,9 +76,11 @@ class DataTransmitter : public std::enable_shared_from_this<DataTransmitter> {
   void requestFinished(const std::string& method, const std::string& body);
   void requestFailed(const std::string& method);
   void report(const Result& result);
+  std::shared_ptr<const Json> data() const;
 
   mutable std::mutex mutex_;
-  Json userData_;
+  // Replaced whole, never changed in place, so readers share it without copying.
+  std::shared_ptr<const Json> userData_;
   std::weak_ptr<DataTransmitterDelegate> delegate_;
   platform::OperationQueue queue_{1};
   std::shared_ptr<dao> baseDAO_;
