@@ -17,6 +17,7 @@
 #include "server/MethodTable.h"
 #include "server/Packet.h"
 #include "server/PasswordHash.h"
+#include "server/PasswordReset.h"
 #include "server/RequestLog.h"
 #include "server/SignedRequest.h"
 #include "server/StaticFiles.h"
@@ -34,6 +35,7 @@ namespace {
 constexpr const char* kEndpointPath = "/request/";
 constexpr std::size_t kMaxBody = LocalServer::kMaxBody;
 constexpr const char* kFormType = "application/x-www-form-urlencoded";
+constexpr std::size_t kMaxResetForm = 4096;
 
 constexpr const char* kMalformed = "请求格式错误";
 constexpr const char* kNoMethod = "缺少接口方法";
@@ -75,17 +77,18 @@ LogEntry entryFor(const httplib::Request& req) {
   return entry;
 }
 
-// Reads a request body of at most kMaxBody bytes into `body`, or (with `body` null) reads
+// Reads a request body of at most `limit` bytes into `body`, or (with `body` null) reads
 // and drops it so the connection stays usable, in fixed-size pieces either way: nothing
 // of a refused request is kept. False when the body is larger or cannot be read.
-bool readBody(const httplib::Request& req, const httplib::ContentReader& reader, std::string* body) {
+bool readBody(const httplib::Request& req, const httplib::ContentReader& reader, std::string* body,
+              std::size_t limit = kMaxBody) {
   bool chunked = req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
   // A request with neither a length nor chunks has no body (reading would wait for the close).
   if (!chunked && !req.has_header("Content-Length")) return true;
   std::size_t total = 0;
   auto receive = [&](const char* data, std::size_t size) {
     total += size;
-    if (total > kMaxBody) return false;
+    if (total > limit) return false;
     if (body) body->append(data, size);
     return true;
   };
@@ -226,6 +229,38 @@ struct LocalServer::Impl {
     });
     // Refused before the body was looked at: drop it unread.
     if (!bodyTaken) readBody(req, reader, nullptr);
+    // Reading past the bound sets the library's own status; the packet says what happened.
+    res.status = 200;
+  }
+
+  // The page a reset mail links to, and its form's answer.
+  void resetPage(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader) {
+    auto started = std::chrono::steady_clock::now();
+    LogEntry entry = entryFor(req);
+    PasswordReset reset(*database, options.dataDir, baseUrl());
+    auto now = platform::Clock::currentTime();
+    std::string page;
+    if (!reader) {
+      page = reset.page(req.get_param_value("token"), now);
+    } else {
+      std::string body;
+      std::map<std::string, std::string> fields;
+      if (req.get_header_value("Content-Type").rfind(kFormType, 0) == 0 && readBody(req, *reader, &body, kMaxResetForm)) {
+        if (auto parsed = formFields(body)) fields = std::move(*parsed);
+      } else {
+        readBody(req, *reader, nullptr);
+      }
+      auto field = [&](const char* name) {
+        auto it = fields.find(name);
+        return it == fields.end() ? std::string() : it->second;
+      };
+      page = reset.complete(field("token"), field("password"), field("repassword"), now, passwordIterations());
+    }
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(page, "text/html; charset=utf-8");
+    entry.outcome = "page";
+    entry.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    log->write(entry);
   }
 
   void staticFile(const httplib::Request& req, httplib::Response& res) {
@@ -250,7 +285,8 @@ struct LocalServer::Impl {
   void routes() {
     // Before any body is read: only GET and HEAD anywhere, and POST to the endpoint.
     http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-      bool served = req.method == "GET" || req.method == "HEAD" || (req.method == "POST" && req.path == kEndpointPath);
+      bool served = req.method == "GET" || req.method == "HEAD" ||
+                    (req.method == "POST" && (req.path == kEndpointPath || req.path == PasswordReset::kPagePath));
       if (served) return httplib::Server::HandlerResponse::Unhandled;
       res.status = req.method == "POST" ? 404 : 405;
       res.set_header("Connection", "close");
@@ -260,6 +296,10 @@ struct LocalServer::Impl {
     http.Get(kEndpointPath, [this](const httplib::Request& req, httplib::Response& res) { endpoint(req, res); });
     http.Post(kEndpointPath, [this](const httplib::Request& req, httplib::Response& res,
                                     const httplib::ContentReader& reader) { postEndpoint(req, res, reader); });
+    http.Get(PasswordReset::kPagePath,
+             [this](const httplib::Request& req, httplib::Response& res) { resetPage(req, res, nullptr); });
+    http.Post(PasswordReset::kPagePath, [this](const httplib::Request& req, httplib::Response& res,
+                                              const httplib::ContentReader& reader) { resetPage(req, res, &reader); });
     http.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { staticFile(req, res); });
     http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
       res.status = 500;
@@ -268,6 +308,7 @@ struct LocalServer::Impl {
     // Bodies with a stated length beyond the bound are skipped by the library without being kept.
     http.set_payload_max_length(kMaxBody);
     http.set_keep_alive_max_count(1000);
+    http.set_keep_alive_timeout(options.keepAliveSeconds);
     // Headers and body leave in separate writes; without this each answer waits for a delayed ACK.
     http.set_tcp_nodelay(true);
   }

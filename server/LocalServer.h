@@ -21,6 +21,7 @@ class LocalServer {
     std::filesystem::path contentDir;      // empty: the content built with the server
     bool logToStderr = false;
     int passwordIterations = 0;            // 0: PasswordHash::kDefaultIterations
+    int keepAliveSeconds = 5;              // how long an idle connection is kept open
   };
 
   // Largest request body taken: an upload of several hundred changed rows fits many times.
@@ -34,6 +35,7 @@ class LocalServer {
   // Loads the settings, opens the database, binds and starts serving in the background.
   // False, with `error`, when any of that fails; nothing is left running then. Once per object.
   bool start(std::string& error);
+  // Stops serving; connections still open, idle or not, are shut down rather than waited for.
   void stop();
 
   int port() const;
