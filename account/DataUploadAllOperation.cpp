@@ -157,18 +157,27 @@ void DataUploadAllOperation::acknowledgeRelations(const Json& ack, dao& db, cons
   StepTransaction transaction(db);
   forEachCleared(ack, [&](const std::string& localId, const Json& entry) {
     // Without the server's id there is nothing to take over; the row is sent again.
-    if (stringForKey(entry, "rid").empty()) return;
-    db.update("relations", {{"rid", stringForKey(entry, "rid")}, {"has_local_change", "0"}},
-              {{"uid", uid}, {"rid", localId}, {"name", stringForKey(entry, "name")}});
+    std::string serverRid = stringForKey(entry, "rid");
+    if (serverRid.empty()) return;
+    ValueMap member{{"uid", uid}, {"rid", localId}, {"name", stringForKey(entry, "name")}};
+    if (db.selectFrom("relations", member).empty()) return;
+    db.update("relations", {{"rid", serverRid}, {"has_local_change", "0"}}, member);
+    // Exams follow their member at once, so that no stop before the exam step leaves them
+    // pointing at an id that is gone.
+    if (serverRid != localId) db.update("exam", {{"rid", serverRid}}, {{"uid", uid}, {"rid", localId}});
   });
 }
 
 void DataUploadAllOperation::acknowledgeTizhi(const Json& ack, dao& db, const std::string& uid) {
   StepTransaction transaction(db);
   forEachCleared(ack, [&](const std::string& localId, const Json& entry) {
-    if (stringForKey(entry, "id").empty()) return;
+    std::string serverId = stringForKey(entry, "id");
+    if (serverId.empty()) return;
+    // A download after a lost acknowledgement may already hold this exam under the
+    // server's id; the renumbered row takes its place instead of standing beside it.
+    if (serverId != localId) db.deleteFrom("exam", {{"uid", uid}, {"id", serverId}});
     std::string mark = stringForKey(entry, "has_local_change");
-    ValueMap set{{"id", stringForKey(entry, "id")}, {"has_local_change", mark.empty() ? "0" : mark}};
+    ValueMap set{{"id", serverId}, {"has_local_change", mark.empty() ? "0" : mark}};
     if (!stringForKey(entry, "rid").empty()) set.insert_or_assign("rid", stringForKey(entry, "rid"));
     db.update("exam", set, {{"uid", uid}, {"id", localId}});
   });

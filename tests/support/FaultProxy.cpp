@@ -104,9 +104,14 @@ FaultProxy::~FaultProxy() {
   for (auto& t : workers) t.join();
 }
 
-void FaultProxy::injectOnce(const std::string& prefix, Fault fault, std::string body) {
+void FaultProxy::setFault(const std::string& prefix, Fault fault, std::string body) {
   std::lock_guard<std::mutex> lock(mutex_);
-  rules_.push_back({prefix, fault, std::move(body)});
+  rule_ = {prefix, fault, std::move(body)};
+}
+
+void FaultProxy::clearFault() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  rule_ = {};
 }
 
 int FaultProxy::faultsApplied() const {
@@ -127,14 +132,9 @@ int FaultProxy::forwarded(const std::string& prefix) const {
 
 FaultProxy::Rule FaultProxy::takeRule(const std::string& requestLine) {
   std::lock_guard<std::mutex> lock(mutex_);
-  for (auto it = rules_.begin(); it != rules_.end(); ++it) {
-    if (requestLine.rfind(it->prefix, 0) != 0) continue;
-    Rule rule = *it;
-    rules_.erase(it);
-    ++applied_;
-    return rule;
-  }
-  return {};
+  if (rule_.fault == Fault::None || requestLine.rfind(rule_.prefix, 0) != 0) return {};
+  ++applied_;
+  return rule_;
 }
 
 void FaultProxy::acceptLoop() {

@@ -33,8 +33,10 @@ class FaultProxy {
   int port() const { return port_; }
   std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-  // The next request whose request line starts with `requestLinePrefix` ("POST") meets `fault`.
-  void injectOnce(const std::string& requestLinePrefix, Fault fault, std::string replacementBody = {});
+  // Every request whose request line starts with `requestLinePrefix` ("POST") meets `fault`
+  // until clearFault(); the client's own retry of a request meets it too.
+  void setFault(const std::string& requestLinePrefix, Fault fault, std::string replacementBody = {});
+  void clearFault();
   int faultsApplied() const;
   // The body of the last answer that was dropped or cut short.
   std::string withheldAnswer() const;
@@ -59,7 +61,7 @@ class FaultProxy {
   mutable std::mutex mutex_;
   std::vector<std::thread> workers_;
   std::vector<int> sockets_;
-  std::vector<Rule> rules_;
+  Rule rule_;
   std::vector<std::string> forwardedLines_;
   int applied_ = 0;
   std::string withheld_;
