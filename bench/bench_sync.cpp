@@ -11,6 +11,8 @@
 #include "account/DataUploadAllOperation.h"
 #include "common/Json.h"
 #include "platform/foundation/AppFolders.h"
+#include "net/Settings.h"
+#include "server/LocalServer.h"
 #include "store/dao.h"
 
 namespace fs = std::filesystem;
@@ -152,28 +154,39 @@ void BM_RawInsertAccount(benchmark::State& state) {
 Json markedRows() {
   Json members = Json::array(), exams = Json::array(), items = Json::array();
   for (int i = 0; i < kUploadMembers; ++i) members.push_back(memberJson(i));
-  for (int i = 0; i < kUploadExams; ++i) exams.push_back(examJson(i));
+  for (int i = 0; i < kUploadExams; ++i) {
+    Json exam = examJson(i);
+    exam["rid"] = std::to_string(5000 + i % kUploadMembers);  // members of this upload
+    exams.push_back(exam);
+  }
   for (int i = 0; i < kUploadItems; ++i)
     items.push_back({{"id", std::to_string(i + 1)}, {"uid", "7"}, {"name", "土豆" + std::to_string(i)},
                      {"date", "20130204"}, {"status", "0"}});
   return {{"members", members}, {"exams", exams}, {"items", items}};
 }
 
-void seedMarked(const std::string& path, const Json& marked) {
+void seedMarked(const std::string& path, const Json& marked, const std::string& uid = "7",
+                const std::string& usecret = "S") {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "INSERT INTO user (uid, name, password, has_local_change) VALUES ('7', '我', 'S', '1')", nullptr,
-               nullptr, nullptr);
+  rawInsert(db, "user", {{{"uid", uid}, {"name", "我"}, {"password", usecret}, {"has_local_change", "1"}}});
   RawRows members = rawRowsOf(marked["members"], {{"uid", "uid"}, {"rid", "rid"}, {"name", "name"}, {"tizhi", "tizhi"}});
-  for (auto& row : members) row.emplace_back("has_local_change", "1");
+  auto owned = [&](RawRows& rows) {
+    for (auto& row : rows) {
+      for (auto& [column, value] : row)
+        if (column == "uid") value = uid;
+      row.emplace_back("has_local_change", "1");
+    }
+  };
+  owned(members);
   rawInsert(db, "relations", members);
   RawRows exams = rawRowsOf(marked["exams"], {{"id", "examid"}, {"uid", "uid"}, {"rid", "rid"}, {"tizhi", "tizhi"},
                                               {"detail_score", "detail_score"}, {"detail", "detail"}});
-  for (auto& row : exams) row.emplace_back("has_local_change", "1");
+  owned(exams);
   rawInsert(db, "exam", exams);
   RawRows items = rawRowsOf(marked["items"], {{"id", "id"}, {"uid", "uid"}, {"name", "name"}, {"date", "date"}});
-  for (auto& row : items) row.emplace_back("has_local_change", "1");
+  owned(items);
   rawInsert(db, "todo", items);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db);
@@ -230,8 +243,49 @@ void BM_RawInsertUploadRows(benchmark::State& state) {
   state.counters["rows"] = 1 + kUploadMembers + kUploadExams + kUploadItems;
 }
 
+// The whole upload against the local server on loopback: collection, the signed form post,
+// the server applying it, and the acknowledgement. A new account each round, so the server
+// inserts rather than finds again.
+void BM_UploadRoundTrip(benchmark::State& state) {
+  server::LocalServer::Options options;
+  options.dataDir = benchFolder() / "server";
+  server::LocalServer localServer(options);
+  std::string error;
+  if (!localServer.start(error)) return state.SkipWithError(error.c_str());
+  Settings settings;
+  settings.requestEndpoint = settings.imageHost = settings.mobileHost = localServer.baseUrl();
+  settings.appKey = localServer.settings().appKey;
+  settings.appSecret = localServer.settings().appSecret;
+  settings.deviceId = "BENCH-DEVICE";
+  settings.client = "Linux x86_64,6.1";
+  Settings::setCurrent(settings);
+  Json marked = markedRows();
+  static int round = 0;  // the benchmark runs this function more than once on one server folder
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string usecret = "BENCHSECRET" + std::to_string(round);
+    auto uid = localServer.database().insert("INSERT INTO accounts (email, usecret) VALUES (?, ?)",
+                                             {"bench" + std::to_string(round++) + "@example.com", usecret});
+    std::string path = freshDatabase();
+    seedMarked(path, marked, std::to_string(uid.value_or(0)), usecret);
+    state.ResumeTiming();
+    DataUploadAllOperation operation(std::to_string(uid.value_or(0)), usecret, path);
+    operation.main();
+    state.PauseTiming();
+    auto left = dao(path).executeQuery("SELECT count(*) AS n FROM exam WHERE has_local_change = '1'");
+    if (!left || left->empty() || left->front()["n"] != "0") {
+      state.SkipWithError("the upload was not acknowledged");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = 1 + kUploadMembers + kUploadExams + kUploadItems;
+  Settings::resetCurrent();
+}
+
 }  // namespace
 
+BENCHMARK(BM_UploadRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownloadMerge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawInsertAccount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadCollectAndAcknowledge)->Unit(benchmark::kMillisecond);

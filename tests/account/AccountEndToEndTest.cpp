@@ -72,6 +72,57 @@ TEST_F(AccountEndToEndTest, ACorruptLocalDatabaseComesBackAfterLogin) {
   EXPECT_EQ(local("SELECT * FROM user WHERE uid = '" + uid + "'").size(), 1u);
 }
 
+TEST_F(AccountEndToEndTest, DownloadsKeepLocalEditsAndAnEmptyCatalogueChangesNothing) {
+  use("phone");
+  std::string uid = signIn("mei@example.com", "secret-123", true);
+  ASSERT_FALSE(uid.empty());
+  dao::getInstance()->execute("UPDATE user SET name = '本机', lastactive = 'then', has_local_change = '1'");
+  ASSERT_TRUE(server->database().execute("UPDATE accounts SET name = '别处' WHERE uid = ?", {uid}));
+  ASSERT_TRUE(server->database().execute("DELETE FROM disease_list"));
+  std::size_t catalogue = local("SELECT * FROM disease_list").size();
+  ASSERT_GT(catalogue, 0u);
+
+  auto r = exchange({{"userid", uid}}, [](DataTransmitter& t) { t.startDownload(); });
+  ASSERT_TRUE(r->finished.value_or(false));
+  Rows user = local("SELECT * FROM user");
+  EXPECT_EQ(user[0]["name"], "本机");
+  EXPECT_NE(user[0]["lastactive"], "then");
+  EXPECT_EQ(user[0]["has_local_change"], "1");
+  EXPECT_EQ(local("SELECT * FROM disease_list").size(), catalogue);
+}
+
+TEST_F(AccountEndToEndTest, RegisteringAnAccountThisDeviceAlreadyHoldsFails) {
+  use("phone");
+  std::string first = signIn("mei@example.com", "secret-123", true);
+  ASSERT_FALSE(first.empty());
+  use("tablet");
+  // The id the server hands out next is already on this device.
+  std::string next = std::to_string(std::stoll(first) + 1);
+  ASSERT_GT(dao::getInstance()->insertInto("user", {{"uid", next}, {"name", "旧"}}), 0);
+  auto r = exchange({{"email", "lan@example.com"}, {"password", "secret-456"}},
+                    [](DataTransmitter& t) { t.startRegister(); });
+  ASSERT_FALSE(r->finished.value_or(true));
+  EXPECT_EQ((*r->map)["errors"], Json::array({"register user table had errors"}));
+  EXPECT_EQ(local("SELECT * FROM user")[0]["name"], "旧");
+}
+
+TEST_F(AccountEndToEndTest, APasswordResetAnswerGoesToTheScreenAndTheMailToTheOutbox) {
+  use("phone");
+  ASSERT_FALSE(signIn("mei@example.com", "secret-123", true).empty());
+  auto r = exchange({{"email", "mei@example.com"}}, [](DataTransmitter& t) { t.startIForgot(); });
+  ASSERT_TRUE(r->finished.value_or(false));
+  ASSERT_TRUE(r->map);
+  EXPECT_EQ(stringForKey(*r->map, "status"), "success") << r->map->dump();
+  fs::path outbox = folder.root() / "server" / "outbox";
+  ASSERT_TRUE(fs::is_directory(outbox));
+  EXPECT_EQ(std::distance(fs::directory_iterator(outbox), fs::directory_iterator()), 1);
+
+  // An unknown address is still an answer for the screen to read, not a transport failure.
+  auto unknown = exchange({{"email", "nobody@example.com"}}, [](DataTransmitter& t) { t.startIForgot(); });
+  ASSERT_TRUE(unknown->finished.value_or(false));
+  EXPECT_EQ(stringForKey(*unknown->map, "status"), "failure");
+}
+
 TEST_F(AccountEndToEndTest, LogoutWithTheServerGoneStillLogsOut) {
   use("phone");
   std::string uid = signIn("mei@example.com", "secret-123", true);
