@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "account/User.h"
 #include "app/AppDelegate.h"
@@ -65,23 +66,38 @@ class DatabaseHealthTest : public ::testing::Test {
 };
 
 TEST_F(DatabaseHealthTest, ABrokenDatabaseIsSetAsideAndReplacedAndTheUserLogsInAgain) {
-  const std::vector<std::pair<std::string, std::function<void()>>> spoilers = {
-      {"not a database", [&] { test::writeFile(database(), std::string(4096, 'x')); }},
-      {"lost its tables", [&] { dao(database().string()).execute("DROP TABLE todo; DROP TABLE exam;"); }},
+  struct Spoiler {
+    const char* label;
+    std::function<void()> spoil;
+    std::function<void(const fs::path& kept)> check;  // what the kept file still holds
   };
-  for (const auto& [label, spoil] : spoilers) {
+  const std::string garbage(4096, 'x');
+  const Spoiler spoilers[] = {
+      {"not a database", [&] { test::writeFile(database(), garbage); },
+       [&](const fs::path& kept) { EXPECT_EQ(test::readFile(kept), garbage); }},
+      {"lost its tables", [&] { dao(database().string()).execute("DROP TABLE todo; DROP TABLE exam;"); },
+       [&](const fs::path& kept) {
+         Rows rows = dao(kept.string()).selectFrom("user");
+         ASSERT_EQ(rows.size(), 1u);
+         EXPECT_EQ(rows[0]["name"], "我");
+       }},
+  };
+  for (const auto& [label, spoil, check] : spoilers) {
     SCOPED_TRACE(label);
     for (const auto& old : setAside()) fs::remove(old);
     prepare();
     spoil();
-    std::string spoiled = test::readFile(database());
     launch();
 
     EXPECT_TRUE(std::dynamic_pointer_cast<WelcomeViewController>(driver.visibleViewController()));
     EXPECT_FALSE(User::isAlreadyLoggedIn());
-    auto kept = setAside();
+    std::vector<fs::path> kept;
+    for (const auto& file : setAside()) {
+      std::string name = file.filename().string();
+      if (!name.ends_with("-wal") && !name.ends_with("-shm") && !name.ends_with("-journal")) kept.push_back(file);
+    }
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(test::readFile(kept[0]), spoiled);
+    check(kept[0]);
     dao fresh(database().string());
     EXPECT_EQ(fresh.getDBVersion(), "2");
     EXPECT_FALSE(fresh.selectFrom("disease_list").empty());
