@@ -6,10 +6,13 @@ namespace tavemo {
 
 void DataSyncUpProcessor::start() {
   ++starts_;
-  std::weak_ptr<DataSyncUpProcessor> weak = weak_from_this();
-  operationQueue_.addOperation([weak] {
-    if (auto self = weak.lock()) self->executeUploadOperations();
-  });
+  // The queue belongs to this object and its destructor waits for the run.
+  operationQueue_.addOperation([this] { executeUploadOperations(); });
+}
+
+DataSyncUpProcessor::~DataSyncUpProcessor() {
+  operationQueue_.cancelAllOperations();
+  operationQueue_.waitUntilAllOperationsAreFinished();
 }
 
 std::shared_ptr<DataTransmitter> DataSyncUpProcessor::transmitter() const {

@@ -17,6 +17,7 @@ namespace tavemo {
 class DataSyncUpProcessor : public DataTransmitterDelegate, public std::enable_shared_from_this<DataSyncUpProcessor> {
  public:
   DataSyncUpProcessor() = default;
+  ~DataSyncUpProcessor();
   DataSyncUpProcessor(const DataSyncUpProcessor&) = delete;
   DataSyncUpProcessor& operator=(const DataSyncUpProcessor&) = delete;
 
@@ -32,9 +33,11 @@ class DataSyncUpProcessor : public DataTransmitterDelegate, public std::enable_s
  private:
   void executeUploadOperations();
 
-  platform::OperationQueue operationQueue_{1};
   mutable std::mutex mutex_;
   std::shared_ptr<DataTransmitter> transmitter_;
+  // Last, so it is destroyed first: the destructor waits for a run in progress while the
+  // rest of the processor is still whole.
+  platform::OperationQueue operationQueue_{1};
   std::atomic<int> starts_{0};
 };
 

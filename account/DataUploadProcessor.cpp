@@ -7,10 +7,13 @@
 namespace tavemo {
 
 void DataUploadProcessor::start() {
-  std::weak_ptr<DataUploadProcessor> weak = weak_from_this();
-  operationQueue_.addOperation([weak] {
-    if (auto self = weak.lock()) self->executeUploadOperations();
-  });
+  // The queue belongs to this object and its destructor waits for the run.
+  operationQueue_.addOperation([this] { executeUploadOperations(); });
+}
+
+DataUploadProcessor::~DataUploadProcessor() {
+  operationQueue_.cancelAllOperations();
+  operationQueue_.waitUntilAllOperationsAreFinished();
 }
 
 std::shared_ptr<DataTransmitter> DataUploadProcessor::transmitter() const {

@@ -15,6 +15,7 @@ namespace tavemo {
 class DataUploadProcessor : public DataTransmitterDelegate, public std::enable_shared_from_this<DataUploadProcessor> {
  public:
   DataUploadProcessor() = default;
+  ~DataUploadProcessor();
   DataUploadProcessor(const DataUploadProcessor&) = delete;
   DataUploadProcessor& operator=(const DataUploadProcessor&) = delete;
 
@@ -30,9 +31,11 @@ class DataUploadProcessor : public DataTransmitterDelegate, public std::enable_s
   void executeUploadOperations();
   void logOut();
 
-  platform::OperationQueue operationQueue_{1};
   mutable std::mutex mutex_;
   std::shared_ptr<DataTransmitter> transmitter_;
+  // Last, so it is destroyed first: the destructor waits for a run in progress while the
+  // rest of the processor is still whole.
+  platform::OperationQueue operationQueue_{1};
 };
 
 }  // namespace tavemo

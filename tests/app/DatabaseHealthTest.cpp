@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "account/DataSyncUpProcessor.h"
 #include "account/User.h"
 #include "app/AppDelegate.h"
 #include "app/WelcomeViewController.h"
@@ -28,6 +29,8 @@ class DatabaseHealthTest : public ::testing::Test {
     Animator::shared().reset();
   }
   ~DatabaseHealthTest() override {
+    // The launch's sync runs on its own thread; it ends before the folders go.
+    if (delegate && delegate->syncUpProcessor()) delegate->syncUpProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
     platform::RunLoop::main().advance(10);
     delegate.reset();
     Application::shared().resetForTesting();
