@@ -36,27 +36,25 @@ std::string tooManyFailures(int minutes) {
 }
 
 // The account's data as the answer; a failure packet when it cannot be read.
-void answerAccount(const RequestContext& context, const std::string& uid, Json& packet) {
+Json accountAnswer(const RequestContext& context, const std::string& uid) {
   auto data = accountData(context.database, uid);
-  packet = data ? successPacket(std::move(*data)) : failurePacket(kServerBusy);
+  return data ? successPacket(std::move(*data)) : failurePacket(kServerBusy);
 }
 
-}  // namespace
-
-void handleRegister(const RequestContext& context, Json& packet) {
+Json registration(const RequestContext& context) {
   const std::string email = trim(context.request.parameter("email"));
   const std::string password = context.request.parameter("password");
-  if (email.empty()) return void(packet = failurePacket(kNoEmail));
-  if (!isWellFormedEmail(email)) return void(packet = failurePacket(kBadEmail));
-  if (password.size() < kMinPasswordLength) return void(packet = failurePacket(kShortPassword));
-  if (password.size() > kMaxPasswordLength) return void(packet = failurePacket(kLongPassword));
+  if (email.empty()) return failurePacket(kNoEmail);
+  if (!isWellFormedEmail(email)) return failurePacket(kBadEmail);
+  if (password.size() < kMinPasswordLength) return failurePacket(kShortPassword);
+  if (password.size() > kMaxPasswordLength) return failurePacket(kLongPassword);
 
   auto taken = context.database.query("SELECT uid FROM accounts WHERE email = ?", {email});
-  if (!taken) return void(packet = failurePacket(kServerBusy));
-  if (!taken->empty()) return void(packet = failurePacket(kEmailTaken));
+  if (!taken) return failurePacket(kServerBusy);
+  if (!taken->empty()) return failurePacket(kEmailTaken);
 
   auto hash = PasswordHash::make(password, context.passwordIterations);
-  if (!hash) return void(packet = failurePacket(kServerBusy));
+  if (!hash) return failurePacket(kServerBusy);
   auto uid = context.database.insert(
       "INSERT INTO accounts (email, password_salt, password_hash, password_iterations, usecret, birth, lastactive, "
       "created) VALUES (?, ?, ?, ?, ?, '0', ?, ?)",
@@ -64,26 +62,26 @@ void handleRegister(const RequestContext& context, Json& packet) {
   if (!uid) {
     // Another registration of the same address may have won the race.
     auto again = context.database.query("SELECT uid FROM accounts WHERE email = ?", {email});
-    packet = failurePacket(again && !again->empty() ? kEmailTaken : kServerBusy);
-    return;
+    return failurePacket(again && !again->empty() ? kEmailTaken : kServerBusy);
   }
-  answerAccount(context, std::to_string(*uid), packet);
+  return accountAnswer(context, std::to_string(*uid));
 }
 
-void handleLogin(const RequestContext& context, Json& packet) {
+Json login(const RequestContext& context) {
   const std::string email = trim(context.request.parameter("email"));
   const std::string password = context.request.parameter("password");
-  if (email.empty()) return void(packet = failurePacket(kNoEmail));
-  if (password.empty()) return void(packet = failurePacket(kNoPassword));
-  if (!isWellFormedEmail(email)) return void(packet = failurePacket(kBadEmail));
+  if (email.empty()) return failurePacket(kNoEmail);
+  if (password.empty()) return failurePacket(kNoPassword);
+  if (!isWellFormedEmail(email)) return failurePacket(kBadEmail);
 
   LoginThrottle throttle(context.database);
-  if (auto minutes = throttle.minutesLocked(email, context.instant))
-    return void(packet = failurePacket(tooManyFailures(*minutes)));
+  LoginThrottle::Attempt attempt = throttle.begin(email, context.instant);
+  if (!attempt.allowed)
+    return failurePacket(attempt.minutesLocked > 0 ? tooManyFailures(attempt.minutesLocked) : kServerBusy);
 
   auto rows = context.database.query(
       "SELECT uid, password_salt, password_hash, password_iterations FROM accounts WHERE email = ?", {email});
-  if (!rows) return void(packet = failurePacket(kServerBusy));
+  if (!rows) return failurePacket(kServerBusy);
   bool known = !rows->empty();
   bool matches = false;
   if (known && password.size() <= kMaxPasswordLength) {
@@ -93,25 +91,27 @@ void handleLogin(const RequestContext& context, Json& packet) {
     matches = stored.matches(password);
   }
   if (!matches) {
-    bool locked = throttle.recordFailure(email, context.instant);
-    if (locked) {
-      packet = failurePacket(tooManyFailures(static_cast<int>(LoginThrottle::kLockout.count())));
-    } else {
-      packet = failurePacket(known ? kWrongPassword : kUnknownAccount);
-    }
-    return;
+    if (attempt.lastChance)
+      return failurePacket(tooManyFailures(static_cast<int>(LoginThrottle::kLockout.count())));
+    return failurePacket(known ? kWrongPassword : kUnknownAccount);
   }
   throttle.clear(email);
   const std::string uid = rows->front().at("uid");
   context.database.execute("UPDATE accounts SET lastactive = ? WHERE uid = ?", {context.now, uid});
-  answerAccount(context, uid, packet);
+  return accountAnswer(context, uid);
 }
 
-void handleMyData(const RequestContext& context, Json& packet) {
+Json download(const RequestContext& context) {
   // The endpoint has already checked that the request is signed with this account's secret.
-  if (context.request.parameter("uid") != context.request.uid) return void(packet = failurePacket(kNotOwnAccount));
+  if (context.request.parameter("uid") != context.request.uid) return failurePacket(kNotOwnAccount);
   context.database.execute("UPDATE accounts SET lastactive = ? WHERE uid = ?", {context.now, context.request.uid});
-  answerAccount(context, context.request.uid, packet);
+  return accountAnswer(context, context.request.uid);
 }
+
+}  // namespace
+
+void handleRegister(const RequestContext& context, Json& packet) { packet = registration(context); }
+void handleLogin(const RequestContext& context, Json& packet) { packet = login(context); }
+void handleMyData(const RequestContext& context, Json& packet) { packet = download(context); }
 
 }  // namespace tavemo::server

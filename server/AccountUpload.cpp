@@ -65,46 +65,32 @@ std::size_t utf16Length(const std::string& text) {
 bool has(const Json& entry, const char* key) { return entry.contains(key) && !entry[key].is_null(); }
 std::string text(const Json& entry, const char* key) { return stringForKey(entry, key); }
 
-// "SET a = ?, b = ?" over the entry's keys of `columns`, with their values appended to `values`.
+// Writes the entry's columns; a column whose key the entry lacks keeps its value. One SQL
+// text per table whatever the entry holds (each column takes a "present" flag and a value),
+// so no upload can fill the statement cache with variants.
 template <std::size_t N>
-std::string assignments(const Json& entry, const Column (&columns)[N], ServerDatabase::Values& values) {
+bool write(ServerDatabase& db, const char* table, const Json& entry, const Column (&columns)[N],
+           const std::string& where, const ServerDatabase::Values& whereValues) {
   std::vector<std::string> parts;
+  ServerDatabase::Values values;
   for (const Column& c : columns) {
-    if (!has(entry, c.wire)) continue;
-    parts.push_back(std::string(c.column) + " = ?");
+    parts.push_back(std::string(c.column) + " = CASE ? WHEN '1' THEN ? ELSE " + c.column + " END");
+    values.push_back(has(entry, c.wire) ? "1" : "0");
     values.push_back(text(entry, c.wire));
   }
-  return join(parts, ", ");
-}
-
-// An UPDATE of the entry's columns, or nothing to do when it carries none.
-template <std::size_t N>
-bool update(ServerDatabase& db, const char* table, const Json& entry, const Column (&columns)[N],
-            const std::string& where, ServerDatabase::Values whereValues) {
-  ServerDatabase::Values values;
-  std::string set = assignments(entry, columns, values);
-  if (set.empty()) return true;
   values.insert(values.end(), whereValues.begin(), whereValues.end());
-  return db.execute(std::string("UPDATE ") + table + " SET " + set + " WHERE " + where, values);
+  return db.execute(std::string("UPDATE ") + table + " SET " + join(parts, ", ") + " WHERE " + where, values);
 }
 
-// An INSERT of the given key columns and the entry's columns; the new row id.
-template <std::size_t N>
-std::optional<std::int64_t> insert(ServerDatabase& db, const char* table, const Json& entry,
-                                   const Column (&columns)[N],
-                                   std::vector<std::pair<std::string, std::string>> keys) {
+// A new row of only its key columns (the others take the table's defaults); its row id.
+std::optional<std::int64_t> insertKeys(ServerDatabase& db, const char* table,
+                                       const std::vector<std::pair<std::string, std::string>>& keys) {
   std::vector<std::string> names, marks;
   ServerDatabase::Values values;
-  for (auto& [name, value] : keys) {
+  for (const auto& [name, value] : keys) {
     names.push_back(name);
     marks.push_back("?");
-    values.push_back(std::move(value));
-  }
-  for (const Column& c : columns) {
-    if (!has(entry, c.wire)) continue;
-    names.push_back(c.column);
-    marks.push_back("?");
-    values.push_back(text(entry, c.wire));
+    values.push_back(value);
   }
   return db.insert(std::string("INSERT INTO ") + table + " (" + join(names, ", ") + ") VALUES (" +
                        join(marks, ", ") + ")",
@@ -187,7 +173,7 @@ bool AccountUpload::applyUser(const Json& entry) {
   if (!checkOwner(entry)) return false;
   if (utf16Length(text(entry, "name")) > kMaxNameUnits) return fail(kNameTooLong);
   // "password" in the entry is the access secret the device signs with: never taken from here.
-  return update(db_, "accounts", entry, kUserColumns, "uid = ?", {uid_});
+  return write(db_, "accounts", entry, kUserColumns, "uid = ?", {uid_});
 }
 
 bool AccountUpload::applyMember(const std::string& key, const Json& entry) {
@@ -205,26 +191,29 @@ bool AccountUpload::applyMember(const std::string& key, const Json& entry) {
     if (byId->front().at("uid") != uid_) return fail(kOtherAccount);
     rid = key;
   } else {
-    // A device's own id: the member may have arrived before under its name (an upload whose
-    // acknowledgement was lost). A removal may also name a member that is removed already.
+    // A device's own id: the member may have arrived before (an upload whose acknowledgement
+    // was lost), from this device under this id, or under its name. A removal may also name a
+    // member that is removed already.
+    auto byOrigin =
+        db_.query("SELECT rid FROM members WHERE uid = ? AND device = ? AND local_id = ?", {uid_, device_, key});
+    if (!byOrigin) return false;
+    if (!byOrigin->empty()) rid = byOrigin->front().at("rid");
     auto live = db_.query("SELECT rid FROM members WHERE uid = ? AND name = ? AND status = '1' ORDER BY rid",
                           {uid_, name});
     if (!live) return false;
-    if (!live->empty()) rid = live->front().at("rid");
+    if (rid.empty() && !live->empty()) rid = live->front().at("rid");
     if (rid.empty() && status == "0") {
       auto removed = db_.query("SELECT rid FROM members WHERE uid = ? AND name = ? ORDER BY rid DESC", {uid_, name});
       if (!removed) return false;
       if (!removed->empty()) rid = removed->front().at("rid");
     }
     if (rid.empty()) {
-      auto id = insert(db_, "members", entry, kMemberColumns, {{"uid", uid_}});
+      auto id = insertKeys(db_, "members", {{"uid", uid_}, {"device", device_}, {"local_id", key}});
       if (!id) return false;
-      rids_[key] = std::to_string(*id);
-      ack_["relations"][key] = Json{{"rid", rids_[key]}, {"name", name}, {"has_local_change", "0"}};
-      return true;
+      rid = std::to_string(*id);
     }
   }
-  if (!update(db_, "members", entry, kMemberColumns, "uid = ? AND rid = ?", {uid_, rid})) return false;
+  if (!write(db_, "members", entry, kMemberColumns, "uid = ? AND rid = ?", {uid_, rid})) return false;
   rids_[key] = rid;
   ack_["relations"][key] = Json{{"rid", rid}, {"name", name}, {"has_local_change", "0"}};
   return true;
@@ -273,14 +262,13 @@ bool AccountUpload::applyExam(const std::string& key, const Json& entry) {
     if (!byOrigin->empty()) id = byOrigin->front().at("examid");
   }
   if (id.empty()) {
-    auto inserted = insert(db_, "exams", entry, kExamColumns,
-                           {{"uid", uid_}, {"rid", *rid}, {"device", device_}, {"local_id", key}});
+    auto inserted = insertKeys(db_, "exams", {{"uid", uid_}, {"device", device_}, {"local_id", key}});
     if (!inserted) return false;
     id = std::to_string(*inserted);
-  } else {
-    if (!update(db_, "exams", entry, kExamColumns, "examid = ?", {id})) return false;
-    if (!db_.execute("UPDATE exams SET rid = ? WHERE examid = ?", {*rid, id})) return false;
   }
+  if (!write(db_, "exams", entry, kExamColumns, "examid = ?", {id}) ||
+      !db_.execute("UPDATE exams SET rid = ? WHERE examid = ?", {*rid, id}))
+    return false;
   ack_["tizhi"][key] = Json{{"id", id}, {"rid", *rid}, {"has_local_change", "0"}};
   return true;
 }
@@ -290,12 +278,10 @@ bool AccountUpload::applyItem(const std::string& key, const Json& entry) {
   if (utf16Length(text(entry, "name")) > kMaxItemUnits) return fail(kItemTooLong);
   auto found = db_.query("SELECT id FROM shopping_items WHERE uid = ? AND device = ? AND id = ?", {uid_, device_, key});
   if (!found) return false;
-  bool ok = found->empty()
-                ? insert(db_, "shopping_items", entry, kItemColumns, {{"uid", uid_}, {"device", device_}, {"id", key}})
-                      .has_value()
-                : update(db_, "shopping_items", entry, kItemColumns, "uid = ? AND device = ? AND id = ?",
-                         {uid_, device_, key});
-  if (!ok) return false;
+  if (found->empty() && !insertKeys(db_, "shopping_items", {{"uid", uid_}, {"device", device_}, {"id", key}}))
+    return false;
+  if (!write(db_, "shopping_items", entry, kItemColumns, "uid = ? AND device = ? AND id = ?", {uid_, device_, key}))
+    return false;
   ack_["todolist"][key] = Json{{"has_local_change", "0"}};
   return true;
 }

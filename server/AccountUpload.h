@@ -2,8 +2,8 @@
 // One upload of an account's local changes ("user", "relations", "tizhi", "todolist", each a
 // JSON object text) applied to the server's tables, and the acknowledgement keyed by the ids
 // the device sent. Applying the same upload again changes nothing more and answers the same
-// ids: members are found again by their server id or by account and name, exams and shopping
-// items by account, device and local id. Anything that does not fit (malformed JSON, a
+// ids: members are found again by their server id, by account, device and local id, or by
+// account and name; exams and shopping items by account, device and local id. Anything that does not fit (malformed JSON, a
 // missing field, an id or "uid" of another account, a name too long) refuses the whole upload.
 
 #include <map>

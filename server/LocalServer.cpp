@@ -148,8 +148,8 @@ struct LocalServer::Impl {
 
   std::string baseUrl() const { return "http://" + options.host + ":" + std::to_string(port); }
 
-  // Checks the signature (which covers the query only), then `readForm` for a post, then the
-  // user and the method; the body of a post is read only once the signature holds.
+  // Checks the signature (which covers the query only), the method and the user, and only
+  // then calls `readForm` for a post: no body is read for a request refused on those.
   Json answer(const httplib::Request& req, LogEntry& entry,
               const std::function<std::optional<Json>(std::map<std::string, std::string>&)>& readForm) {
     auto query = queryOf(req.target);
@@ -159,10 +159,6 @@ struct LocalServer::Impl {
     const SignedRequest& request = *verdict.request;
     entry.apiMethod = request.method;
     entry.uid = request.uid;
-
-    std::map<std::string, std::string> form;
-    if (readForm)
-      if (auto refusal = readForm(form)) return *refusal;
 
     const MethodEntry* method = findMethod(request.method);
     if (!method) return failurePacket(request.method.empty() ? kNoMethod : kUnknownMethod);
@@ -178,6 +174,10 @@ struct LocalServer::Impl {
       return failurePacket(kNeedsUser);
     }
     if (!method->handler) return failurePacket(kNotYet);
+
+    std::map<std::string, std::string> form;
+    if (readForm)
+      if (auto refusal = readForm(form)) return *refusal;
 
     auto instant = platform::Clock::currentTime();
     RequestContext context{request,   form,  *database, settings, baseUrl(), timestampText(instant), instant,
@@ -202,9 +202,24 @@ struct LocalServer::Impl {
       packet = failurePacket(kInternal);
     }
     res.status = 200;
-    res.set_content(jsonText(packet), "application/json; charset=utf-8");
+    std::string text = jsonText(packet);
     entry.outcome = stringForKey(packet, "status");
     if (entry.outcome == "failure") entry.outcome += ": " + stringForKey(packet, "status_msg");
+    const char* type = "application/json; charset=utf-8";
+    switch (options.answerFault ? options.answerFault(entry.apiMethod) : AnswerFault::None) {
+      case AnswerFault::None:
+        res.set_content(text, type);
+        break;
+      case AnswerFault::Truncated:
+        res.set_content(text.substr(0, text.size() / 2), type);
+        entry.outcome += " (answer truncated)";
+        break;
+      case AnswerFault::Dropped:
+        // A provider that gives nothing makes the library close the connection after the headers.
+        res.set_content_provider(text.size(), type, [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        entry.outcome += " (answer dropped)";
+        break;
+    }
     entry.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     log->write(entry);
   }
@@ -216,7 +231,9 @@ struct LocalServer::Impl {
     bool bodyTaken = false;
     respond(req, res, [&](std::map<std::string, std::string>& form) -> std::optional<Json> {
       bodyTaken = true;
-      if (req.get_header_value("Content-Type").rfind(kFormType, 0) != 0) {
+      bool hasBody = req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos ||
+                     (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+      if (hasBody && req.get_header_value("Content-Type").rfind(kFormType, 0) != 0) {
         readBody(req, reader, nullptr);
         return failurePacket(kNotAForm);
       }

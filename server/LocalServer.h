@@ -4,6 +4,7 @@
 // content folder. Runs on its own threads; tests start it in-process on a free port.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,11 @@ namespace tavemo::server {
 
 class LocalServer {
  public:
+  // How an endpoint answer reaches the client, for tests of a client under faults: whole,
+  // cut to its first half, or not at all (headers, then the connection closes) after the
+  // method has done its work.
+  enum class AnswerFault { None, Truncated, Dropped };
+
   struct Options {
     std::string host = "127.0.0.1";
     int port = 0;                          // 0: a free port
@@ -22,6 +28,8 @@ class LocalServer {
     bool logToStderr = false;
     int passwordIterations = 0;            // 0: PasswordHash::kDefaultIterations
     int keepAliveSeconds = 5;              // how long an idle connection is kept open
+    // Asked once per endpoint request with its API method; called on the server's threads.
+    std::function<AnswerFault(const std::string& apiMethod)> answerFault;
   };
 
   // Largest request body taken: an upload of several hundred changed rows fits many times.

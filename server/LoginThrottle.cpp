@@ -12,30 +12,32 @@ std::int64_t secondsOf(LoginThrottle::TimePoint t) {
 
 }  // namespace
 
-std::optional<int> LoginThrottle::minutesLocked(const std::string& email, TimePoint now) {
-  auto rows = database_.query("SELECT locked_until FROM login_failures WHERE email = ?", {email});
-  if (!rows || rows->empty()) return std::nullopt;
-  std::int64_t left = intValue(rows->front().at("locked_until")) - secondsOf(now);
-  if (left <= 0) return std::nullopt;
-  return static_cast<int>((left + 59) / 60);
-}
-
-bool LoginThrottle::recordFailure(const std::string& email, TimePoint now) {
+LoginThrottle::Attempt LoginThrottle::begin(const std::string& email, TimePoint now) {
   const std::int64_t t = secondsOf(now);
   const std::int64_t window = std::chrono::duration_cast<std::chrono::seconds>(kWindow).count();
   const std::int64_t lockout = std::chrono::duration_cast<std::chrono::seconds>(kLockout).count();
-  bool locked = false;
-  database_.transaction([&] {
-    auto rows = database_.query("SELECT failures, window_start FROM login_failures WHERE email = ?", {email});
+  Attempt attempt;
+  bool stored = database_.transaction([&] {
+    auto rows =
+        database_.query("SELECT failures, window_start, locked_until FROM login_failures WHERE email = ?", {email});
     if (!rows) return false;
     std::int64_t failures = 1, start = t;
-    if (!rows->empty() && t - intValue(rows->front().at("window_start")) < window) {
-      failures = intValue(rows->front().at("failures")) + 1;
-      start = intValue(rows->front().at("window_start"));
+    if (!rows->empty()) {
+      const auto& row = rows->front();
+      std::int64_t left = intValue(row.at("locked_until")) - t;
+      if (left > 0) {
+        attempt.minutesLocked = static_cast<int>((left + 59) / 60);
+        return true;
+      }
+      if (t - intValue(row.at("window_start")) < window) {
+        failures = intValue(row.at("failures")) + 1;
+        start = intValue(row.at("window_start"));
+      }
     }
+    attempt.allowed = true;
     std::int64_t lockedUntil = 0;
     if (failures >= kMaxFailures) {
-      locked = true;
+      attempt.lastChance = true;
       lockedUntil = t + lockout;
       failures = 0;  // a new window starts when the lockout ends
       start = lockedUntil;
@@ -46,7 +48,9 @@ bool LoginThrottle::recordFailure(const std::string& email, TimePoint now) {
         "locked_until = excluded.locked_until",
         {email, decimalText(failures), decimalText(start), decimalText(lockedUntil)});
   });
-  return locked;
+  // Without a record of the attempt it is not made: the count must never be skipped.
+  if (!stored) attempt = Attempt{};
+  return attempt;
 }
 
 void LoginThrottle::clear(const std::string& email) {

@@ -21,10 +21,15 @@ class LoginThrottle {
 
   explicit LoginThrottle(ServerDatabase& database) : database_(database) {}
 
-  // Whole minutes, rounded up, until the address may try again; nothing when it may now.
-  std::optional<int> minutesLocked(const std::string& email, TimePoint now);
-  // Counts one failure; answers whether the address is locked from now on.
-  bool recordFailure(const std::string& email, TimePoint now);
+  struct Attempt {
+    bool allowed = false;  // false: refused without looking at the password
+    int minutesLocked = 0;  // when refused: whole minutes, rounded up, until it may try again
+    bool lastChance = false;  // allowed, and a failure of this attempt locks the address
+  };
+  // Counts the attempt as a failure before the password is looked at, in one step with the
+  // lock check, so attempts made at the same time cannot outnumber the allowance.
+  Attempt begin(const std::string& email, TimePoint now);
+  // After a successful attempt: the earlier failures are forgotten.
   void clear(const std::string& email);
 
  private:

@@ -17,25 +17,27 @@ Json resetFailure(const char* message, const char* statusNo) {
   return packet;
 }
 
-}  // namespace
-
-void handleIForget(const RequestContext& context, Json& packet) {
+Json resetAnswer(const RequestContext& context) {
   const std::string email = trim(context.request.parameter("email"));
-  if (email.empty()) return void(packet = resetFailure("请输入电子邮箱", "-1"));
-  if (!isWellFormedEmail(email)) return void(packet = resetFailure("电子邮箱格式不正确，请检查后重新输入", "-1"));
+  if (email.empty()) return resetFailure("请输入电子邮箱", "-1");
+  if (!isWellFormedEmail(email)) return resetFailure("电子邮箱格式不正确，请检查后重新输入", "-1");
   PasswordReset reset(context.database, context.dataDir, context.baseUrl);
   switch (reset.mailLink(email, context.instant)) {
-    case PasswordReset::Mailed::Sent:
-      packet = successPacket(Json::object());
+    case PasswordReset::Mailed::Sent: {
+      Json packet = successPacket(Json::object());
       packet["status_no"] = "1";
-      return;
+      return packet;
+    }
     case PasswordReset::Mailed::UnknownAccount:
-      packet = resetFailure("这个电子邮箱还没有注册", "-1");
-      return;
+      return resetFailure("这个电子邮箱还没有注册", "-1");
     case PasswordReset::Mailed::NotSent:
-      packet = resetFailure("邮件没有发出去，请稍后再试", "0");
-      return;
+      break;
   }
+  return resetFailure("邮件没有发出去，请稍后再试", "0");
 }
+
+}  // namespace
+
+void handleIForget(const RequestContext& context, Json& packet) { packet = resetAnswer(context); }
 
 }  // namespace tavemo::server

@@ -102,15 +102,18 @@ const char* const kSchemaV1[] = {
       PRIMARY KEY (scene_id, page_id, uid)))",
 };
 
-// Version 2: the password's iteration count; the device and local id an exam came from and
-// the device of each shopping item, so a repeated upload finds what it created before; failed
+// Version 2: the password's iteration count; the device and local id a member or an exam
+// came from and the device of each shopping item, so a repeated upload finds what it created before; failed
 // logins per e-mail; password-reset tokens (only their digests).
 const char* const kSchemaV2[] = {
     "ALTER TABLE accounts ADD COLUMN password_iterations INTEGER NOT NULL DEFAULT 0",
     "ALTER TABLE exams ADD COLUMN device TEXT NOT NULL DEFAULT ''",
     "ALTER TABLE exams ADD COLUMN local_id TEXT NOT NULL DEFAULT ''",
-    "CREATE UNIQUE INDEX exams_by_origin ON exams (uid, device, local_id) WHERE local_id != ''",
+    "CREATE INDEX exams_by_origin ON exams (uid, device, local_id)",
+    "ALTER TABLE members ADD COLUMN device TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE members ADD COLUMN local_id TEXT NOT NULL DEFAULT ''",
     "CREATE INDEX members_by_name ON members (uid, name)",
+    "CREATE INDEX members_by_origin ON members (uid, device, local_id)",
     R"(CREATE TABLE shopping_items_v2 (
       uid INTEGER NOT NULL REFERENCES accounts(uid),
       device TEXT NOT NULL DEFAULT '',

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include "tests/server/ServerFixture.h"
 
 namespace tavemo::test {
@@ -103,11 +107,7 @@ TEST_F(AccountTest, BadRegistrationsAndLoginsFailWithATextAPersonCanActOn) {
 }
 
 TEST_F(AccountTest, RepeatedFailedLoginsLockTheAddressForAWhileOnTheServersClock) {
-  // Many logins: a cheaper hash keeps the test quick; the rules do not depend on it.
-  server->stop();
-  server::LocalServer::Options cheap;
-  cheap.passwordIterations = 1000;
-  startServer(cheap);
+  restartWithCheapHashing();
   ASSERT_EQ(statusOf(registerAccount("lock@example.com", "secret-123")), "success");
   for (int i = 1; i <= 4; ++i) {
     EXPECT_EQ(messageOf(login("lock@example.com", "wrong-" + std::to_string(i))), "密码错误，请重新输入") << i;
@@ -133,6 +133,31 @@ TEST_F(AccountTest, RepeatedFailedLoginsLockTheAddressForAWhileOnTheServersClock
     EXPECT_EQ(messageOf(login("lock@example.com", "wrong")), "密码错误，请重新输入") << i;
     clock.clock().advanceBy(4 * 60);
   }
+}
+
+TEST_F(AccountTest, AttemptsMadeAtTheSameTimeGetNoMoreThanTheAllowance) {
+  restartWithCheapHashing();
+  ASSERT_EQ(statusOf(registerAccount("burst@example.com", "secret-123")), "success");
+  std::vector<std::string> urls;
+  for (int i = 0; i < 10; ++i) {
+    HiRequest r = request("tavemo.kx.login");
+    r.setParameterForKey("email", "burst@example.com");
+    r.setParameterForKey("password", "guess-" + std::to_string(i));
+    r.makeURL();
+    urls.push_back(target(r.url()));
+  }
+  std::vector<std::string> messages(urls.size());
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < urls.size(); ++i)
+    threads.emplace_back([&, i] {
+      httplib::Client own(server->baseUrl());
+      own.set_url_encode(false);
+      auto res = own.Get(urls[i].c_str());
+      messages[i] = res ? messageOf(*parseJson(res->body)) : "no answer";
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "密码错误，请重新输入"), 4);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "密码错误次数太多，请15分钟后再试"), 6);
 }
 
 TEST_F(AccountTest, TheDownloadIsOnlyForTheAccountItIsSignedWith) {

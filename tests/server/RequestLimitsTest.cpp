@@ -7,6 +7,7 @@
 #include "common/TextConventions.h"
 #include "net/UrlEscaping.h"
 #include "platform/foundation/Clock.h"
+#include "platform/http/HttpClient.h"
 #include "tests/server/ChildProcess.h"
 #include "tests/server/ServerFixture.h"
 
@@ -81,11 +82,16 @@ TEST_F(RequestLimitsTest, BodiesAreBoundedAndOnlyReadOnceTheSignatureHolds) {
     EXPECT_EQ(res->status, 200) << c.what;
     EXPECT_EQ(stringForKey(*parseJson(res->body), "status_msg"), c.message) << c.what;
   }
-  // A form just under the bound is taken.
-  auto res = client->Post(url(true).c_str(), "todolist=%7B%7D&pad=" + std::string(64 * 1024, 'c'),
-                          "application/x-www-form-urlencoded");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(stringForKey(*parseJson(res->body), "status"), "success") << res->body;
+  // An empty post needs no form type; a form just under the bound is taken.
+  auto bare = client->Post(url(true).c_str(), "", "");
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(stringForKey(*parseJson(bare->body), "status"), "success") << bare->body;
+  platform::http::HttpClient http;
+  platform::http::Request near;
+  near.url = server->baseUrl() + url(true);
+  auto taken = http.postFormSync(near, {{"todolist", "{}"}, {"pad", std::string(900 * 1024, 'c')}});
+  ASSERT_TRUE(taken.ok()) << taken.error->message;
+  EXPECT_EQ(stringForKey(*parseJson(taken.response.body), "status"), "success") << taken.response.body;
 
   // Other methods and other paths are turned away before any body is read.
   auto put = client->Put(url(true).c_str(), "x", "text/plain");

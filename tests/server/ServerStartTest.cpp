@@ -26,8 +26,14 @@ struct Started {
   std::string error;
 };
 
+server::LocalServer::Options optionsFor(const fs::path& dataDir) {
+  server::LocalServer::Options o;
+  o.dataDir = dataDir;
+  return o;
+}
+
 Started startIn(const fs::path& dataDir) {
-  server::LocalServer s({"127.0.0.1", 0, dataDir, {}, false});
+  server::LocalServer s(optionsFor(dataDir));
   std::string error;
   bool ok = s.start(error);
   return {ok, error};
@@ -44,7 +50,7 @@ TEST(ServerStart, KeepsItsSecretAndDataAcrossRestarts) {
   fs::path data = folder.root() / "server";
   std::string secret, uid;
   {
-    server::LocalServer s({"127.0.0.1", 0, data, {}, false});
+    server::LocalServer s(optionsFor(data));
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;
     secret = s.settings().appSecret;
@@ -65,7 +71,7 @@ TEST(ServerStart, KeepsItsSecretAndDataAcrossRestarts) {
     EXPECT_EQ(modeOf(data / "client-settings.json"), 0600);
     EXPECT_EQ(modeOf(data / "settings.json"), 0600);
   }
-  server::LocalServer again({"127.0.0.1", 0, data, {}, false});
+  server::LocalServer again(optionsFor(data));
   std::string error;
   ASSERT_TRUE(again.start(error)) << error;
   EXPECT_EQ(again.settings().appSecret, secret);

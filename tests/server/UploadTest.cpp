@@ -1,5 +1,7 @@
+#include <atomic>
+
 #include "common/TextConventions.h"
-#include "platform/http/FormEncoding.h"
+#include "platform/http/HttpClient.h"
 #include "tests/server/ServerFixture.h"
 
 namespace tavemo::test {
@@ -16,10 +18,7 @@ class UploadTest : public ServerFixture {
  protected:
   void SetUp() override {
     ServerFixture::SetUp();
-    server->stop();
-    server::LocalServer::Options cheap;  // a few accounts per test: the hash's cost is not under test
-    cheap.passwordIterations = 1000;
-    startServer(cheap);
+    restartWithCheapHashing();
     me = registered("me@example.com");
     other = registered("other@example.com");
   }
@@ -33,7 +32,8 @@ class UploadTest : public ServerFixture {
     return {stringForKey(p["data"]["user"], "uid"), stringForKey(p["data"]["user"], "usecret")};
   }
 
-  Json upload(const Account& a, const FormFields& fields, const std::string& device = "TEST-DEVICE") {
+  // Posted as the app posts it.
+  platform::http::Outcome post(const Account& a, const FormFields& fields, const std::string& device = "TEST-DEVICE") {
     Settings s = clientSettings();
     s.deviceId = device;
     HiRequest r(s);
@@ -41,14 +41,19 @@ class UploadTest : public ServerFixture {
     r.setUid(a.uid);
     r.setUsecret(a.usecret);
     r.makeURL();
-    auto res = client->Post(target(r.url()).c_str(), platform::http::encodeForm(fields),
-                            "application/x-www-form-urlencoded");
-    if (!res) {
-      ADD_FAILURE() << "no answer";
+    platform::http::Request request;
+    request.url = r.url();
+    return http.postFormSync(request, fields);
+  }
+
+  Json upload(const Account& a, const FormFields& fields, const std::string& device = "TEST-DEVICE") {
+    auto outcome = post(a, fields, device);
+    if (!outcome.ok()) {
+      ADD_FAILURE() << "no answer: " << outcome.error->message;
       return Json();
     }
-    auto packet = parseJson(res->body);
-    EXPECT_TRUE(packet) << res->body;
+    auto packet = parseJson(outcome.response.body);
+    EXPECT_TRUE(packet) << outcome.response.body;
     return packet ? *packet : Json();
   }
 
@@ -68,6 +73,7 @@ class UploadTest : public ServerFixture {
     return out;
   }
 
+  platform::http::HttpClient http;
   Account me, other;
 };
 
@@ -157,10 +163,50 @@ TEST_F(UploadTest, AMemberCreatedOfflineOnTwoUploadsIsFoundAgainByName) {
   ASSERT_EQ(stringForKey(second, "status"), "success") << jsonText(second);
   EXPECT_EQ(one("SELECT COUNT(*) FROM members"), "1");
   EXPECT_EQ(stringForKey(second["data"]["tizhi"]["1001"], "rid"), stringForKey(second["data"]["relations"]["1000"], "rid"));
+  // Renamed on the device before any answer arrived: still the same member.
+  std::string renamed = filled(kMother, me);
+  renamed.replace(renamed.find("妈妈"), std::string("妈妈").size(), "母亲");
+  Json third = upload(me, {{"relations", "{\"1000\":" + renamed + "}"}});
+  EXPECT_EQ(stringForKey(third["data"]["relations"]["1000"], "rid"), stringForKey(second["data"]["relations"]["1000"], "rid"));
+  EXPECT_EQ(one("SELECT COUNT(*) || name FROM members"), "1母亲");
+  // Another device's member 1000 of another name is another person.
+  std::string fathers = filled(kMother, me);
+  fathers.replace(fathers.find("妈妈"), std::string("妈妈").size(), "爸爸");
+  upload(me, {{"relations", "{\"1000\":" + fathers + "}"}}, "SECOND-DEVICE");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM members"), "2");
   // An exam whose member was acknowledged in an earlier upload is pointed at it by name.
   std::string exam = filled(kMothersExam, me);
+  exam.replace(exam.find("妈妈"), std::string("妈妈").size(), "母亲");
   Json late = upload(me, {{"tizhi", "{\"1003\":" + exam.replace(exam.find("\"1000\""), 6, "\"1007\"") + "}"}});
   EXPECT_EQ(stringForKey(late["data"]["tizhi"]["1003"], "rid"), stringForKey(second["data"]["relations"]["1000"], "rid"));
+}
+
+TEST_F(UploadTest, AnAnswerLostOrCutAfterTheServerAppliedTheUploadIsHarmlessToRepeat) {
+  std::atomic<int> fault{static_cast<int>(server::LocalServer::AnswerFault::Dropped)};
+  server::LocalServer::Options options;
+  options.answerFault = [&](const std::string& method) {
+    return method == "tavemo.userinfo.upload" ? static_cast<server::LocalServer::AnswerFault>(fault.load())
+                                              : server::LocalServer::AnswerFault::None;
+  };
+  restartWithCheapHashing(options);
+  const FormFields fields = {{"relations", "{\"1000\":" + filled(kMother, me) + "}"},
+                             {"tizhi", "{\"1001\":" + filled(kMothersExam, me) + "}"},
+                             {"todolist", "{\"1\":" + filled(kItem, me) + "}"}};
+  auto dropped = post(me, fields);
+  EXPECT_FALSE(dropped.ok()) << dropped.response.body;
+  const std::string applied = snapshot();
+  EXPECT_EQ(one("SELECT COUNT(*) FROM members"), "1") << "applied before the answer was lost";
+
+  fault = static_cast<int>(server::LocalServer::AnswerFault::Truncated);
+  auto cut = post(me, fields);
+  ASSERT_TRUE(cut.ok());
+  EXPECT_FALSE(parseJson(cut.response.body)) << cut.response.body;
+
+  fault = static_cast<int>(server::LocalServer::AnswerFault::None);
+  Json whole = upload(me, fields);
+  EXPECT_EQ(stringForKey(whole, "status"), "success");
+  EXPECT_EQ(snapshot(), applied) << "nothing applied twice";
+  EXPECT_EQ(stringForKey(whole["data"]["tizhi"]["1001"], "rid"), stringForKey(whole["data"]["relations"]["1000"], "rid"));
 }
 
 TEST_F(UploadTest, BadInputGetsAFailurePacketAndChangesNothing) {
