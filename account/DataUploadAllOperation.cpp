@@ -159,12 +159,13 @@ void DataUploadAllOperation::acknowledgeRelations(const Json& ack, dao& db, cons
     // Without the server's id there is nothing to take over; the row is sent again.
     std::string serverRid = stringForKey(entry, "rid");
     if (serverRid.empty()) return;
-    ValueMap member{{"uid", uid}, {"rid", localId}, {"name", stringForKey(entry, "name")}};
-    if (db.selectFrom("relations", member).empty()) return;
-    db.update("relations", {{"rid", serverRid}, {"has_local_change", "0"}}, member);
+    static const std::string kRenumber =
+        "UPDATE relations SET rid = ?, has_local_change = '0' WHERE uid = ? AND rid = ? AND name = ? RETURNING rid";
+    auto renumbered = db.executeQuery(kRenumber, {serverRid, uid, localId, stringForKey(entry, "name")});
     // Exams follow their member at once, so that no stop before the exam step leaves them
     // pointing at an id that is gone.
-    if (serverRid != localId) db.update("exam", {{"rid", serverRid}}, {{"uid", uid}, {"rid", localId}});
+    if (renumbered && !renumbered->empty() && serverRid != localId)
+      db.update("exam", {{"rid", serverRid}}, {{"uid", uid}, {"rid", localId}});
   });
 }
 
