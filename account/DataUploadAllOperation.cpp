@@ -27,10 +27,18 @@ DataUploadAllOperation::AlertPresenter& presenterSlot() {
 
 std::string appDatabasePath() { return (platform::AppFolders::current().documents / "tavemo.db").string(); }
 
-Json objectOf(const RowMap& row) {
-  Json object = Json::object();
-  for (const auto& [key, value] : row) object[key] = value;
+// The collected maps are sorted already, so a sorted JSON object writes them in their own
+// order, and finds its place for each key without scanning the others.
+using SortedJson = nlohmann::json;
+
+SortedJson objectOf(const RowMap& row) {
+  SortedJson object = SortedJson::object();
+  for (const auto& [key, value] : row) object.emplace(key, value);
   return object;
+}
+
+std::string compactText(const SortedJson& value) {
+  return value.dump(-1, ' ', false, SortedJson::error_handler_t::replace);
 }
 
 // The entries of an acknowledgement whose mark the server did not keep.
@@ -45,12 +53,12 @@ void forEachCleared(const Json& ack, Apply apply) {
 
 }  // namespace
 
-std::string uploadJsonText(const RowMap& row) { return jsonText(objectOf(row)); }
+std::string uploadJsonText(const RowMap& row) { return compactText(objectOf(row)); }
 
 std::string uploadJsonText(const std::map<std::string, RowMap>& rows) {
-  Json object = Json::object();
-  for (const auto& [id, row] : rows) object[id] = objectOf(row);
-  return jsonText(object);
+  SortedJson object = SortedJson::object();
+  for (const auto& [id, row] : rows) object.emplace(id, objectOf(row));
+  return compactText(object);
 }
 
 DataUploadAllOperation::DataUploadAllOperation(std::string uid, std::string usecret, std::string databasePath)
