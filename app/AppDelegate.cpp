@@ -94,7 +94,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions&) {
                                              std::vector<std::string>{});
     alert->show();
   });
-  window_ = std::make_shared<Window>(Rect{0, 0, 320, 480});
+  window_ = std::make_shared<Window>(Screen::bounds());
   dao::Health health = dao::prepareDatabase(kKnownDBVersion);
   if (health == dao::Health::Replaced) {
     // The account's rows went with the broken file: logging in again downloads them.
