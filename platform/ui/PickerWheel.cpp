@@ -1,0 +1,100 @@
+#include "platform/ui/PickerWheel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/Label.h"
+#include "platform/ui/PickerView.h"
+
+namespace platform::ui {
+
+namespace {
+constexpr double kRowHeight = PickerView::kRowHeight;
+}
+
+PickerWheel::PickerWheel(PickerView* picker, int component) : picker_(picker), component_(component) {
+  setShowsVerticalScrollIndicator(false);
+  setShowsHorizontalScrollIndicator(false);
+  setScrollsToTop(false);
+  setDecelerationRate(kDecelerationRateFast);
+}
+
+void PickerWheel::setRows(const std::vector<std::string>& titles, const render::Font& font) {
+  for (auto& v : std::vector<std::shared_ptr<View>>(subviews())) v->removeFromSuperview();
+  rows_ = static_cast<int>(titles.size());
+  for (int i = 0; i < rows_; ++i) {
+    auto label = std::make_shared<Label>();
+    label->setText(titles[i]);
+    label->setFont(font);
+    label->setTextAlignment(TextAlignment::Center);
+    label->setTag(i);
+    addSubview(label);
+  }
+  setContentSize({frame().width, rows_ * kRowHeight});
+  updateInsets();
+  setNeedsLayout();
+}
+
+void PickerWheel::layoutSubviews() {
+  double w = frame().width;
+  for (const auto& v : subviews()) v->setFrame({4, v->tag() * kRowHeight, std::max(0.0, w - 8), kRowHeight});
+}
+
+void PickerWheel::updateInsets() {
+  double pad = std::max(0.0, (frame().height - kRowHeight) / 2);
+  setContentInset({pad, 0, pad, 0});
+  setContentSize({frame().width, rows_ * kRowHeight});
+}
+
+void PickerWheel::boundsSizeChanged(Size oldSize) {
+  int row = rowAtRest();
+  updateInsets();
+  if (rows_ > 0) setContentOffset(offsetForRow(row));
+}
+
+Point PickerWheel::offsetForRow(int row) const {
+  return {0, std::clamp(row, 0, std::max(0, rows_ - 1)) * kRowHeight - contentInset().top};
+}
+
+int PickerWheel::rowAtRest() const {
+  if (rows_ <= 0) return -1;
+  double at = (contentOffset().y + contentInset().top) / kRowHeight;
+  return std::clamp(static_cast<int>(std::lround(at)), 0, rows_ - 1);
+}
+
+void PickerWheel::showRow(int row, bool animated) {
+  if (rows_ <= 0) return;
+  setContentOffset(offsetForRow(row), animated);
+}
+
+Point PickerWheel::settleTarget(Point velocity) const {
+  Point target = ScrollView::settleTarget(velocity);
+  if (rows_ <= 0) return target;
+  double at = std::lround((target.y + contentInset().top) / kRowHeight);
+  return {target.x, std::clamp(at, 0.0, rows_ - 1.0) * kRowHeight - contentInset().top};
+}
+
+void PickerWheel::cameToRest() {
+  int row = rowAtRest();
+  if (row < 0) return;
+  if (contentOffset() != offsetForRow(row)) setContentOffset(offsetForRow(row));
+  if (picker_) picker_->wheelSettled(component_, row);
+}
+
+void PickerWheel::scrollViewDidEndDragging(ScrollView&, bool willDecelerate) {
+  if (!willDecelerate) cameToRest();
+}
+
+void PickerWheel::scrollViewDidEndDecelerating(ScrollView&) { cameToRest(); }
+
+void PickerWheel::touchesEnded(const Touch& touch) {
+  // A tap (a drag never reaches here: the window scrolls the wheel instead).
+  Point p = touch.locationInView(this);
+  if (rows_ <= 0 || p.y < 0) return;
+  int row = static_cast<int>(std::floor(p.y / kRowHeight));
+  if (row >= rows_) return;
+  showRow(row, true);
+  if (picker_) picker_->wheelSettled(component_, row);
+}
+
+}  // namespace platform::ui
