@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/MessageComposeViewController.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollView.h"
 
@@ -50,6 +51,10 @@ bool chooseDate(const UIDriver& driver, DatePicker& picker, TimePoint day) {
   if (!selectPickerRow(driver, wheels, DatePicker::kDay, want.tm_mday - 1)) return false;
   std::tm got = localDay(picker.date());
   return got.tm_year == want.tm_year && got.tm_mon == want.tm_mon && got.tm_mday == want.tm_mday;
+}
+
+std::shared_ptr<MessageComposeViewController> visibleComposer(const UIDriver& driver) {
+  return std::dynamic_pointer_cast<MessageComposeViewController>(driver.visibleViewController());
 }
 
 }  // namespace platform::ui::verbs
