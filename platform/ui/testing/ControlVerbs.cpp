@@ -4,7 +4,9 @@
 #include <ctime>
 
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/MessageComposeViewController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollView.h"
 
@@ -51,6 +53,23 @@ bool chooseDate(const UIDriver& driver, DatePicker& picker, TimePoint day) {
   if (!selectPickerRow(driver, wheels, DatePicker::kDay, want.tm_mday - 1)) return false;
   std::tm got = localDay(picker.date());
   return got.tm_year == want.tm_year && got.tm_mon == want.tm_mon && got.tm_mday == want.tm_mday;
+}
+
+std::vector<std::string> menuItemTitles(const UIDriver& driver) {
+  std::vector<std::string> titles;
+  auto menu = MenuController::shared().menuView();
+  if (!menu || !driver.isVisible(*menu)) return titles;
+  for (const auto& v : menu->subviews())
+    if (auto b = std::dynamic_pointer_cast<Button>(v); b && driver.isVisible(*b)) titles.push_back(b->currentTitle());
+  return titles;
+}
+
+bool tapMenuItem(const UIDriver& driver, std::string_view title) {
+  auto menu = MenuController::shared().menuView();
+  if (!menu) return false;
+  for (const auto& v : menu->subviews())
+    if (auto b = std::dynamic_pointer_cast<Button>(v); b && b->currentTitle() == title) return driver.tap(b);
+  return false;
 }
 
 std::shared_ptr<MessageComposeViewController> visibleComposer(const UIDriver& driver) {
