@@ -9,6 +9,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/TextField.h"
 
 namespace platform::ui::verbs {
 
@@ -70,6 +72,17 @@ bool tapMenuItem(const UIDriver& driver, std::string_view title) {
   for (const auto& v : menu->subviews())
     if (auto b = std::dynamic_pointer_cast<Button>(v); b && b->currentTitle() == title) return driver.tap(b);
   return false;
+}
+
+bool searchFor(const UIDriver& driver, SearchBar& bar, const std::string& text) {
+  auto field = bar.textField();
+  if (!driver.typeInto(*field, text)) return false;
+  return driver.pressReturn();
+}
+
+bool tapSearchCancel(const UIDriver& driver, SearchBar& bar) {
+  auto cancel = bar.cancelButton();
+  return cancel && driver.tap(cancel);
 }
 
 std::shared_ptr<MessageComposeViewController> visibleComposer(const UIDriver& driver) {
