@@ -69,6 +69,7 @@ TEST_F(MenuControllerTest, CopyFromTheMenuGoesToThePasteboard) {
   EXPECT_EQ(verbs::menuItemTitles(driver), (std::vector<std::string>{"拷贝", "发短信"}));
   Rect bar = MenuController::shared().menuFrame();
   EXPECT_LE(bar.maxY(), item->convertRect(item->bounds(), nullptr).y);  // above the row it points at
+  EXPECT_TRUE(driver.snapshot(folder.root() / "menu.png", 1));
 
   ASSERT_TRUE(verbs::tapMenuItem(driver, "拷贝"));
   EXPECT_EQ(Pasteboard::general().string(), "今日宜：散步");

@@ -62,6 +62,7 @@ TEST_F(MessageComposeTest, AMessageSentGoesIntoTheOutbox) {
   auto composer = open("购物清单：苹果，\"有机\"牛奶");
   ASSERT_TRUE(composer);
   EXPECT_TRUE(driver.hasText("购物清单：苹果，\"有机\"牛奶"));
+  EXPECT_TRUE(driver.snapshot(folder.root() / "composer.png", 1));
   // Nobody to send to yet: the send button does nothing.
   driver.tapText("发送");
   EXPECT_TRUE(sender->results.empty());

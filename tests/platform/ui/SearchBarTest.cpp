@@ -61,6 +61,7 @@ TEST_F(SearchBarTest, TypingAndTheSearchKeyReachTheDelegate) {
   EXPECT_FALSE(driver.hasText("取消"));
   ASSERT_TRUE(driver.typeInto(*bar->textField(), "山药"));
   EXPECT_TRUE(driver.hasText("取消"));  // shown while editing
+  EXPECT_TRUE(driver.snapshot(folder.root() / "search.png", 1));
   ASSERT_TRUE(driver.pressBackspace());
   ASSERT_TRUE(driver.typeText("楂"));
   ASSERT_TRUE(driver.pressReturn());
