@@ -143,7 +143,7 @@ cairo_surface_t* Image::surfaceScaledTo(int pixelWidth, int pixelHeight) const {
   return cairo_surface_reference(scaled_);
 }
 
-ui::Size Image::size() const {
+geometry::Size Image::size() const {
   return {cairo_image_surface_get_width(surface_) / scale_, cairo_image_surface_get_height(surface_) / scale_};
 }
 

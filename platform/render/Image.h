@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/ui/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -25,7 +25,7 @@ class Image {
 
   ~Image();
   // Size in points.
-  ui::Size size() const;
+  geometry::Size size() const;
   double scale() const { return scale_; }
   const std::string& name() const { return name_; }
 

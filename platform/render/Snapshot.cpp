@@ -12,8 +12,8 @@ namespace platform::render {
 
 namespace fs = std::filesystem;
 
-bool writePNG(const std::function<void(Canvas&)>& paint, ui::Size points, double scale, const fs::path& file,
-              const ui::Color& background) {
+bool writePNG(const std::function<void(Canvas&)>& paint, geometry::Size points, double scale, const fs::path& file,
+              const geometry::Color& background) {
   if (scale <= 0 || points.width <= 0 || points.height <= 0 || file.empty()) return false;
   const int width = static_cast<int>(std::lround(points.width * scale));
   const int height = static_cast<int>(std::lround(points.height * scale));
