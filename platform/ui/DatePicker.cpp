@@ -1,6 +1,7 @@
 #include "platform/ui/DatePicker.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 namespace platform::ui {
@@ -138,5 +139,33 @@ void DatePicker::wheelsChanged() {
 }
 
 void DatePicker::layoutSubviews() { picker_->setFrame(bounds()); }
+
+DriverActions DatePicker::driverActions() {
+  DriverActions actions = Control::driverActions();
+  std::weak_ptr<DatePicker> weak = std::static_pointer_cast<DatePicker>(shared_from_this());
+  actions.push_back({"choose date", [weak](DriverInput& input, const std::string& value) {
+                       auto self = weak.lock();
+                       Day want{};
+                       char a = 0, b = 0;
+                       if (!self || std::sscanf(value.c_str(), "%d%c%d%c%d", &want.year, &a, &want.month, &b,
+                                                &want.day) != 5 || a != '-' || b != '-')
+                         return false;
+                       if (want.month < 1 || want.month > 12 || want.day < 1 || want.day > daysInMonth(want.year, want.month))
+                         return false;
+                       auto wheels = self->picker_->driverActions();
+                       auto turn = [&](int component, int row) {
+                         for (auto& action : wheels)
+                           if (action.name == "choose row")
+                             return action.perform(input, std::to_string(component) + "," + std::to_string(row));
+                         return false;
+                       };
+                       if (!turn(kYear, want.year - self->firstYear_) || !turn(kMonth, want.month - 1) ||
+                           !turn(kDay, want.day - 1))
+                         return false;
+                       Day got = dayOf(self->date_);
+                       return got.year == want.year && got.month == want.month && got.day == want.day;
+                     }});
+  return actions;
+}
 
 }  // namespace platform::ui

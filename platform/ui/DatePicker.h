@@ -38,6 +38,9 @@ class DatePicker : public Control {
   void layoutSubviews() override;
   std::string displayedText() const override { return picker_->displayedText(); }
   const char* className() const override { return "DatePicker"; }
+  // "choose date" "yyyy-MM-dd": the year, month and day wheels turned to that day; true when
+  // the picker then shows it (a day outside the range comes back clamped and answers false).
+  DriverActions driverActions() override;
 
  private:
   class Wheels;

@@ -49,6 +49,24 @@ class MenuOverlay : public View {
   }
   const char* className() const override { return "MenuOverlay"; }
   const Rect& bar() const { return bar_; }
+  // "choose" an item by its title; "dismiss" taps beside the bar.
+  DriverActions driverActions() override {
+    std::weak_ptr<View> weak = weak_from_this();
+    return {{"choose", [weak](DriverInput& input, const std::string& title) {
+               auto self = weak.lock();
+               if (!self) return false;
+               for (const auto& v : self->subviews())
+                 if (auto b = std::dynamic_pointer_cast<Button>(v); b && b->currentTitle() == title) return input.tap(*b);
+               return false;
+             }},
+            {"dismiss", [weak](DriverInput& input, const std::string&) {
+               auto self = std::static_pointer_cast<MenuOverlay>(weak.lock());
+               if (!self) return false;
+               Rect b = self->bounds();
+               Point away{b.width / 2, self->bar_.y > b.height / 2 ? Window::kStatusBarHeight + 10 : b.maxY() - 10};
+               return input.tapAt(*self, away);
+             }}};
+  }
 
  private:
   Rect bar_;

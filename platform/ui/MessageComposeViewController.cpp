@@ -24,6 +24,27 @@ std::optional<bool> gCanSendText;
 
 constexpr double kFieldRowHeight = 44;
 
+// The composer's root view: its verbs tap the bar's buttons as a person would.
+class ComposeView : public View {
+ public:
+  ComposeView(const Rect& frame, std::shared_ptr<BarButtonItem> cancel, std::shared_ptr<BarButtonItem> send)
+      : View(frame), cancel_(std::move(cancel)), send_(std::move(send)) {}
+  DriverActions driverActions() override {
+    auto tapItem = [](std::weak_ptr<BarButtonItem> weak) {
+      return [weak](DriverInput& input, const std::string&) {
+        auto item = weak.lock();
+        auto button = item ? item->view(BarKind::NavigationBar) : nullptr;
+        return button && item->isEnabled() && input.tap(*button);
+      };
+    };
+    return {{"send", tapItem(send_)}, {"cancel", tapItem(cancel_)}};
+  }
+  const char* className() const override { return "ComposeView"; }
+
+ private:
+  std::weak_ptr<BarButtonItem> cancel_, send_;
+};
+
 bool environmentSaysNo() {
   const char* v = std::getenv("TAVEMO_CAN_SEND_TEXT");
   if (!v) return false;
@@ -142,22 +163,24 @@ const std::string& MessageComposeViewController::body() const { return body_->te
 void MessageComposeViewController::setBody(std::string body) { body_->setText(std::move(body)); }
 
 void MessageComposeViewController::loadView() {
-  auto root = std::make_shared<View>(Rect{0, 20, 320, 460});
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  auto self = [weak] { return std::static_pointer_cast<MessageComposeViewController>(weak.lock()); };
+  auto cancelItem = BarButtonItem::withTitle("取消", BarButtonItemStyle::Bordered, [self](BarButtonItem&) {
+    if (auto c = self()) c->cancel();
+  });
+  sendItem_ = BarButtonItem::withTitle("发送", BarButtonItemStyle::Done, [self](BarButtonItem&) {
+    if (auto c = self()) c->send();
+  });
+  item_ = std::make_shared<NavigationItem>(title());
+  item_->setLeftBarButtonItem(cancelItem);
+  item_->setRightBarButtonItem(sendItem_);
+
+  auto root = std::make_shared<ComposeView>(Rect{0, 20, 320, 460}, cancelItem, sendItem_);
   root->setBackgroundColor(Color::rgb(219, 226, 237));
   root->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
   setView(root);
   double w = root->frame().width;
 
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  auto self = [weak] { return std::static_pointer_cast<MessageComposeViewController>(weak.lock()); };
-  item_ = std::make_shared<NavigationItem>(title());
-  item_->setLeftBarButtonItem(BarButtonItem::withTitle("取消", BarButtonItemStyle::Bordered, [self](BarButtonItem&) {
-    if (auto c = self()) c->cancel();
-  }));
-  sendItem_ = BarButtonItem::withTitle("发送", BarButtonItemStyle::Done, [self](BarButtonItem&) {
-    if (auto c = self()) c->send();
-  });
-  item_->setRightBarButtonItem(sendItem_);
   bar_ = std::make_shared<NavigationBar>(Rect{0, 0, w, NavigationBar::kHeight});
   bar_->setAutoresizingMask(AutoresizingFlexibleWidth);
   bar_->pushNavigationItem(item_, false);

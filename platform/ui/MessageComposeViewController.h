@@ -2,7 +2,8 @@
 // The text-message composer: recipients and a body under a bar with "取消" and "发送". There is
 // no telephone here: a sent message is appended, one JSON object a line, to the outbox file in
 // the documents folder. The delegate hears sent, cancelled or failed and dismisses the
-// composer (without a delegate it dismisses itself).
+// composer (without a delegate it dismisses itself). Its view's driver verbs are "send" and
+// "cancel"; the fields offer "type".
 
 #include <filesystem>
 #include <memory>

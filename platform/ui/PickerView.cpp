@@ -1,6 +1,7 @@
 #include "platform/ui/PickerView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/render/Canvas.h"
 #include "platform/ui/PickerWheel.h"
@@ -9,7 +10,28 @@ namespace platform::ui {
 
 namespace {
 constexpr double kGap = 4;
+// A driver's stroke moves a wheel by at most this many rows, slowly enough not to spin it on.
+constexpr int kRowsPerStroke = 3;
+constexpr double kStrokeSpeed = 80;  // points per second
+// Longer than any deceleration of a wheel.
+constexpr double kRestTime = 3;
+
+// Turns the wheel by finger strokes until `row` rests in the band.
+bool turnTo(PickerView& picker, DriverInput& input, int component, int row) {
+  if (row < 0 || row >= picker.numberOfRowsInComponent(component)) return false;
+  auto wheel = picker.wheel(component);
+  int limit = picker.numberOfRowsInComponent(component) / kRowsPerStroke + 3;
+  for (int stroke = 0; stroke < limit; ++stroke) {
+    int current = picker.selectedRowInComponent(component);
+    if (current == row) return true;
+    int rows = std::clamp(row - current, -kRowsPerStroke, kRowsPerStroke);
+    double dy = -rows * PickerView::kRowHeight;  // up brings later rows into the band
+    if (!input.drag(*wheel, {0, dy}, std::abs(dy) / kStrokeSpeed)) return false;
+    input.wait(kRestTime);
+  }
+  return picker.selectedRowInComponent(component) == row;
 }
+}  // namespace
 
 PickerView::PickerView() : PickerView(Rect{0, 0, 320, kDefaultHeight}) {}
 
@@ -176,6 +198,25 @@ void PickerView::drawOverlay(render::Canvas& canvas) const {
   band.width -= 2 * (kInset - 3);
   canvas.fillRect(band, Color{0.55, 0.6, 0.85, 0.35});
   canvas.strokeRect(band, Color{0.35, 0.4, 0.6, 0.8}, 1);
+}
+
+DriverActions PickerView::driverActions() {
+  std::weak_ptr<PickerView> weak = std::static_pointer_cast<PickerView>(shared_from_this());
+  return {{"choose row", [weak](DriverInput& input, const std::string& value) {
+             auto self = weak.lock();
+             auto at = parseDriverIndexPath(value);
+             return self && at && turnTo(*self, input, at->section, at->row);
+           }},
+          {"choose", [weak](DriverInput& input, const std::string& value) {
+             auto self = weak.lock();
+             std::size_t comma = value.find(',');
+             auto component = parseDriverInt(value.substr(0, comma));
+             if (!self || comma == std::string::npos || !component) return false;
+             std::string title = value.substr(comma + 1);
+             for (int r = 0; r < self->numberOfRowsInComponent(*component); ++r)
+               if (self->titleForRow(r, *component) == title) return turnTo(*self, input, *component, r);
+             return false;
+           }}};
 }
 
 std::string PickerView::displayedText() const {

@@ -81,6 +81,10 @@ class PickerView : public View {
   // The selected rows' titles, column by column.
   std::string displayedText() const override;
   const char* className() const override { return "PickerView"; }
+  // "choose row" "component,row" and "choose" "component,title": the wheel turned by slow
+  // finger strokes until the row rests in the band (false when the row does not exist or the
+  // wheel will not stay there).
+  DriverActions driverActions() override;
 
  private:
   friend class PickerWheel;

@@ -127,6 +127,25 @@ void SearchBar::layoutSubviews() {
   field_->setFrame({kMargin, (b.height - kFieldHeight) / 2, std::max(0.0, right - kMargin), kFieldHeight});
 }
 
+DriverActions SearchBar::driverActions() {
+  std::weak_ptr<SearchBar> weak = std::static_pointer_cast<SearchBar>(shared_from_this());
+  auto typeInto = [weak](DriverInput& input, const std::string& text) {
+    auto self = weak.lock();
+    if (!self) return false;
+    if (!self->field_->isFirstResponder() && !input.tap(*self->field_)) return false;
+    return self->field_->isFirstResponder() && (text.empty() || input.typeText(text));
+  };
+  return {{"type", [typeInto](DriverInput& input, const std::string& text) { return !text.empty() && typeInto(input, text); }},
+          {"search", [typeInto](DriverInput& input, const std::string& text) {
+             // A line break is the search key.
+             return typeInto(input, "") && input.typeText(text + "\n");
+           }},
+          {"cancel", [weak](DriverInput& input, const std::string&) {
+             auto self = weak.lock();
+             return self && self->showsCancel_ && input.tap(*self->cancel_);
+           }}};
+}
+
 void SearchBar::draw(render::Canvas& canvas) const {
   Rect b = bounds();
   if (!backgroundHidden_) {

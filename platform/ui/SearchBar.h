@@ -63,6 +63,9 @@ class SearchBar : public View {
   void layoutSubviews() override;
   void draw(render::Canvas& canvas) const override;
   const char* className() const override { return "SearchBar"; }
+  // "type" text into the field; "search" types the text (if any) and presses the search key;
+  // "cancel" taps the cancel button.
+  DriverActions driverActions() override;
 
  private:
   class FieldDelegate;

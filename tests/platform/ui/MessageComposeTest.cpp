@@ -11,7 +11,6 @@
 
 #include "platform/ui/MessageComposeViewController.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/testing/ControlVerbs.h"
 #include "tests/platform/ui/UiTestFixture.h"
 
 namespace platform::ui {
@@ -47,7 +46,10 @@ class MessageComposeTest : public UiTest {
   std::shared_ptr<MessageComposeViewController> open(const std::string& body) {
     sender->compose(body);
     driver.advance(1);
-    return verbs::visibleComposer(driver);
+    return shownComposer();
+  }
+  std::shared_ptr<MessageComposeViewController> shownComposer() const {
+    return std::dynamic_pointer_cast<MessageComposeViewController>(driver.visibleViewController());
   }
   std::vector<nlohmann::json> outbox() const {
     std::vector<nlohmann::json> lines;
@@ -64,16 +66,17 @@ TEST_F(MessageComposeTest, AMessageSentGoesIntoTheOutbox) {
   EXPECT_TRUE(driver.hasText("购物清单：苹果，\"有机\"牛奶"));
   EXPECT_TRUE(driver.snapshot(folder.root() / "composer.png", 1));
   // Nobody to send to yet: the send button does nothing.
+  EXPECT_FALSE(driver.perform(composer->view(), "send"));
   driver.tapText("发送");
   EXPECT_TRUE(sender->results.empty());
   EXPECT_TRUE(composer->recipientsField()->isFirstResponder());
 
-  ASSERT_TRUE(driver.typeText("10086，13800138000"));
+  ASSERT_TRUE(driver.perform(composer->recipientsField(), "type", "10086，13800138000"));
   EXPECT_EQ(composer->recipients(), (std::vector<std::string>{"10086", "13800138000"}));
-  ASSERT_TRUE(driver.tapText("发送"));
+  ASSERT_TRUE(driver.perform(composer->view(), "send"));
   driver.advance(1);
   EXPECT_EQ(sender->results, (std::vector<MessageComposeResult>{MessageComposeResult::Sent}));
-  EXPECT_EQ(verbs::visibleComposer(driver), nullptr);  // the delegate dismissed it
+  EXPECT_EQ(shownComposer(), nullptr);  // the delegate dismissed it
   auto lines = outbox();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]["body"], "购物清单：苹果，\"有机\"牛奶");
@@ -91,7 +94,7 @@ TEST_F(MessageComposeTest, AMessageSentGoesIntoTheOutbox) {
 TEST_F(MessageComposeTest, CancellingSendsNothing) {
   auto composer = open("宜：散步");
   composer->setRecipients({"10086"});
-  ASSERT_TRUE(driver.tapText("取消"));
+  ASSERT_TRUE(driver.perform(composer->view(), "cancel"));
   driver.advance(1);
   EXPECT_EQ(sender->results, (std::vector<MessageComposeResult>{MessageComposeResult::Cancelled}));
   EXPECT_FALSE(std::filesystem::exists(MessageComposeViewController::outboxFile()));

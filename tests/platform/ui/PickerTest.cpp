@@ -11,7 +11,6 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/testing/ControlVerbs.h"
 #include "tests/platform/ui/UiTestFixture.h"
 
 namespace platform::ui {
@@ -47,12 +46,20 @@ class PlaceSource : public PickerViewDataSource, public PickerViewDelegate {
   }
 };
 
-class PickerTest : public UiTest {
+class PickerFixture : public UiTest {
  protected:
   void SetUp() override {
     screen = std::make_shared<ViewController>();
     show(screen);
   }
+  bool chooseRow(PickerView& picker, int component, int row) {
+    return driver.perform(picker, "choose row", std::to_string(component) + "," + std::to_string(row));
+  }
+  std::shared_ptr<ViewController> screen;
+};
+
+class PickerTest : public PickerFixture {
+ protected:
   std::shared_ptr<PickerView> placePicker() {
     auto picker = std::make_shared<PickerView>(Rect{0, 244, 320, PickerView::kDefaultHeight});
     screen->view()->addSubview(picker);
@@ -61,7 +68,6 @@ class PickerTest : public UiTest {
     driver.settle();
     return picker;
   }
-  std::shared_ptr<ViewController> screen;
   std::shared_ptr<PlaceSource> source = std::make_shared<PlaceSource>();
 };
 
@@ -70,14 +76,14 @@ TEST_F(PickerTest, ChoosingAProvinceReloadsTheCitiesOfIt) {
   EXPECT_EQ(picker->numberOfComponents(), 2);
   EXPECT_EQ(picker->displayedText(), "北京 北京");
 
-  ASSERT_TRUE(verbs::selectPickerRow(driver, *picker, 0, 2));
+  ASSERT_TRUE(chooseRow(*picker, 0, 2));
   EXPECT_EQ(picker->displayedText(), "湖北 武汉");
   EXPECT_EQ(picker->numberOfRowsInComponent(1), 3);
   EXPECT_TRUE(driver.hasText("襄阳"));  // the reloaded wheel shows its rows
-  ASSERT_TRUE(verbs::selectPickerRow(driver, *picker, 1, 2));
+  ASSERT_TRUE(chooseRow(*picker, 1, 2));
   EXPECT_EQ(picker->displayedText(), "湖北 襄阳");
-  // Back to a province with more cities: its first city, not the third one kept over.
-  ASSERT_TRUE(verbs::selectPickerRow(driver, *picker, 0, 1));
+  // Back to a province with more cities, by its title: its first city, not the third one kept over.
+  ASSERT_TRUE(driver.perform(picker, "choose", "0,广东"));
   EXPECT_EQ(picker->displayedText(), "广东 广州");
   EXPECT_EQ(source->heard, (std::vector<std::string>{"0:湖北", "1:襄阳", "0:广东"}));
   // Every wheel rests with a whole row in the band.
@@ -103,14 +109,18 @@ TEST_F(PickerTest, AFlickComesToRestOnARowAndATapTurnsToIt) {
   EXPECT_EQ(picker->displayedText(), "海南 海口");
   // Turning to the row it already shows tells nobody.
   source->heard.clear();
-  ASSERT_TRUE(verbs::selectPickerRow(driver, *picker, 0, 3));
+  ASSERT_TRUE(chooseRow(*picker, 0, 3));
   EXPECT_TRUE(source->heard.empty());
-  EXPECT_FALSE(verbs::selectPickerRow(driver, *picker, 0, 5));  // no such row
+  // No such row, column or title.
+  EXPECT_FALSE(chooseRow(*picker, 0, 5));
+  EXPECT_FALSE(chooseRow(*picker, 2, 0));
+  EXPECT_FALSE(driver.perform(picker, "choose", "1,广州"));
+  EXPECT_FALSE(driver.perform(picker, "choose row", "海南"));
 }
 
 TEST_F(PickerTest, AReloadKeepsTheSelectionWithinTheRows) {
   auto picker = placePicker();
-  ASSERT_TRUE(verbs::selectPickerRow(driver, *picker, 0, 4));
+  ASSERT_TRUE(chooseRow(*picker, 0, 4));
   source->places.resize(2);
   picker->reloadAllComponents();
   EXPECT_EQ(picker->selectedRowInComponent(0), 1);
@@ -119,18 +129,17 @@ TEST_F(PickerTest, AReloadKeepsTheSelectionWithinTheRows) {
   picker->reloadAllComponents();
   EXPECT_EQ(picker->selectedRowInComponent(0), 0);
   EXPECT_EQ(picker->selectedRowInComponent(1), -1);  // a column without rows
-  EXPECT_FALSE(verbs::selectPickerRow(driver, *picker, 1, 0));
+  EXPECT_FALSE(chooseRow(*picker, 1, 0));
   picker->selectRow(3, 1, false);  // nothing to select: no harm
   EXPECT_EQ(picker->displayedText(), "北京");
 }
 
 // Dates in the device's time zone, on a clock set to the middle of a year.
-class DatePickerTest : public UiTest {
+class DatePickerTest : public PickerFixture {
  protected:
   void SetUp() override {
     clock.clock().set(day(2026, 6, 15, 10));
-    screen = std::make_shared<ViewController>();
-    show(screen);
+    PickerFixture::SetUp();
   }
   static TimePoint day(int y, int m, int d, int hour = 0) {
     std::tm f{};
@@ -142,7 +151,6 @@ class DatePickerTest : public UiTest {
     return std::chrono::system_clock::from_time_t(std::mktime(&f));
   }
   tavemo::test::TimeZoneScope zone{"Asia/Shanghai"};
-  std::shared_ptr<ViewController> screen;
 };
 
 TEST_F(DatePickerTest, ABirthdayPickerOffersOnlyItsRange) {
@@ -161,15 +169,17 @@ TEST_F(DatePickerTest, ABirthdayPickerOffersOnlyItsRange) {
   EXPECT_EQ(picker->pickerView()->numberOfRowsInComponent(DatePicker::kYear), 85);  // 1926 … 2010
 
   // The last day of the range, and a later one that comes back to it.
-  ASSERT_TRUE(verbs::chooseDate(driver, *picker, day(2010, 6, 15)));
+  ASSERT_TRUE(driver.perform(picker, "choose date", "2010-06-15"));
   EXPECT_EQ(picker->date(), day(2010, 6, 15, 10));  // the time of day is kept
-  EXPECT_FALSE(verbs::chooseDate(driver, *picker, day(2010, 12, 31)));
+  EXPECT_FALSE(driver.perform(picker, "choose date", "2010-12-31"));
   EXPECT_EQ(picker->date(), day(2010, 6, 15, 10));
   EXPECT_EQ(picker->displayedText(), "2010年 6月 15日");
 
   // The first day, and an earlier one in the same year that comes back to it.
-  ASSERT_TRUE(verbs::chooseDate(driver, *picker, day(1926, 6, 15)));
-  EXPECT_FALSE(verbs::chooseDate(driver, *picker, day(1926, 1, 1)));
+  ASSERT_TRUE(driver.perform(picker, "choose date", "1926-06-15"));
+  EXPECT_FALSE(driver.perform(picker, "choose date", "1926-01-01"));
+  EXPECT_FALSE(driver.perform(picker, "choose date", "1990-02-30"));
+  EXPECT_FALSE(driver.perform(picker, "choose date", "19900101"));
   EXPECT_EQ(picker->date(), day(1926, 6, 15, 10));
   ASSERT_FALSE(changes.empty());
   for (auto t : changes) {
@@ -190,10 +200,10 @@ TEST_F(DatePickerTest, TheDayWheelFollowsTheMonthAndTheZone) {
   driver.settle();
   auto& wheels = *picker->pickerView();
   // 31 January, then February of a leap year: the 29th, and a day wheel of 29 rows.
-  ASSERT_TRUE(verbs::selectPickerRow(driver, wheels, DatePicker::kMonth, 1));
+  ASSERT_TRUE(chooseRow(wheels, DatePicker::kMonth, 1));
   EXPECT_EQ(picker->displayedText(), "2024年 2月 29日");
   EXPECT_EQ(wheels.numberOfRowsInComponent(DatePicker::kDay), 29);
-  ASSERT_TRUE(verbs::selectPickerRow(driver, wheels, DatePicker::kYear, 2023 - picker->firstYear()));
+  ASSERT_TRUE(chooseRow(wheels, DatePicker::kYear, 2023 - picker->firstYear()));
   EXPECT_EQ(picker->displayedText(), "2023年 2月 28日");
   EXPECT_EQ(picker->date(), day(2023, 2, 28, 9));
 

@@ -8,7 +8,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/testing/ControlVerbs.h"
 #include "tests/platform/ui/UiTestFixture.h"
 
 namespace platform::ui {
@@ -72,7 +71,7 @@ TEST_F(SearchBarTest, TypingAndTheSearchKeyReachTheDelegate) {
 
   // The search verb: tap, type, search key.
   searcher->heard.clear();
-  ASSERT_TRUE(verbs::searchFor(driver, *bar, "枸杞"));
+  ASSERT_TRUE(driver.perform(bar, "search", "枸杞"));
   EXPECT_EQ(searcher->heard, (std::vector<std::string>{"begin", "text 山楂枸杞", "search 山楂枸杞", "end"}));
 }
 
@@ -84,15 +83,15 @@ TEST_F(SearchBarTest, CancelAndClearTellTheDelegateButSetTextDoesNot) {
   Rect clear = bar->textField()->convertRect(bar->textField()->clearButtonRect(), nullptr);
   ASSERT_TRUE(driver.tapAt({clear.x + clear.width / 2, clear.y + clear.height / 2}));
   EXPECT_EQ(bar->text(), "");
-  ASSERT_TRUE(driver.typeText("莲子"));
-  ASSERT_TRUE(verbs::tapSearchCancel(driver, *bar));
+  ASSERT_TRUE(driver.perform(bar, "type", "莲子"));
+  ASSERT_TRUE(driver.perform(bar, "cancel"));
   EXPECT_EQ(searcher->heard, (std::vector<std::string>{"begin", "text ", "text 莲子", "cancel", "end"}));
   EXPECT_EQ(bar->text(), "");
-  EXPECT_FALSE(verbs::tapSearchCancel(driver, *bar));  // hidden again
+  EXPECT_FALSE(driver.perform(bar, "cancel"));  // hidden again
 
   // A delegate that refuses the editing keeps the keyboard away.
   searcher->mayBegin = false;
-  EXPECT_FALSE(verbs::searchFor(driver, *bar, "百合"));
+  EXPECT_FALSE(driver.perform(bar, "search", "百合"));
   EXPECT_FALSE(window->isKeyboardVisible());
 }
 
