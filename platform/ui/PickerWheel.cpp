@@ -16,6 +16,9 @@ PickerWheel::PickerWheel(PickerView* picker, int component) : picker_(picker), c
   setShowsVerticalScrollIndicator(false);
   setShowsHorizontalScrollIndicator(false);
   setScrollsToTop(false);
+  // A wheel of one row still takes the finger (and springs back) rather than letting a scroll
+  // view around the picker move.
+  setAlwaysBounceVertical(true);
   setDecelerationRate(kDecelerationRateFast);
 }
 

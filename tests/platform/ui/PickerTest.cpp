@@ -118,6 +118,25 @@ TEST_F(PickerTest, AFlickComesToRestOnARowAndATapTurnsToIt) {
   EXPECT_FALSE(driver.perform(picker, "choose row", "海南"));
 }
 
+TEST_F(PickerTest, AWheelInsideAScrollingFormTakesTheFingerItself) {
+  auto form = std::make_shared<ScrollView>(Rect{0, 0, 320, 460});
+  form->setContentSize({320, 1200});
+  screen->view()->addSubview(form);
+  auto picker = std::make_shared<PickerView>(Rect{0, 200, 320, PickerView::kDefaultHeight});
+  form->addSubview(picker);
+  picker->setDataSource(source);
+  picker->setDelegate(source);
+  driver.settle();
+  // 北京 has one city: its wheel springs back; the form stays where it is.
+  ASSERT_TRUE(driver.drag(*picker->wheel(1), {0, -100}, 2, 20));
+  driver.advance(3);
+  EXPECT_EQ(form->contentOffset().y, 0);
+  EXPECT_EQ(picker->selectedRowInComponent(1), 0);
+  ASSERT_TRUE(chooseRow(*picker, 0, 1));
+  EXPECT_EQ(form->contentOffset().y, 0);
+  EXPECT_EQ(picker->displayedText(), "广东 广州");
+}
+
 TEST_F(PickerTest, AReloadKeepsTheSelectionWithinTheRows) {
   auto picker = placePicker();
   ASSERT_TRUE(chooseRow(*picker, 0, 4));
