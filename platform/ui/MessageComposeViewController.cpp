@@ -175,9 +175,11 @@ void MessageComposeViewController::loadView() {
   item_->setLeftBarButtonItem(cancelItem);
   item_->setRightBarButtonItem(sendItem_);
 
-  auto root = std::make_shared<ComposeView>(Rect{0, 20, 320, 460}, cancelItem, sendItem_);
+  // The frame the toolkit gives a screen's view, on a view of our own that knows the verbs.
+  ViewController::loadView();
+  auto root = std::make_shared<ComposeView>(view()->frame(), cancelItem, sendItem_);
   root->setBackgroundColor(Color::rgb(219, 226, 237));
-  root->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+  root->setAutoresizingMask(view()->autoresizingMask());
   setView(root);
   double w = root->frame().width;
 
