@@ -23,24 +23,37 @@ PickerWheel::PickerWheel(PickerView* picker, int component) : picker_(picker), c
 }
 
 void PickerWheel::setRows(const std::vector<std::string>& titles, const render::Font& font) {
-  for (auto& v : std::vector<std::shared_ptr<View>>(subviews())) v->removeFromSuperview();
-  rows_ = static_cast<int>(titles.size());
-  for (int i = 0; i < rows_; ++i) {
-    auto label = std::make_shared<Label>();
-    label->setText(titles[i]);
-    label->setFont(font);
-    label->setTextAlignment(TextAlignment::Center);
-    label->setTag(i);
-    addSubview(label);
-  }
-  setContentSize({frame().width, rows_ * kRowHeight});
+  titles_ = titles;
+  font_ = font;
+  rows_ = static_cast<int>(titles_.size());
   updateInsets();
   setNeedsLayout();
 }
 
 void PickerWheel::layoutSubviews() {
-  double w = frame().width;
-  for (const auto& v : subviews()) v->setFrame({4, v->tag() * kRowHeight, std::max(0.0, w - 8), kRowHeight});
+  // Labels for the rows in sight (and one beyond each edge), reused as the wheel turns.
+  double top = contentOffset().y, height = frame().height, w = frame().width;
+  int first = std::max(0, static_cast<int>(std::floor(top / kRowHeight)) - 1);
+  int last = std::min(rows_ - 1, static_cast<int>(std::floor((top + height) / kRowHeight)) + 1);
+  std::size_t needed = last >= first ? static_cast<std::size_t>(last - first + 1) : 0;
+  while (labels_.size() < needed) {
+    auto label = std::make_shared<Label>();
+    label->setTextAlignment(TextAlignment::Center);
+    addSubview(label);
+    labels_.push_back(label);
+  }
+  for (std::size_t i = 0; i < labels_.size(); ++i) {
+    auto& label = labels_[i];
+    if (i >= needed) {
+      label->setHidden(true);
+      continue;
+    }
+    int row = first + static_cast<int>(i);
+    label->setHidden(false);
+    label->setText(titles_[row]);
+    label->setFont(font_);
+    label->setFrame({4, row * kRowHeight, std::max(0.0, w - 8), kRowHeight});
+  }
 }
 
 void PickerWheel::updateInsets() {

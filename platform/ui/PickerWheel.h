@@ -1,8 +1,9 @@
 #pragma once
-// One column of a picker: the rows stacked as labels in a scroll view whose content insets let
-// the first and the last row reach the selection band in the middle. A drag comes to rest on
+// One column of a picker: the rows stacked in a scroll view whose content insets let the first
+// and the last row reach the selection band in the middle. Only the rows in sight have labels. A drag comes to rest on
 // a whole row; a tap on a row turns the wheel to it. The picker hears which row it rests on.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 namespace platform::ui {
 
+class Label;
 class PickerView;
 
 class PickerWheel : public ScrollView, public ScrollViewDelegate {
@@ -50,6 +52,9 @@ class PickerWheel : public ScrollView, public ScrollViewDelegate {
   void cameToRest();
 
   PickerView* picker_;
+  std::vector<std::string> titles_;
+  render::Font font_;
+  std::vector<std::shared_ptr<Label>> labels_;
   int component_;
   int rows_ = 0;
 };

@@ -186,6 +186,7 @@ TEST_F(DatePickerTest, ABirthdayPickerOffersOnlyItsRange) {
   EXPECT_TRUE(driver.snapshot(folder.root() / "date-picker.png", 1));
   EXPECT_EQ(picker->firstYear(), 1926);
   EXPECT_EQ(picker->pickerView()->numberOfRowsInComponent(DatePicker::kYear), 85);  // 1926 … 2010
+  EXPECT_LE(picker->pickerView()->wheel(DatePicker::kYear)->subviews().size(), 7u);  // labels only for rows in sight
 
   // The last day of the range, and a later one that comes back to it.
   ASSERT_TRUE(driver.perform(picker, "choose date", "2010-06-15"));
