@@ -15,5 +15,9 @@ namespace platform::render {
 // A clear background leaves the picture transparent.
 bool writePNG(const std::function<void(Canvas&)>& paint, geometry::Size points, double scale,
               const std::filesystem::path& file, const geometry::Color& background = geometry::Color::white());
+// The same, written as JPEG when the file is named ".jpg" or ".jpeg" (a clear background
+// becomes white there: JPEG has no transparency), as PNG otherwise.
+bool writePicture(const std::function<void(Canvas&)>& paint, geometry::Size points, double scale,
+                  const std::filesystem::path& file, const geometry::Color& background = geometry::Color::white());
 
 }  // namespace platform::render
