@@ -168,7 +168,11 @@ void MenuController::setMenuVisible(bool visible, bool animated) {
 
 bool MenuController::performItem(const MenuItem& item) {
   Responder* responder = responderFor(item.action);
-  if (!responder) return false;
+  if (!responder) {
+    // The target went (its screen was closed under the menu): the menu goes too.
+    setMenuVisible(false, true);
+    return false;
+  }
   // The responder may go with the menu's target: keep the target alive while it acts.
   auto keep = target_.lock();
   setMenuVisible(false, true);

@@ -47,7 +47,8 @@ class MenuController {
   // The bar on screen while visible (its buttons are titled like the items).
   std::shared_ptr<View> menuView() const;
 
-  // Hides the menu, performs the item's action on its responder. False when not offered.
+  // Hides the menu, performs the item's action on its responder. False (and the menu hidden)
+  // when nobody along the chain performs it any more.
   bool performItem(const MenuItem& item);
 
  private:

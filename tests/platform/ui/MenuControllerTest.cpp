@@ -107,6 +107,15 @@ TEST_F(MenuControllerTest, WithoutTheCustomItemOnlyCopyIsOfferedAndATapElsewhere
   EXPECT_FALSE(Pasteboard::general().string().has_value());
   EXPECT_FALSE(chooseItem("拷贝"));
 
+  // The row goes while the menu shows (its screen was closed): the item is tapped but does
+  // nothing, and the menu goes with it.
+  ASSERT_TRUE(driver.tap(item));
+  item->removeFromSuperview();
+  item.reset();
+  EXPECT_TRUE(chooseItem("拷贝"));
+  EXPECT_FALSE(MenuController::shared().isMenuVisible());
+  EXPECT_FALSE(Pasteboard::general().string().has_value());
+
   // Over a view nobody answers for, there is nothing to show.
   auto plain = std::make_shared<View>(Rect{0, 300, 320, 40});
   window->addSubview(plain);
