@@ -4,7 +4,8 @@
 // environment variable TAVEMO_LOCATION="lat,lon". With neither (or a malformed one) no fix
 // ever arrives, as on a phone that cannot find itself. With location services switched off
 // (setLocationServicesEnabled, or TAVEMO_LOCATION_SERVICES=0) starting fails with
-// kLocationErrorDenied. Fixes and errors reach the delegate on the main run loop.
+// kLocationErrorDenied. Fixes and errors reach the delegate on the main run loop, for a
+// manager held by a std::shared_ptr (make_shared).
 
 #include <cstdint>
 #include <memory>

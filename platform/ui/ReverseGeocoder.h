@@ -1,6 +1,7 @@
 #pragma once
 // Turns a coordinate into a place: the nearest city centre of the table (CityCentreTable)
-// within kMaximumDistanceKm. The answer comes on the main run loop, never inside start().
+// within kMaximumDistanceKm. The answer comes on the main run loop, never inside start(), for a
+// geocoder held by a std::shared_ptr (make_shared).
 // Names are the short forms of the region lists ("广东", "广州").
 
 #include <cstdint>
