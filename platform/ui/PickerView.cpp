@@ -155,6 +155,11 @@ void PickerView::wheelSettled(int component, int row) {
   if (c.selected == row) return;
   c.selected = row;
   setNeedsDisplay();
+  if (reloadsLater_)
+    for (int later = component + 1; later < numberOfComponents(); ++later) {
+      loadColumn(later);
+      selectRow(0, later, false);
+    }
   if (auto del = delegate()) del->didSelectRow(*this, row, component);
 }
 

@@ -2,8 +2,9 @@
 // A spinning-wheel list: columns ("components") of rows, asked of a data source, titled and
 // answered by a delegate. Each column is a wheel a finger drags; it comes to rest with one row
 // in the selection band, and the delegate hears of the row chosen. A column that depends on
-// an earlier one is reloaded by the delegate (reloadComponent) when the earlier one changes;
-// a reload keeps the selected row within the new rows.
+// an earlier one is reloaded by the delegate (reloadComponent) when the earlier one changes,
+// or by the picker itself when told that its columns depend on each other; a reload keeps the
+// selected row within the new rows.
 
 #include <memory>
 #include <string>
@@ -65,6 +66,11 @@ class PickerView : public View {
   // Turns the wheel to the row (clamped to its rows); the delegate is not told.
   void selectRow(int row, int component, bool animated);
 
+  // Each column's rows depend on the rows chosen to its left: a row chosen by a touch reloads
+  // every later column and turns it to its first row, before the delegate hears of the choice.
+  bool reloadsLaterComponents() const { return reloadsLater_; }
+  void setReloadsLaterComponents(bool reloads) { reloadsLater_ = reloads; }
+
   bool showsSelectionIndicator() const { return showsSelectionIndicator_; }
   void setShowsSelectionIndicator(bool shows);
   const render::Font& font() const { return font_; }
@@ -102,6 +108,7 @@ class PickerView : public View {
   std::weak_ptr<PickerViewDelegate> delegate_;
   std::vector<Column> columns_;
   bool showsSelectionIndicator_ = true;
+  bool reloadsLater_ = false;
   render::Font font_ = render::Font::boldSystemFontOfSize(20);
 };
 

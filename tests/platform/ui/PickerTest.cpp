@@ -27,6 +27,7 @@ class PlaceSource : public PickerViewDataSource, public PickerViewDelegate {
       {"西藏", {"拉萨", "昌都"}},
   };
   std::vector<std::string> heard;
+  bool reloadsCities = true;  // off: the picker reloads them itself
 
   int numberOfComponentsInPickerView(PickerView&) override { return 2; }
   int numberOfRowsInComponent(PickerView& p, int component) override {
@@ -39,7 +40,7 @@ class PlaceSource : public PickerViewDataSource, public PickerViewDelegate {
   }
   void didSelectRow(PickerView& p, int row, int component) override {
     heard.push_back(std::to_string(component) + ":" + p.titleForRow(row, component));
-    if (component == 0) {
+    if (component == 0 && reloadsCities) {
       p.reloadComponent(1);
       p.selectRow(0, 1, false);
     }
@@ -92,6 +93,19 @@ TEST_F(PickerTest, ChoosingAProvinceReloadsTheCitiesOfIt) {
     double at = wheel->contentOffset().y + wheel->contentInset().top;
     EXPECT_DOUBLE_EQ(at, picker->selectedRowInComponent(c) * PickerView::kRowHeight);
   }
+}
+
+TEST_F(PickerTest, APickerToldItsColumnsDependReloadsTheLaterOnesItself) {
+  source->reloadsCities = false;
+  auto picker = placePicker();
+  picker->setReloadsLaterComponents(true);
+  ASSERT_TRUE(chooseRow(*picker, 0, 1));
+  ASSERT_TRUE(chooseRow(*picker, 1, 3));
+  EXPECT_EQ(picker->displayedText(), "广东 珠海");
+  ASSERT_TRUE(chooseRow(*picker, 0, 2));
+  EXPECT_EQ(picker->displayedText(), "湖北 武汉");
+  EXPECT_EQ(picker->numberOfRowsInComponent(1), 3);
+  EXPECT_EQ(source->heard, (std::vector<std::string>{"0:广东", "1:珠海", "0:湖北"}));
 }
 
 TEST_F(PickerTest, AFlickComesToRestOnARowAndATapTurnsToIt) {
