@@ -140,6 +140,13 @@ void DatePicker::wheelsChanged() {
 
 void DatePicker::layoutSubviews() { picker_->setFrame(bounds()); }
 
+std::string DatePicker::driverValue() const {
+  Day d = dayOf(date_);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return text;
+}
+
 DriverActions DatePicker::driverActions() {
   DriverActions actions = Control::driverActions();
   std::weak_ptr<DatePicker> weak = std::static_pointer_cast<DatePicker>(shared_from_this());

@@ -41,6 +41,8 @@ class DatePicker : public Control {
   // "choose date" "yyyy-MM-dd": the year, month and day wheels turned to that day; true when
   // the picker then shows it (a day outside the range comes back clamped and answers false).
   DriverActions driverActions() override;
+  // The local day shown: "yyyy-MM-dd".
+  std::string driverValue() const override;
 
  private:
   class Wheels;

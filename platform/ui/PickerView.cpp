@@ -224,6 +224,12 @@ DriverActions PickerView::driverActions() {
            }}};
 }
 
+std::string PickerView::driverValue() const {
+  std::string value;
+  for (int i = 0; i < numberOfComponents(); ++i) value += (i ? "," : "") + std::to_string(columns_[i].selected);
+  return value;
+}
+
 std::string PickerView::displayedText() const {
   std::string all;
   for (int i = 0; i < numberOfComponents(); ++i) {

@@ -91,6 +91,8 @@ class PickerView : public View {
   // finger strokes until the row rests in the band (false when the row does not exist or the
   // wheel will not stay there).
   DriverActions driverActions() override;
+  // The selected rows, column by column: "2,0".
+  std::string driverValue() const override;
 
  private:
   friend class PickerWheel;

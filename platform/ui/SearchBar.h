@@ -66,6 +66,7 @@ class SearchBar : public View {
   // "type" text into the field; "search" types the text (if any) and presses the search key;
   // "cancel" taps the cancel button.
   DriverActions driverActions() override;
+  std::string driverValue() const override { return text(); }
 
  private:
   class FieldDelegate;

@@ -47,16 +47,11 @@ class PlaceSource : public PickerViewDataSource, public PickerViewDelegate {
   }
 };
 
-class PickerFixture : public UiTest {
+class PickerFixture : public OnScreenTest {
  protected:
-  void SetUp() override {
-    screen = std::make_shared<ViewController>();
-    show(screen);
-  }
   bool chooseRow(PickerView& picker, int component, int row) {
     return driver.perform(picker, "choose row", std::to_string(component) + "," + std::to_string(row));
   }
-  std::shared_ptr<ViewController> screen;
 };
 
 class PickerTest : public PickerFixture {
@@ -83,6 +78,7 @@ TEST_F(PickerTest, ChoosingAProvinceReloadsTheCitiesOfIt) {
   EXPECT_TRUE(driver.hasText("襄阳"));  // the reloaded wheel shows its rows
   ASSERT_TRUE(chooseRow(*picker, 1, 2));
   EXPECT_EQ(picker->displayedText(), "湖北 襄阳");
+  EXPECT_EQ(picker->driverValue(), "2,2");
   // Back to a province with more cities, by its title: its first city, not the third one kept over.
   ASSERT_TRUE(driver.perform(picker, "choose", "0,广东"));
   EXPECT_EQ(picker->displayedText(), "广东 广州");
@@ -172,7 +168,7 @@ class DatePickerTest : public PickerFixture {
  protected:
   void SetUp() override {
     clock.clock().set(day(2026, 6, 15, 10));
-    PickerFixture::SetUp();
+    OnScreenTest::SetUp();
   }
   static TimePoint day(int y, int m, int d, int hour = 0) {
     std::tm f{};
@@ -208,6 +204,7 @@ TEST_F(DatePickerTest, ABirthdayPickerOffersOnlyItsRange) {
   EXPECT_FALSE(driver.perform(picker, "choose date", "2010-12-31"));
   EXPECT_EQ(picker->date(), day(2010, 6, 15, 10));
   EXPECT_EQ(picker->displayedText(), "2010年 6月 15日");
+  EXPECT_EQ(picker->driverValue(), "2010-06-15");
 
   // The first day, and an earlier one in the same year that comes back to it.
   ASSERT_TRUE(driver.perform(picker, "choose date", "1926-06-15"));

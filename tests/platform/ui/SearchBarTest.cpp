@@ -39,16 +39,15 @@ class Searcher : public SearchBarDelegate {
   }
 };
 
-class SearchBarTest : public UiTest {
+class SearchBarTest : public OnScreenTest {
  protected:
   void SetUp() override {
-    auto screen = std::make_shared<ViewController>();
-    show(screen);
+    OnScreenTest::SetUp();
     bar = std::make_shared<SearchBar>(Rect{0, 0, 320, SearchBar::kHeight});
     bar->setPlaceholder("搜索食物");
     bar->setCancelButtonTitle("取消");
     bar->setDelegate(searcher);
-    screen->view()->addSubview(bar);
+    add(bar);
     driver.settle();
   }
   std::shared_ptr<SearchBar> bar;
@@ -86,7 +85,7 @@ TEST_F(SearchBarTest, CancelAndClearTellTheDelegateButSetTextDoesNot) {
   ASSERT_TRUE(driver.perform(bar, "type", "莲子"));
   ASSERT_TRUE(driver.perform(bar, "cancel"));
   EXPECT_EQ(searcher->heard, (std::vector<std::string>{"begin", "text ", "text 莲子", "cancel", "end"}));
-  EXPECT_EQ(bar->text(), "");
+  EXPECT_EQ(bar->driverValue(), "");
   EXPECT_FALSE(driver.perform(bar, "cancel"));  // hidden again
 
   // A delegate that refuses the editing keeps the keyboard away.
