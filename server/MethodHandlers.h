@@ -7,5 +7,7 @@ namespace tavemo::server {
 
 void handleDeviceRegister(const RequestContext& context, Json& packet);  // "tavemo.device.register"
 void handleVersionCheck(const RequestContext& context, Json& packet);    // "tavemo.kx.vercom"
+void handleYijiBoard(const RequestContext& context, Json& packet);       // "tavemo.data.getYijiBoard"
+void handleReverseGeocode(const RequestContext& context, Json& packet);  // "tavemo.geo.reverseGeocode"
 
 }  // namespace tavemo::server

@@ -16,6 +16,8 @@ namespace tavemo::server {
 
 using Json = nlohmann::ordered_json;
 
+struct ServerContent;
+
 struct RequestContext {
   const SignedRequest& request;
   const std::map<std::string, std::string>& form;  // fields of a form post
@@ -23,6 +25,7 @@ struct RequestContext {
   const ServerSettings& settings;
   std::string baseUrl;  // "http://host:port" of this server
   std::string now;      // the instant in the stored text form
+  const ServerContent* content = nullptr;  // cities, weather titles, board items
 };
 
 // Fills `packet` with the answer.
@@ -33,6 +36,7 @@ struct MethodEntry {
   bool acceptsCacheable;  // read-only content, identical for a whole day
   bool requiresUser;
   MethodHandler handler;  // null: not served yet
+  bool needsContent = false;  // answers from the content files (RequestContext::content)
 };
 
 // The entry of `name`, or null for a method the server does not know.

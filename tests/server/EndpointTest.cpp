@@ -158,7 +158,7 @@ TEST_F(EndpointTest, UnknownAndUnservedMethodsFailClearly) {
 
   std::string uid = addAccount("a@example.com", "USERSECRET1");
   for (const char* method : {"tavemo.kx.login", "tavemo.kx.register", "tavemo.kx.mydata", "tavemo.user.iforget",
-                             "tavemo.userinfo.upload", "tavemo.data.getYijiBoard", "tavemo.food.getAdvices",
+                             "tavemo.userinfo.upload", "tavemo.food.getAdvices",
                              "tavemo.food.moreAdvices", "tavemo.foodsearch.getbyword", "tavemo.recipe.get",
                              "tavemo.scene.list", "tavemo.scene.get", "tavemo.scene.favorite"}) {
     HiRequest r = request(method);
