@@ -57,8 +57,10 @@ std::uint64_t mixed(std::uint64_t seed, int id) {
 BoardPerson BoardPerson::fromRequest(const std::string& tizhi, const std::string& gender, const std::string& birthday,
                                      const std::string& disease, const std::string& dayText) {
   BoardPerson person;
+  // Codes and separators only ("B", "BC", "B,C"); any other text is not a type.
+  bool codes = tizhi.find_first_not_of("ABCDEFGHI ,;|/") == std::string::npos;
   for (char c : tizhi)
-    if (c >= 'A' && c <= 'I' && person.types.find(c) == std::string::npos) person.types += c;
+    if (codes && c >= 'A' && c <= 'I' && person.types.find(c) == std::string::npos) person.types += c;
   person.gender = gender;
   auto by = digits(birthday, 0, 4), bm = digits(birthday, 4, 2), bd = digits(birthday, 6, 2);
   auto ty = digits(dayText, 0, 4), tm = digits(dayText, 4, 2), td = digits(dayText, 6, 2);

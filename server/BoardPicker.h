@@ -19,7 +19,7 @@ struct BoardPerson {
   std::optional<int> age;
   std::set<int> diseases;
 
-  // From the request's texts: "tizhi" ("B", "BC", "B,C"; "N" or junk → none), "gender",
+  // From the request's texts: "tizhi" ("B", "BC", "B,C"; "N" or other text → none), "gender",
   // "birthday" ("yyyyMMdd", counted to `dayText`, also "yyyyMMdd"), "disease" ("1,6").
   static BoardPerson fromRequest(const std::string& tizhi, const std::string& gender, const std::string& birthday,
                                  const std::string& disease, const std::string& dayText);
