@@ -144,7 +144,7 @@ DayWeather WeatherSimulator::day(const City& city, int dayNumber) const {
     if (w.high <= 0) {
       w.kind = WeatherKind::Snow;
       w.weatherId = strength < 0.5 ? 17 : strength < 0.85 ? 26 : strength < 0.95 ? 13 : 33;
-    } else if (w.low <= 0 && w.high <= 4) {
+    } else if (w.low <= 0 && w.high <= 6) {
       w.kind = WeatherKind::Snow;
       w.weatherId = strength < 0.8 ? 29 : (city.latitude < 32 ? 15 : 28);
     } else {
