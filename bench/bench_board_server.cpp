@@ -58,7 +58,9 @@ BENCHMARK(BM_SimulateWeather);
 // both ways. Each iteration asks for another city, as different people would.
 void BM_BoardRequest(benchmark::State& state) {
   fs::path data = fs::temp_directory_path() / ("tavemo-bench-board-" + std::to_string(::getpid()));
-  server::LocalServer local({"127.0.0.1", 0, data, {}, false});
+  server::LocalServer::Options options;
+  options.dataDir = data;
+  server::LocalServer local(options);
   std::string error;
   if (!local.start(error)) {
     state.SkipWithError(error.c_str());

@@ -7,6 +7,11 @@ namespace tavemo::server {
 
 void handleDeviceRegister(const RequestContext& context, Json& packet);  // "tavemo.device.register"
 void handleVersionCheck(const RequestContext& context, Json& packet);    // "tavemo.kx.vercom"
+void handleLogin(const RequestContext& context, Json& packet);           // "tavemo.kx.login"
+void handleRegister(const RequestContext& context, Json& packet);        // "tavemo.kx.register"
+void handleMyData(const RequestContext& context, Json& packet);          // "tavemo.kx.mydata"
+void handleIForget(const RequestContext& context, Json& packet);         // "tavemo.user.iforget"
+void handleUpload(const RequestContext& context, Json& packet);          // "tavemo.userinfo.upload"
 void handleYijiBoard(const RequestContext& context, Json& packet);       // "tavemo.data.getYijiBoard"
 void handleReverseGeocode(const RequestContext& context, Json& packet);  // "tavemo.geo.reverseGeocode"
 

@@ -126,9 +126,15 @@ TEST_F(WeatherSimulatorTest, EveryCityAndDayGivesAConsistentAnswer) {
         EXPECT_LE(dw.low, dw.high) << c.name;
         EXPECT_GE(dw.low, -45) << c.name;
         EXPECT_LE(dw.high, 45) << c.name;
-        if (snowy.count(dw.weatherId)) EXPECT_LE(dw.high, 6) << c.name << " snow at " << dw.high;
-        if (dw.kind == server::WeatherKind::Rain) EXPECT_GT(dw.high, 0) << c.name << " rain at " << dw.high;
-        if (dw.weatherId == 2) EXPECT_GE(dw.high, 33) << c.name;
+        if (snowy.count(dw.weatherId)) {
+          EXPECT_LE(dw.high, 6) << c.name << " snow at " << dw.high;
+        }
+        if (dw.kind == server::WeatherKind::Rain) {
+          EXPECT_GT(dw.high, 0) << c.name << " rain at " << dw.high;
+        }
+        if (dw.weatherId == 2) {
+          EXPECT_GE(dw.high, 33) << c.name;
+        }
         seen.insert(dw.weatherId);
       }
       EXPECT_FALSE(night.count(w.today.weatherId)) << "night icon at 09:00";
