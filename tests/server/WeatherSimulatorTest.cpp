@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "server/LocalServer.h"
@@ -36,9 +37,25 @@ class WeatherSimulatorTest : public ::testing::Test {
 
 TEST_F(WeatherSimulatorTest, TheCityTableCoversTheRegionData) {
   EXPECT_EQ(content->cities.cities().size(), 343u);  // the 344 names without "GPS定位"
-  std::set<std::string> provinces;
-  for (const City& c : content->cities.cities()) provinces.insert(c.province);
-  EXPECT_EQ(provinces.size(), 31u);
+  const std::map<std::string, int> perProvince = {
+      {"北京", 1},   {"上海", 1},   {"天津", 1},   {"重庆", 1},  {"广东", 21}, {"四川", 21}, {"浙江", 11}, {"贵州", 9},
+      {"辽宁", 14},  {"江苏", 13},  {"福建", 9},   {"河北", 11}, {"河南", 18}, {"吉林", 9},  {"黑龙江", 13},
+      {"山东", 17},  {"安徽", 17},  {"广西", 14},  {"海南", 2},  {"内蒙古", 12}, {"山西", 11}, {"宁夏", 5},
+      {"甘肃", 14},  {"陕西", 10},  {"青海", 8},   {"湖北", 17}, {"湖南", 14}, {"江西", 11}, {"云南", 16},
+      {"新疆", 15},  {"西藏", 7}};
+  std::map<std::string, int> counted;
+  std::map<std::string, const City*> capital;  // each province's first city
+  for (const City& c : content->cities.cities()) {
+    ++counted[c.province];
+    capital.emplace(c.province, &c);
+    // A coordinate typo shows as a city far from its province or not nearest to itself.
+    bool vast = c.province == "新疆" || c.province == "内蒙古" || c.province == "西藏" || c.province == "青海";
+    const City* first = capital[c.province];
+    EXPECT_LT(server::CityTable::distanceKm(c.latitude, c.longitude, first->latitude, first->longitude), vast ? 1200 : 800)
+        << c.name;
+    EXPECT_EQ(content->cities.nearest(c.latitude, c.longitude)->city, &c) << c.name;
+  }
+  EXPECT_EQ(counted, perProvince);
   EXPECT_EQ(content->cities.find("天门")->province, "湖北");
   EXPECT_EQ(content->cities.find("武汉市")->name, "武汉");
   EXPECT_EQ(content->cities.find("GPS定位"), nullptr);
