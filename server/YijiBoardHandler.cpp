@@ -3,8 +3,10 @@
 // malformed; the answer is then a board without the parts that need it, never a failure.
 
 #include <charconv>
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "board/Date.h"
 #include "platform/foundation/Clock.h"
@@ -40,8 +42,8 @@ int boardDay(const SignedRequest& request) {
       if (back.month == *m && back.day == *day) return n;  // not 20260231
     }
   }
-  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::currentTime().time_since_epoch()).count();
-  return kUnixEpochDayNumber + static_cast<int>((seconds + 8 * 3600) / 86400 - ((seconds + 8 * 3600) % 86400 < 0));
+  auto china = std::chrono::floor<std::chrono::days>(platform::Clock::currentTime() + std::chrono::hours(8));
+  return kUnixEpochDayNumber + static_cast<int>(china.time_since_epoch().count());
 }
 
 // The solar term in force on a day (the latest begun on or before it), from our own astronomy.

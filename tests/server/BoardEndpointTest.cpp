@@ -135,8 +135,11 @@ TEST_F(BoardEndpointTest, MalformedValuesGetASoundBoard) {
     expectItems(p["data"], where);
   }
   // "currentdate" is not signed, so anything may arrive there: a real date is the board's
-  // day, anything else means today.
+  // day, anything else means today in China Standard Time (here noon of 1 January).
+  using namespace std::chrono;
+  clock.clock().set(sys_days(year(2026) / 1 / 1) + hours(4));
   std::string url = board().url();
+  url = url.substr(0, url.find("currentdate=") + std::string("currentdate=").size());
   struct Day {
     const char* sent;
     const char* day;
@@ -144,7 +147,7 @@ TEST_F(BoardEndpointTest, MalformedValuesGetASoundBoard) {
   } days[] = {{"20260701", "20260701", "夏至"}, {"20261341", "20260101", "冬至"}, {"20260230", "20260101", "冬至"},
               {"%22%27", "20260101", "冬至"},   {"", "20260101", "冬至"}};
   for (const auto& d : days) {
-    Json p = answer(replaced(url, "currentdate=20260101", std::string("currentdate=") + d.sent));
+    Json p = answer(url + d.sent);
     ASSERT_EQ(stringForKey(p, "status"), "success") << d.sent;
     EXPECT_EQ(stringForKey(p["data"], "date"), d.day) << d.sent;
     EXPECT_EQ(stringForKey(p["data"], "jieqi"), d.jieqi) << d.sent;
