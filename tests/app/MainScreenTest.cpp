@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "account/DataSyncUpProcessor.h"
 #include "account/User.h"
 #include "app/AppDelegate.h"
 #include "app/MainGoPathViewController.h"
@@ -97,6 +98,9 @@ class MainScreenTest : public ::testing::Test {
     setAppVersion(server->settings().currentVersion);
   }
   ~MainScreenTest() override {
+    // The launch's sync runs on its own thread; it ends before the folders go.
+    if (delegate && delegate->syncUpProcessor())
+      delegate->syncUpProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
     platform::RunLoop::main().advance(10);
     delegate.reset();
     Application::shared().resetForTesting();
@@ -260,6 +264,7 @@ TEST_F(MainScreenTest, TheGuideShowsOncePerInstallationFadesOutAndStaysInTheTree
   EXPECT_TRUE(driver.tap(bar().viewWithTag(BaseViewController::kMoreButtonTag)));
 
   // The next start of the same installation shows no guide.
+  delegate->syncUpProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
   delegate.reset();
   Application::shared().resetForTesting();
   Application::shared().setDeliversDeviceToken(false);
