@@ -181,7 +181,7 @@ struct LocalServer::Impl {
 
     auto instant = platform::Clock::currentTime();
     RequestContext context{request,   form,  *database, settings, baseUrl(), timestampText(instant), instant,
-                           options.dataDir, passwordIterations()};
+                           options.dataDir, options.contentDir, passwordIterations()};
     Json packet;
     method->handler(context, packet);
     return packet;

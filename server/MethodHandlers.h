@@ -13,4 +13,10 @@ void handleMyData(const RequestContext& context, Json& packet);          // "tav
 void handleIForget(const RequestContext& context, Json& packet);         // "tavemo.user.iforget"
 void handleUpload(const RequestContext& context, Json& packet);          // "tavemo.userinfo.upload"
 
+// Foods and recipes.
+void handleFoodAdvices(const RequestContext& context, Json& packet);      // "tavemo.food.getAdvices"
+void handleMoreFoodAdvices(const RequestContext& context, Json& packet);  // "tavemo.food.moreAdvices"
+void handleFoodSearch(const RequestContext& context, Json& packet);       // "tavemo.foodsearch.getbyword"
+void handleRecipes(const RequestContext& context, Json& packet);          // "tavemo.recipe.get"
+
 }  // namespace tavemo::server
