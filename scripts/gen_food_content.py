@@ -114,7 +114,7 @@ NATURE_WHY = {'寒': '性寒', '热': '性热', '凉': '性凉', '温': '性温'
 PICTURE_BY_NAME = [
     ('奶酪', 'cheese'), ('豆浆', 'milk'), ('奶', 'milk'), ('豆腐', 'tofu'), ('香干', 'tofu'), ('腐竹', 'tofu'),
     ('海带', 'seaweed'), ('紫菜', 'seaweed'), ('裙带菜', 'seaweed'), ('虾', 'shrimp'), ('蟹', 'crab'),
-    ('辣椒', 'chili'), ('醋', 'bottle'), ('酱油', 'bottle'), ('黄酒', 'bottle'), ('橄榄油', 'bottle'),
+    ('辣椒', 'chili'), ('花椒', 'pile'), ('醋', 'bottle'), ('酱油', 'bottle'), ('黄酒', 'bottle'), ('橄榄油', 'bottle'),
     ('蜂蜜', 'bottle'), ('芝麻酱', 'bottle'), ('生姜', 'root'), ('大葱', 'leafy'), ('叶', 'leafy'), ('薄荷', 'leafy'),
     ('花', 'flower'), ('汤', 'cup'), ('水', 'cup'), ('茶', 'cup'),
 ]
@@ -124,7 +124,7 @@ KIND_PICTURE = {'leafy': 'leafy', 'root': 'root', 'gourd': 'gourd', 'fungus': 'm
 
 
 def picture_for(name, kind):
-    if kind in ('fruit', 'gourd', 'root', 'nut', 'fish', 'meat', 'grain'):
+    if kind in ('fruit', 'gourd', 'root', 'nut', 'fish', 'meat', 'grain', 'leafy', 'fungus'):
         return KIND_PICTURE[kind]
     for part, shape in PICTURE_BY_NAME:
         if part in name:
