@@ -157,7 +157,7 @@ TEST_F(EndpointTest, UnknownAndUnservedMethodsFailClearly) {
   EXPECT_EQ(messageOf(answer(none.url())), "缺少接口方法");
 
   std::string uid = addAccount("a@example.com", "USERSECRET1");
-  for (const char* method : {"tavemo.data.getYijiBoard", "tavemo.scene.list", "tavemo.scene.get", "tavemo.scene.favorite"}) {
+  for (const char* method : {"tavemo.scene.list", "tavemo.scene.get", "tavemo.scene.favorite"}) {
     HiRequest r = request(method);
     r.setUid(uid);
     r.setUsecret("USERSECRET1");

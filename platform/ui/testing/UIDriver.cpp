@@ -1,5 +1,6 @@
 #include "platform/ui/testing/UIDriver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -7,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenRegistry.h"
 
 namespace platform::ui {
 
@@ -48,6 +50,10 @@ class UIDriver::Input : public DriverInput {
   bool tap(const View& view) override { return driver_.tap(view); }
   bool typeText(const std::string& text) override { return driver_.typeText(text); }
   bool drag(const View& view, Point delta) override { return driver_.drag(view, delta); }
+  bool drag(const View& view, Point delta, double seconds) override {
+    return driver_.drag(view, delta, seconds, std::max(6, static_cast<int>(seconds * 30)));
+  }
+  void wait(double seconds) override { driver_.advance(seconds); }
   void settle() override { driver_.settle(); }
 
  private:
@@ -270,18 +276,14 @@ bool UIDriver::tapSheetButton(std::string_view title) const {
 }
 
 std::shared_ptr<ViewController> UIDriver::visibleViewController() const {
-  auto vc = window().rootViewController();
-  if (!vc) return nullptr;
-  while (auto next = vc->presentedViewController()) vc = next;
-  if (auto nav = std::dynamic_pointer_cast<NavigationController>(vc)) return nav->visibleViewController();
-  return vc;
+  return ScreenRegistry::visibleViewController(window());
 }
 
-bool UIDriver::snapshot(const std::filesystem::path& file, double scale) const {
+bool UIDriver::snapshot(const std::filesystem::path& file, double scale, bool showAnimations) const {
   Window& w = window();
   w.layoutIfNeeded();
-  return render::writePNG([&w](render::Canvas& canvas) { w.paint(canvas, false); }, w.frame().size(), scale, file,
-                          Color::black());
+  return render::writePNG([&w, showAnimations](render::Canvas& canvas) { w.paint(canvas, showAnimations); },
+                          w.frame().size(), scale, file, Color::black());
 }
 
 }  // namespace platform::ui
