@@ -1,6 +1,7 @@
 #include "app/AppScreens.h"
 
 #include "constitution/ConstitutionScreens.h"
+#include "shopping/ShoppingScreens.h"
 
 namespace tavemo {
 
@@ -8,7 +9,7 @@ platform::ui::ScreenRegistry& appScreens() {
   static platform::ui::ScreenRegistry registry = [] {
     platform::ui::ScreenRegistry r;
     // Each subsystem adds its screens; the login and registration screens join here.
-    for (auto registerScreens : {registerConstitutionScreens}) registerScreens(r);
+    for (auto registerScreens : {registerConstitutionScreens, registerShoppingScreens}) registerScreens(r);
     return r;
   }();
   return registry;
