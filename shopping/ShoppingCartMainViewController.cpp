@@ -74,6 +74,11 @@ void ShoppingCartMainViewController::viewDidLoad() {
   }
   items.push_back(BarButtonItem::withImage(Image::named("check.png"), BarButtonItemStyle::Plain,
                                            call(&ShoppingCartMainViewController::checkAll)));
+  for (const auto& item : items) {
+    if (item->systemItem() == BarButtonSystemItem::Add) item->setTag(kAddItemTag);
+    if (item->systemItem() == BarButtonSystemItem::Compose) item->setTag(kComposeItemTag);
+  }
+  items.back()->setTag(kCheckAllItemTag);
   toolBar_->setItems(std::move(items));
 }
 

@@ -20,6 +20,10 @@ class ShoppingCartMainViewController : public platform::ui::TableScreen,
                                        public platform::ui::MessageComposeViewControllerDelegate {
  public:
   static constexpr int kBackButtonTag = 1004;
+  // The toolbar's buttons, found again by these tags (the tick buttons carry row numbers).
+  static constexpr int kAddItemTag = 1021;
+  static constexpr int kComposeItemTag = 1022;
+  static constexpr int kCheckAllItemTag = 1023;
   // The tick animation: the picture grows by this much on every side, then shrinks back.
   static constexpr double kTickGrowPoints = 15;
   static constexpr double kTickShrinkSeconds = 0.1;

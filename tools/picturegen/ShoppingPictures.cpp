@@ -26,8 +26,8 @@ void tickMark(cairo_t* cr, double cx, double cy, double size, double width) {
   cairo_stroke(cr);
 }
 
-// A small shopping basket centred on (cx, cy), about `w` wide.
-void basket(Canvas& c, cairo_t* cr, double cx, double cy, double w, const Color& color) {
+// A small shopping basket centred on (cx, cy), about `w` wide, its slats in `slats`.
+void basket(Canvas& c, cairo_t* cr, double cx, double cy, double w, const Color& color, const Color& slats) {
   const double h = w * 0.55;
   cairo_new_path(cr);
   cairo_move_to(cr, cx - w / 2, cy - h / 2);
@@ -42,7 +42,7 @@ void basket(Canvas& c, cairo_t* cr, double cx, double cy, double w, const Color&
   cairo_arc(cr, cx, cy - h / 2, w * 0.3, M_PI, 2 * M_PI);
   cairo_stroke(cr);
   for (int i = -1; i <= 1; ++i)
-    c.fillRect({cx + i * w * 0.2 - w * 0.03, cy - h * 0.3, w * 0.06, h * 0.6}, Color{1, 1, 1, 0.7});
+    c.fillRect({cx + i * w * 0.2 - w * 0.03, cy - h * 0.3, w * 0.06, h * 0.6}, slats);
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ void drawShoppingCartReadme(Canvas& c, Size s) {
   const Rect card{1, 1, s.width - 2, s.height - 2};
   c.fillRoundedRect(card, 12, Color::rgb(255, 255, 255, 0.92));
   c.strokeRoundedRect(card, 12, palette::greenPale(), 2);
-  basket(c, cr, s.width / 2, 42, 48, palette::green());
+  basket(c, cr, s.width / 2, 42, 48, palette::green(), Color{1, 1, 1, 0.7});
   c.drawText("今天的购物清单还是空的", {10, 72, s.width - 20, 24}, Font::named("Arial-BoldMT", 16), palette::ink(),
              TextAlignment::Center);
   c.drawText("点左下角的“＋”添加要买的东西；\n买到后点条目前的小方框打勾；\n点中间的按钮可把清单以短信发给家人。",
@@ -100,7 +100,7 @@ void drawShoppingCartEntry(Canvas& c, Size s, bool active) {
   const Rect disc{3, 3, s.width - 6, s.height - 6};
   c.fillEllipse({disc.x, disc.y + 1.5, disc.width, disc.height}, Color::rgb(0, 0, 0, 0.18));
   c.fillEllipse(disc, active ? palette::greenDeeper() : palette::green());
-  basket(c, cr, s.width / 2, s.height / 2 + 2, 26, palette::white());
+  basket(c, cr, s.width / 2, s.height / 2 + 2, 26, palette::white(), active ? palette::greenDeeper() : palette::green());
 }
 
 }  // namespace tavemo::picturegen
