@@ -14,6 +14,7 @@
 #include "net/RandomSecret.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/Environment.h"
 
 namespace tavemo {
 
@@ -35,15 +36,12 @@ const Field kFields[] = {
     {"client", &Settings::client},
 };
 
-std::mutex gSettingsMutex;
-struct Cached {
+// The environment's settings, loaded once per app root.
+struct CachedSettings {
+  std::mutex mutex;
   fs::path root;
-  Settings settings;
+  std::optional<Settings> settings;
 };
-std::optional<Cached>& cachedSlot() {
-  static std::optional<Cached> slot;
-  return slot;
-}
 
 Settings defaults(const platform::AppFolders& folders) {
   Settings s;
@@ -132,26 +130,26 @@ Settings Settings::load(const platform::AppFolders& folders, std::string* error)
 }
 
 Settings Settings::current() {
-  platform::AppFolders folders = platform::AppFolders::current();
-  std::lock_guard<std::mutex> lock(gSettingsMutex);
-  auto& slot = cachedSlot();
-  if (!slot || slot->root != folders.root) {
+  platform::Environment& env = platform::Environment::current();
+  platform::AppFolders folders = env.folders();
+  auto cached = env.object<CachedSettings>();
+  std::lock_guard<std::mutex> lock(cached->mutex);
+  if (!cached->settings || cached->root != folders.root) {
     std::string error;
-    slot = Cached{folders.root, load(folders, &error)};
+    cached->root = folders.root;
+    cached->settings = load(folders, &error);
     if (!error.empty()) std::fprintf(stderr, "tavemo: settings: %s\n", error.c_str());
   }
-  return slot->settings;
+  return *cached->settings;
 }
 
 void Settings::setCurrent(const Settings& settings) {
-  platform::AppFolders folders = platform::AppFolders::current();
-  std::lock_guard<std::mutex> lock(gSettingsMutex);
-  cachedSlot() = Cached{folders.root, settings};
+  platform::Environment& env = platform::Environment::current();
+  auto cached = env.object<CachedSettings>();
+  std::lock_guard<std::mutex> lock(cached->mutex);
+  cached->root = env.folders().root;
+  cached->settings = settings;
 }
 
-void Settings::resetCurrent() {
-  std::lock_guard<std::mutex> lock(gSettingsMutex);
-  cachedSlot().reset();
-}
 
 }  // namespace tavemo

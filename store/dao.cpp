@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Environment.h"
 
 namespace tavemo {
 
@@ -24,12 +25,7 @@ constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_O
 constexpr int kBusyTimeoutMs = 1000;
 constexpr std::size_t kMaxCachedStatements = 64;
 
-std::mutex gInstanceMutex;
 std::mutex gFirstCopyMutex;
-std::shared_ptr<dao>& instanceSlot() {
-  static std::shared_ptr<dao> instance;
-  return instance;
-}
 
 bool isBlank(const char* text) {
   for (; text && *text; ++text)
@@ -97,17 +93,7 @@ dao::~dao() {
   closeLocked();
 }
 
-std::shared_ptr<dao> dao::getInstance() {
-  std::lock_guard<std::mutex> lock(gInstanceMutex);
-  auto& slot = instanceSlot();
-  if (!slot) slot = std::make_shared<dao>();
-  return slot;
-}
-
-void dao::resetInstanceForTesting() {
-  std::lock_guard<std::mutex> lock(gInstanceMutex);
-  instanceSlot().reset();
-}
+std::shared_ptr<dao> dao::getInstance() { return platform::Environment::current().object<dao>(); }
 
 Rows dao::result() const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Environment.h"
 
 namespace platform {
 
@@ -25,10 +26,7 @@ const char* kindName(AnalyticsRecord::Kind kind) {
 constexpr std::size_t kMaxRecords = 10000;
 }  // namespace
 
-Analytics& Analytics::shared() {
-  static Analytics analytics;
-  return analytics;
-}
+Analytics& Analytics::shared() { return Environment::current().analytics(); }
 
 void Analytics::start(const std::string& applicationKey) {
   std::lock_guard<std::mutex> lock(mutex_);

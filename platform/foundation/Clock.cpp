@@ -2,25 +2,13 @@
 
 #include <cmath>
 
+#include "platform/foundation/Environment.h"
+
 namespace platform {
 
-namespace {
-std::mutex gClockMutex;
-std::shared_ptr<Clock>& clockSlot() {
-  static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
-  return clock;
-}
-}  // namespace
+std::shared_ptr<Clock> Clock::current() { return Environment::current().clock(); }
 
-std::shared_ptr<Clock> Clock::current() {
-  std::lock_guard<std::mutex> lock(gClockMutex);
-  return clockSlot();
-}
-
-void Clock::setCurrent(std::shared_ptr<Clock> clock) {
-  std::lock_guard<std::mutex> lock(gClockMutex);
-  clockSlot() = clock ? std::move(clock) : std::make_shared<SystemClock>();
-}
+void Clock::setCurrent(std::shared_ptr<Clock> clock) { Environment::current().setClock(std::move(clock)); }
 
 std::chrono::system_clock::duration secondsToDuration(double seconds) {
   return std::chrono::duration_cast<std::chrono::system_clock::duration>(

@@ -1,6 +1,7 @@
 #include "platform/foundation/DeviceInfo.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Environment.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -30,15 +31,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Cached {
+// The environment's device information, loaded once per app root.
+struct CachedDevice {
+  std::mutex mutex;
   fs::path root;
-  DeviceInfo info;
+  std::optional<DeviceInfo> info;
 };
-std::mutex gDeviceMutex;
-std::optional<Cached>& cachedSlot() {
-  static std::optional<Cached> slot;
-  return slot;
-}
 
 std::string readText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -146,22 +144,23 @@ DeviceInfo DeviceInfo::load(const AppFolders& folders) {
 }
 
 DeviceInfo DeviceInfo::current() {
-  AppFolders folders = AppFolders::current();
-  std::lock_guard<std::mutex> lock(gDeviceMutex);
-  auto& slot = cachedSlot();
-  if (!slot || slot->root != folders.root) slot = Cached{folders.root, load(folders)};
-  return slot->info;
+  Environment& env = Environment::current();
+  AppFolders folders = env.folders();
+  auto cached = env.object<CachedDevice>();
+  std::lock_guard<std::mutex> lock(cached->mutex);
+  if (!cached->info || cached->root != folders.root) {
+    cached->root = folders.root;
+    cached->info = load(folders);
+  }
+  return *cached->info;
 }
 
 void DeviceInfo::setCurrent(const DeviceInfo& info) {
-  AppFolders folders = AppFolders::current();
-  std::lock_guard<std::mutex> lock(gDeviceMutex);
-  cachedSlot() = Cached{folders.root, info};
-}
-
-void DeviceInfo::resetCurrent() {
-  std::lock_guard<std::mutex> lock(gDeviceMutex);
-  cachedSlot().reset();
+  Environment& env = Environment::current();
+  auto cached = env.object<CachedDevice>();
+  std::lock_guard<std::mutex> lock(cached->mutex);
+  cached->root = env.folders().root;
+  cached->info = info;
 }
 
 double DeviceInfo::systemVersionNumber() const {

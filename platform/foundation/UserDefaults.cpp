@@ -9,6 +9,7 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Environment.h"
 
 namespace platform {
 
@@ -16,11 +17,11 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-std::mutex gStandardMutex;
-std::shared_ptr<UserDefaults>& standardSlot() {
-  static std::shared_ptr<UserDefaults> slot;
-  return slot;
-}
+// The environment's standard store, replaced when the folders change.
+struct StandardSlot {
+  std::mutex mutex;
+  std::shared_ptr<UserDefaults> store;
+};
 
 json toJson(const UserDefaults::Value& value) {
   if (auto s = std::get_if<std::string>(&value)) return *s;
@@ -44,16 +45,12 @@ std::optional<UserDefaults::Value> fromJson(const json& j) {
 }  // namespace
 
 std::shared_ptr<UserDefaults> UserDefaults::standard() {
-  fs::path file = AppFolders::current().preferences / "tavemo.defaults.json";
-  std::lock_guard<std::mutex> lock(gStandardMutex);
-  auto& slot = standardSlot();
-  if (!slot || slot->file() != file) slot = std::make_shared<UserDefaults>(file);
-  return slot;
-}
-
-void UserDefaults::resetStandard() {
-  std::lock_guard<std::mutex> lock(gStandardMutex);
-  standardSlot().reset();
+  Environment& env = Environment::current();
+  fs::path file = env.folders().preferences / "tavemo.defaults.json";
+  auto slot = env.object<StandardSlot>();
+  std::lock_guard<std::mutex> lock(slot->mutex);
+  if (!slot->store || slot->store->file() != file) slot->store = std::make_shared<UserDefaults>(file);
+  return slot->store;
 }
 
 UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) { load(); }

@@ -20,10 +20,8 @@ class UserDefaults {
  public:
   using Value = std::variant<std::string, bool, std::int64_t, double, TimePoint>;
 
-  // The store of the current app folders (AppFolders::current()); a new one when they change.
+  // The store of the current environment's folders; a new one when they change.
   static std::shared_ptr<UserDefaults> standard();
-  // Forgets the shared store (tests that change folders call this).
-  static void resetStandard();
 
   explicit UserDefaults(std::filesystem::path file);
 

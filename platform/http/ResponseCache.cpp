@@ -7,6 +7,7 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Environment.h"
 
 namespace platform::http {
 
@@ -14,11 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex gSharedMutex;
-std::shared_ptr<ResponseCache>& sharedSlot() {
-  static std::shared_ptr<ResponseCache> slot;
-  return slot;
-}
+// The environment's shared cache, replaced when the folders change.
+struct SharedCache {
+  std::mutex mutex;
+  std::shared_ptr<ResponseCache> cache;
+};
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS response ("
@@ -61,17 +62,15 @@ std::string columnText(sqlite3_stmt* stmt, int column) {
 }  // namespace
 
 std::shared_ptr<ResponseCache> ResponseCache::shared() {
-  fs::path file = AppFolders::current().caches / kFileName;
-  std::lock_guard<std::mutex> lock(gSharedMutex);
-  auto& slot = sharedSlot();
-  if (!slot || slot->file() != file) slot = std::make_shared<ResponseCache>(file);
-  return slot;
+  Environment& env = Environment::current();
+  fs::path file = env.folders().caches / kFileName;
+  auto slot = env.object<SharedCache>();
+  std::lock_guard<std::mutex> lock(slot->mutex);
+  if (!slot->cache || slot->cache->file() != file) slot->cache = std::make_shared<ResponseCache>(file);
+  return slot->cache;
 }
 
-void ResponseCache::resetShared() {
-  std::lock_guard<std::mutex> lock(gSharedMutex);
-  sharedSlot().reset();
-}
+void ResponseCache::resetShared() { Environment::current().setObject<SharedCache>(nullptr); }
 
 ResponseCache::ResponseCache(fs::path file) : file_(std::move(file)) {}
 

@@ -1,3 +1,4 @@
+#include "platform/foundation/Environment.h"
 #include "platform/ui/Application.h"
 
 #include <cctype>
@@ -22,8 +23,7 @@ std::string schemeOf(const std::string& url) {
 }  // namespace
 
 Application& Application::shared() {
-  static Application application;
-  return application;
+  return *Environment::current().object<Application>([] { return std::shared_ptr<Application>(new Application()); });
 }
 
 Application::Application() : deviceToken_(defaultDeviceToken()) {}
@@ -140,18 +140,5 @@ bool Application::openURL(const std::string& url) {
 
 Window* Application::keyWindow() const { return Window::keyWindow(); }
 
-void Application::resetForTesting() {
-  delegate_.reset();
-  active_ = false;
-  enabledTypes_ = RemoteNotificationTypeNone;
-  registrations_ = 0;
-  deliversToken_ = true;
-  deviceToken_ = defaultDeviceToken();
-  badge_ = 0;
-  statusBarStyle_ = StatusBarStyle::Default;
-  statusBarHidden_ = false;
-  openedURLs_.clear();
-  schemes_.clear();
-}
 
 }  // namespace platform::ui

@@ -41,7 +41,7 @@ class RelationsTest : public ::testing::Test {
     return m;
   }
 
-  test::TempAppFolder folder_;
+  test::TestEnvironment env;
 };
 
 TEST_F(RelationsTest, NewMemberStartsUntestedLiveAndUnchosen) {

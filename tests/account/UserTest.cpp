@@ -22,12 +22,10 @@ class UserTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dao::getInstance()->DBVersionUpdateTo("2");
-    User::resetInstanceForTesting();
     platform::RunLoop::main().runUntilIdle();
     flips_ = platform::NotificationCenter::defaultCenter().addObserver(
         "flipToLoginViewController", [this](const platform::Notification&) { ++flipCount_; });
   }
-  void TearDown() override { User::resetInstanceForTesting(); }
 
   static void addUserRow(const std::string& uid, ValueMap extra = {}) {
     ValueMap row{{"uid", uid}, {"name", "我"}, {"tizhi", "N"}, {"birthday", "0"}, {"has_local_change", "0"}};
@@ -49,7 +47,7 @@ class UserTest : public ::testing::Test {
     return flipCount_;
   }
 
-  test::TempAppFolder folder_;
+  test::TestEnvironment env;
   int flipCount_ = 0;
   std::shared_ptr<platform::Observation> flips_;
 };
@@ -222,7 +220,6 @@ TEST_F(UserTest, SaveCityRefusesPlaceholdersAndStoresPerAccount) {
 }
 
 TEST_F(UserTest, AgeCountsCompletedYears) {
-  test::ManualClockScope time;
   auto user = User::getInstance();
   struct Case {
     const char* today;
@@ -232,7 +229,7 @@ TEST_F(UserTest, AgeCountsCompletedYears) {
   for (const Case& c : {Case{"20130228", "19800301", 32}, Case{"20130301", "19800301", 33},
                         Case{"20130301", "0", 0}, Case{"20130301", "", 0}, Case{"20130301", "1980031", 0},
                         Case{"20130301", "1980-3-1", 0}}) {
-    time.clock().set(*parseDay(c.today) + std::chrono::hours(12));
+    env.clock().set(*parseDay(c.today) + std::chrono::hours(12));
     user->setBirthday(c.birthday);
     EXPECT_EQ(user->getAge(), c.age) << c.birthday << " on " << c.today;
   }

@@ -26,10 +26,10 @@ std::pair<std::uint32_t, std::uint32_t> pngSize(const fs::path& file) {
 }
 
 TEST(HeadlessTourTest, WithoutADisplayTheAppWritesAPictureOfEachScreenAndPrintsWhere) {
-  test::TempAppFolder folder;
-  fs::path tour = folder.root() / "tour";
-  fs::path printed = folder.root() / "printed.txt";
-  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY TAVEMO_HOME='" + (folder.root() / "home").string() + "' '" +
+  test::TestEnvironment env;
+  fs::path tour = env.root() / "tour";
+  fs::path printed = env.root() / "printed.txt";
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY TAVEMO_HOME='" + (env.root() / "home").string() + "' '" +
                         std::string(TAVEMO_APP_BINARY) + "' --tour-folder '" + tour.string() + "' > '" +
                         printed.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);

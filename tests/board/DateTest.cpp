@@ -59,7 +59,7 @@ class DateTest : public ::testing::Test {
   }
 
   TimeZoneScope zone{"Asia/Shanghai"};
-  test::TempAppFolder folder;
+  test::TestEnvironment env;
   std::unique_ptr<dao> store_;
 };
 
@@ -122,7 +122,7 @@ TEST_F(DateTest, AMissingDayGivesNothingAndIsNotCached) {
 }
 
 TEST_F(DateTest, ACorruptDatabaseReadsAsAMissingDay) {
-  test::writeFile(folder.folders().documents / "tavemo.db", std::string(4096, 'x'));
+  test::writeFile(env.folders().documents / "tavemo.db", std::string(4096, 'x'));
   EXPECT_FALSE(Date::getLunarDateByCalendarDate(at("20130204", 10)));
   EXPECT_FALSE(platform::Analytics::shared().errors("-1002").empty());
 }

@@ -20,11 +20,9 @@ class TizhiRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dao::getInstance()->DBVersionUpdateTo("2");
-    User::resetInstanceForTesting();
     ASSERT_TRUE(User::setCurrentUserID("42", false, "me@example.com"));
     db()->insertInto("user", {{"uid", "42"}, {"name", "我"}, {"tizhi", "N"}, {"has_local_change", "0"}});
   }
-  void TearDown() override { User::resetInstanceForTesting(); }
 
   static std::shared_ptr<dao> db() { return dao::getInstance(); }
   static void addMember(const std::string& uid, const std::string& rid, const std::string& name,
@@ -53,7 +51,7 @@ class TizhiRecordTest : public ::testing::Test {
     return e;
   }
 
-  test::TempAppFolder folder_;
+  test::TestEnvironment env;
 };
 
 TEST_F(TizhiRecordTest, NewRecordIsUntestedWithLocalDefaults) {

@@ -7,7 +7,7 @@
 using platform::Analytics;
 
 TEST(Analytics, KeepsEventsAndErrorsAndWritesJsonLines) {
-  tavemo::test::TempAppFolder folder;
+  tavemo::test::TestEnvironment env;
   auto& a = Analytics::shared();
   a.start("ABCDEFGHIJ0123456789");
   a.logEvent("START_TIZHI_EXAM", {{"rid", "-1"}});
@@ -17,7 +17,7 @@ TEST(Analytics, KeepsEventsAndErrorsAndWritesJsonLines) {
   EXPECT_EQ(a.events("START_TIZHI_EXAM")[0].parameters.at("rid"), "-1");
   ASSERT_EQ(a.errors("-1002").size(), 1u);
   EXPECT_EQ(a.errors("Uncaught")[0].exception, "std::runtime_error: x");
-  std::string lines = tavemo::test::readFile(folder.folders().caches / "analytics" / "events.jsonl");
+  std::string lines = tavemo::test::readFile(env.folders().caches / "analytics" / "events.jsonl");
   EXPECT_NE(lines.find("\"START_TIZHI_EXAM\""), std::string::npos);
   EXPECT_NE(lines.find("\"Crash!\""), std::string::npos);
   EXPECT_EQ(lines.find("ABCDEFGHIJ0123456789"), std::string::npos);  // the key stays out of the file

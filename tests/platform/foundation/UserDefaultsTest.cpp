@@ -7,7 +7,7 @@
 using platform::UserDefaults;
 
 TEST(UserDefaults, TypedValuesSurviveReopen) {
-  tavemo::test::TempAppFolder folder;
+  tavemo::test::TestEnvironment env;
   auto when = std::chrono::system_clock::from_time_t(1766253921);
   {
     auto d = UserDefaults::standard();
@@ -19,7 +19,6 @@ TEST(UserDefaults, TypedValuesSurviveReopen) {
     d->removeObjectForKey("temp");
     ASSERT_TRUE(d->synchronize());
   }
-  UserDefaults::resetStandard();
   auto d = UserDefaults::standard();
   EXPECT_EQ(d->stringForKey("ridcounter"), "1234");
   EXPECT_EQ(d->integerForKey("ridcounter"), 1234);
@@ -33,7 +32,7 @@ TEST(UserDefaults, TypedValuesSurviveReopen) {
 }
 
 TEST(UserDefaults, SynchronizeReportsFailureAndKeepsOldFile) {
-  tavemo::test::TempAppFolder folder;
+  tavemo::test::TestEnvironment env;
   auto d = UserDefaults::standard();
   d->setString("1", "kept");
   ASSERT_TRUE(d->synchronize());
@@ -51,8 +50,8 @@ TEST(UserDefaults, SynchronizeReportsFailureAndKeepsOldFile) {
 }
 
 TEST(UserDefaults, CorruptFileStartsEmptyAndIsKeptAside) {
-  tavemo::test::TempAppFolder folder;
-  auto file = folder.folders().preferences / "tavemo.defaults.json";
+  tavemo::test::TestEnvironment env;
+  auto file = env.folders().preferences / "tavemo.defaults.json";
   tavemo::test::writeFile(file, "{not json");
   UserDefaults d(file);
   EXPECT_FALSE(d.objectForKey("anything").has_value());

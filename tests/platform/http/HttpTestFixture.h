@@ -74,7 +74,7 @@ class HttpTest : public ::testing::Test {
     return r;
   }
 
-  TempAppFolder app;
+  TestEnvironment app;
   TestServer server;
   platform::http::HttpClient client;
 };

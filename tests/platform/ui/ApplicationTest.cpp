@@ -6,7 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Pasteboard.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
@@ -33,7 +33,7 @@ class Recorder : public ApplicationDelegate {
   std::vector<std::string> log;
 };
 
-class ApplicationTest : public UiTest {
+class ApplicationTest : public tavemo::test::ScreenTest {
  protected:
   void SetUp() override { Application::shared().setDelegate(recorder); }
   std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
@@ -59,10 +59,14 @@ TEST_F(ApplicationTest, RegisteringForPushGrantsTheTypesAndTheServiceAnswersWith
   EXPECT_TRUE(recorder->log.empty());  // the answer comes from the run loop
   driver.settle();
   EXPECT_EQ(recorder->log, (std::vector<std::string>{"token <0a1b2c3d 4e5f>"}));
-  // Without a token of its own the device has a stable 32-byte one.
-  app.resetForTesting();
-  EXPECT_EQ(app.deviceToken().size(), 32u);
-  EXPECT_EQ(Application::dataDescription(app.deviceToken()).size(), 1 + 64 + 7 + 1);
+}
+
+TEST_F(ApplicationTest, WithoutATokenOfItsOwnTheDeviceHasAStable32ByteOne) {
+  auto token = Application::shared().deviceToken();
+  EXPECT_EQ(token.size(), 32u);
+  EXPECT_EQ(Application::dataDescription(token).size(), 1 + 64 + 7 + 1);
+  env.restart();
+  EXPECT_EQ(Application::shared().deviceToken(), token);
 }
 
 TEST_F(ApplicationTest, OwnSchemesComeBackToTheAppAndOtherURLsAreOnlyRecorded) {

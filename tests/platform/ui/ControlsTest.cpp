@@ -8,12 +8,12 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
 
-class ControlsTest : public UiTest {
+class ControlsTest : public tavemo::test::ScreenTest {
  protected:
   void SetUp() override {
     screen = std::make_shared<ViewController>();

@@ -5,7 +5,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
@@ -25,7 +25,7 @@ class Screen : public ViewController {
   std::vector<std::string>* log_;
 };
 
-class NavigationTest : public UiTest {
+class NavigationTest : public tavemo::test::ScreenTest {
  protected:
   std::shared_ptr<Screen> screen(const std::string& name) { return std::make_shared<Screen>(name, &log); }
   std::vector<std::string> log;
