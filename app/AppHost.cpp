@@ -8,6 +8,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/render/Image.h"
 #include "platform/render/Snapshot.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -37,7 +38,8 @@ const std::map<std::string, platform::ui::Key> kKeys = {
 }  // namespace
 
 AppHost::AppHost(Options options) : options_(std::move(options)) {}
-AppHost::~AppHost() = default;
+// Whatever way the host ends, the preferences set in this run are on the disk.
+AppHost::~AppHost() { platform::UserDefaults::synchronizeStandard(); }
 
 void AppHost::launch() {
   platform::AppFolders::current().create();

@@ -9,6 +9,7 @@
 #include "net/Settings.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/http/HttpClient.h"
 #include "store/dao.h"
 
@@ -86,7 +87,8 @@ void Date::loadJieqiPicByJieqiID(const std::string& jieqiID) {
   namespace fs = std::filesystem;
   fs::path folder = platform::AppFolders::current().documents / kPictureFolder;
   std::error_code ec;
-  fs::create_directories(folder, ec);  // a folder that cannot be made fails the downloads, which is ignored
+  // A folder that cannot be made fails the downloads, which is ignored.
+  platform::FileSystem::current().createDirectories(folder, ec);
   std::string base = localTimeText(platform::Clock::currentTime(), "%Y") + jieqiID;
   std::string host = Settings::current().imageHost;
   while (!host.empty() && host.back() == '/') host.pop_back();

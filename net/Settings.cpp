@@ -76,16 +76,16 @@ namespace {
 // The file's JSON object; an empty object for a missing file; nothing (with `error`) when
 // it cannot be read or is not an object.
 std::optional<Json> readSettingsDocument(const fs::path& file, std::string* error) {
+  auto& files = platform::FileSystem::current();
+  if (!files.exists(file)) return Json::object();
+  // Bounded: a settings file is small, and a device or a runaway file must not fill the memory.
   std::error_code ec;
-  if (!fs::exists(file, ec)) return Json::object();
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  if (!in) {
-    appendError(error, "cannot read " + file.string());
+  auto text = files.read(file, platform::kSmallFileLimit, ec);
+  if (!text) {
+    appendError(error, "cannot read " + file.string() + ": " + ec.message());
     return std::nullopt;
   }
-  auto doc = parseJson(buffer.str());
+  auto doc = parseJson(*text);
   if (!doc || !doc->is_object()) {
     appendError(error, file.string() + " is not a JSON object");
     return std::nullopt;
@@ -123,7 +123,7 @@ Settings Settings::load(const platform::AppFolders& folders, std::string* error)
   }
   if (const char* overlay = std::getenv("TAVEMO_SETTINGS"); overlay && *overlay) {
     std::error_code ec;
-    if (fs::exists(overlay, ec)) readFile(overlay, settings, error);
+    if (platform::FileSystem::current().exists(overlay)) readFile(overlay, settings, error);
     else appendError(error, std::string("no settings file ") + overlay);
   }
   return settings;

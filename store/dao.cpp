@@ -12,6 +12,7 @@
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 
 namespace tavemo {
 
@@ -67,21 +68,17 @@ std::string SqlValue::quoted() const {
 
 dao::dao() : databaseName_("tavemo.db") {
   auto folders = platform::AppFolders::current();
-  std::error_code ec;
-  fs::create_directories(folders.documents, ec);
   fs::path path = folders.documents / databaseName_;
   databasePath_ = path.string();
+  auto& files = platform::FileSystem::current();
   std::lock_guard<std::mutex> lock(gFirstCopyMutex);
-  if (!fs::exists(path, ec)) {
-    // Copy to a private temp name, then link it into place: a half copy never appears under
-    // the final name, and a file another process put there first is never replaced.
-    fs::path temp = path.string() + ".copying." + std::to_string(::getpid());
-    fs::remove(temp, ec);
-    ec.clear();
-    fs::copy_file(folders.resources / databaseName_, temp, ec);
-    // Where hard links are not supported, a plain rename is the next best thing.
-    if (!ec && ::link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST) fs::rename(temp, path, ec);
-    fs::remove(temp, ec);
+  if (!files.exists(path)) {
+    // Copied to a private temp name, then linked into place: a half copy never appears under
+    // the final name, and a file another process put there first is never replaced. The
+    // copy is the user's database from now on, so it is private to the user.
+    std::error_code ec;
+    platform::copyFileIntoPlace(files, folders.resources / databaseName_, path, platform::FileAccess::OwnerOnly,
+                                platform::kResourceFileLimit, ec);
   }
 }
 

@@ -40,6 +40,7 @@ class ManualClock : public Clock {
   TimePoint now_;
 };
 
+// Saturates beyond the clock's range; NaN is no time at all.
 std::chrono::system_clock::duration secondsToDuration(double seconds);
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/foundation/DeviceInfo.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Environment.h"
 
 #include <sys/utsname.h>
@@ -9,11 +9,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <random>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -38,12 +36,10 @@ struct CachedDevice {
   std::optional<DeviceInfo> info;
 };
 
+// The small file's text; empty when missing, unreadable or larger than a settings file can be.
 std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
+  std::error_code ec;
+  return FileSystem::current().read(path, kSmallFileLimit, ec).value_or("");
 }
 
 // "6.1.0-18-amd64" -> "6.1"
@@ -130,7 +126,8 @@ std::string installationIdentifier(const fs::path& root) {
   if (isValidIdentifier(id)) return id;
   id = generateIdentifier();
   // Not written (read-only disk): the id still holds for this run, which is the best there is.
-  writeFileAtomically(file, id + "\n");
+  std::error_code ec;
+  writeFileAtomically(FileSystem::current(), file, id + "\n", FileAccess::OwnerOnly, ec);
   return id;
 }
 

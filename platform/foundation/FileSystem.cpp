@@ -199,6 +199,11 @@ bool copyFileIntoPlace(FileSystem& files, const fs::path& from, const fs::path& 
   ec.clear();
   auto text = files.read(from, maxBytes, ec);
   if (!text) return false;
+  // A read that ended early would put a cut copy in place.
+  if (auto size = files.fileSize(from, ec); !size || *size != text->size()) {
+    if (!ec) ec = std::make_error_code(std::errc::io_error);
+    return false;
+  }
   if (to.has_parent_path() && !files.createDirectories(to.parent_path(), ec)) return false;
   fs::path temp = uniqueTempPath(to);
   if (!writeNewFile(files, temp, *text, access, ec)) return false;

@@ -1,13 +1,12 @@
 #include "platform/foundation/StringTable.h"
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 
 namespace platform {
 
@@ -36,12 +35,10 @@ StringTable& StringTable::shared() {
 }
 
 StringTable::StringTable(const fs::path& file) : file_(file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return;
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  std::string text = buffer.str();
-  auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  std::error_code ec;
+  auto text = FileSystem::current().read(file, kResourceFileLimit, ec);
+  if (!text) return;
+  auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded() || !json.is_object()) return;
   for (auto it = json.begin(); it != json.end(); ++it)
     if (it->is_string()) texts_[it.key()] = it->get<std::string>();

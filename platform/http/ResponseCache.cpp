@@ -8,6 +8,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 
 namespace platform::http {
 
@@ -72,7 +73,8 @@ std::shared_ptr<ResponseCache> ResponseCache::shared() {
 
 void ResponseCache::resetShared() { Environment::current().setObject<SharedCache>(nullptr); }
 
-ResponseCache::ResponseCache(fs::path file) : file_(std::move(file)) {}
+ResponseCache::ResponseCache(fs::path file)
+    : file_(std::move(file)), files_(Environment::current().fileSystem()) {}
 
 ResponseCache::~ResponseCache() { close(); }
 
@@ -88,7 +90,7 @@ void ResponseCache::close() {
 bool ResponseCache::open() {
   if (db_) return true;
   std::error_code ec;
-  fs::create_directories(file_.parent_path(), ec);
+  files_->createDirectories(file_.parent_path(), ec);
   int code = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
   if (code != SQLITE_OK) {
@@ -108,7 +110,7 @@ bool ResponseCache::open() {
 bool ResponseCache::rebuild() {
   close();
   std::error_code ec;
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(file_.string() + suffix, ec);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) files_->remove(file_.string() + suffix, ec);
   int code = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
   if (code == SQLITE_OK) {

@@ -1,4 +1,5 @@
 #include "platform/foundation/Environment.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 
 #include <cctype>
@@ -85,6 +86,8 @@ void Application::terminate() {
     delegate_->willTerminate();
   }
   active_ = false;
+  // What was set without a synchronisation reaches the disk before the process ends.
+  UserDefaults::synchronizeStandard();
 }
 
 bool Application::deliverOpenURL(const std::optional<std::string>& url) {

@@ -12,6 +12,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "store/dao.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TestSupport.h"
 
 using namespace tavemo;
@@ -47,7 +48,8 @@ class UserTest : public ::testing::Test {
     return flipCount_;
   }
 
-  test::TestEnvironment env;
+  std::shared_ptr<test::FaultyFileSystem> files = std::make_shared<test::FaultyFileSystem>();
+  test::TestEnvironment env{{.fileSystem = files}};
   int flipCount_ = 0;
   std::shared_ptr<platform::Observation> flips_;
 };
@@ -80,7 +82,7 @@ TEST_F(UserTest, LoginWithoutFirstTimeLeavesCountersAndReportsAFailedWrite) {
   ASSERT_TRUE(User::setCurrentUserID("42", false, "me@example.com"));
   EXPECT_EQ(platform::UserDefaults::standard()->stringForKey("ridcounter"), "1500");
 
-  platform::UserDefaults::standard()->setFailWritesForTesting(true);
+  files->failReplacing("*tavemo.defaults.json");
   EXPECT_FALSE(User::setCurrentUserID("43", false, "other@example.com"));
   EXPECT_FALSE(User::removeCurrentLogInID());
 }
@@ -215,7 +217,7 @@ TEST_F(UserTest, SaveCityRefusesPlaceholdersAndStoresPerAccount) {
   platform::UserDefaults reread(platform::UserDefaults::standard()->file());
   EXPECT_EQ(reread.stringForKey("42locationcity"), "杭州");
 
-  platform::UserDefaults::standard()->setFailWritesForTesting(true);
+  files->failReplacing("*tavemo.defaults.json");
   EXPECT_FALSE(user->saveCity("宁波", "浙江"));
 }
 

@@ -10,6 +10,7 @@
 #include "constitution/TizhiAnalyze.h"
 #include "platform/foundation/UserDefaults.h"
 #include "store/dao.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TestSupport.h"
 
 using namespace tavemo;
@@ -51,7 +52,8 @@ class TizhiRecordTest : public ::testing::Test {
     return e;
   }
 
-  test::TestEnvironment env;
+  std::shared_ptr<test::FaultyFileSystem> files = std::make_shared<test::FaultyFileSystem>();
+  test::TestEnvironment env{{.fileSystem = files}};
 };
 
 TEST_F(TizhiRecordTest, NewRecordIsUntestedWithLocalDefaults) {
@@ -91,7 +93,7 @@ TEST_F(TizhiRecordTest, ExamIdCounterCountsFromOneThousand) {
   }
   EXPECT_EQ(platform::UserDefaults(defaults->file()).stringForKey("examidcounter"), "1235");
 
-  defaults->setFailWritesForTesting(true);
+  files->failReplacing("*tavemo.defaults.json");
   auto id = parseInteger(Tizhi::getNextExamID());
   ASSERT_TRUE(id);
   EXPECT_LE(*id, 0);

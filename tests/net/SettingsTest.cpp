@@ -75,5 +75,19 @@ TEST_F(SettingsTest, CurrentIsLoadedOncePerFolder) {
   EXPECT_EQ(Settings::current().appKey, "otherkey");
 }
 
+// A settings file is read with a bound: one that never ends (a device, a runaway file) is
+// reported like an unreadable one instead of filling the memory.
+TEST_F(SettingsTest, EndlessOrHugeFilesAreReportedNotRead) {
+  fs::path own = env.root() / "settings.json";
+  test::writeFile(own, std::string(platform::kSmallFileLimit + 1, ' ') + "{}");
+  ::setenv("TAVEMO_SETTINGS", "/dev/zero", 1);
+  std::string error;
+  Settings s = Settings::load(env.folders(), &error);
+  EXPECT_NE(error.find("cannot read " + own.string()), std::string::npos) << error;
+  EXPECT_NE(error.find("cannot read /dev/zero"), std::string::npos) << error;
+  EXPECT_EQ(s.appKey, "brightoak");
+  EXPECT_EQ(fs::file_size(own), platform::kSmallFileLimit + 3);  // left as it was
+}
+
 }  // namespace
 }  // namespace tavemo

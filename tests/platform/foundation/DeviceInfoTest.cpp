@@ -1,6 +1,7 @@
 #include "platform/foundation/DeviceInfo.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <regex>
 
@@ -67,6 +68,21 @@ TEST(DeviceInfoTest, BadSettingsAndABadIdentifierFileFallBackSafely) {
     EXPECT_NE(info.uniqueIdentifier, "../../etc");
     EXPECT_EQ(readFile(app.root() / "device-id"), info.uniqueIdentifier + "\n");
   }
+}
+
+TEST(DeviceInfoTest, TheIdentifierFileIsPrivateAndEndlessFilesAreNotRead) {
+  TestEnvironment app;
+  // A settings file that never ends (a device, a runaway file) is left aside like a bad one.
+  std::filesystem::create_symlink("/dev/zero", app.root() / "device.json");
+  DeviceInfo info = DeviceInfo::current();
+  EXPECT_EQ(info.screenScale, 1);
+  struct stat st {};
+  ASSERT_EQ(::stat((app.root() / "device-id").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  TestEnvironment other;
+  std::filesystem::create_symlink("/dev/zero", other.root() / "device-id");
+  EXPECT_FALSE(DeviceInfo::current().uniqueIdentifier.empty());
 }
 
 TEST(DeviceInfoTest, SetCurrentAppliesToTheCurrentFoldersOnly) {

@@ -12,6 +12,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/http/ResponseCache.h"
 #include "tests/platform/http/TestServer.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {
@@ -74,7 +75,8 @@ class HttpTest : public ::testing::Test {
     return r;
   }
 
-  TestEnvironment app;
+  std::shared_ptr<FaultyFileSystem> files = std::make_shared<FaultyFileSystem>();
+  TestEnvironment app{{.fileSystem = files}};
   TestServer server;
   platform::http::HttpClient client;
 };

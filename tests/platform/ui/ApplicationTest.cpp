@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Pasteboard.h"
 #include "tests/support/ScreenTest.h"
@@ -59,6 +60,19 @@ TEST_F(ApplicationTest, RegisteringForPushGrantsTheTypesAndTheServiceAnswersWith
   EXPECT_TRUE(recorder->log.empty());  // the answer comes from the run loop
   driver.settle();
   EXPECT_EQ(recorder->log, (std::vector<std::string>{"token <0a1b2c3d 4e5f>"}));
+}
+
+TEST_F(ApplicationTest, WhatWasSetWithoutASynchronisationIsThereAfterTerminationAndARestart) {
+  auto defaults = UserDefaults::standard();
+  defaults->setString("42", "uid");
+  defaults->setString("me@example.com", "email");
+  Application::shared().terminate();
+  EXPECT_FALSE(defaults->hasUnsavedChanges());
+  EXPECT_EQ(UserDefaults(defaults->file()).stringForKey("uid"), "42");
+  defaults.reset();
+  env.restart();
+  EXPECT_EQ(UserDefaults::standard()->stringForKey("uid"), "42");
+  EXPECT_EQ(UserDefaults::standard()->stringForKey("email"), "me@example.com");
 }
 
 TEST_F(ApplicationTest, WithoutATokenOfItsOwnTheDeviceHasAStable32ByteOne) {
