@@ -77,7 +77,7 @@ struct KeyHash {
 
 struct Laid {
   PangoLayout* layout = nullptr;
-  ui::Size size;
+  geometry::Size size;
   int clipHeight = 0;  // Pango units; 0 when every line is shown
 };
 
@@ -227,12 +227,12 @@ TextEngine::~TextEngine() = default;
 
 TextEngine& TextEngine::shared() { return *Environment::current().object<TextEngine>(); }
 
-ui::Size TextEngine::measure(const TextRequest& request) {
+geometry::Size TextEngine::measure(const TextRequest& request) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->lookup(request).size;
 }
 
-ui::Size TextEngine::draw(cairo_t* cr, double x, double y, const TextRequest& request) {
+geometry::Size TextEngine::draw(cairo_t* cr, double x, double y, const TextRequest& request) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   const Laid& laid = impl_->lookup(request);
   if (request.text.empty()) return laid.size;

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/render/Font.h"
-#include "platform/ui/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 typedef struct _cairo cairo_t;
 
@@ -34,9 +34,9 @@ class TextEngine {
 
   // Size in whole points (rounded up), as the layout shows it: the lines that fit the
   // height and line limit, the last one ellipsized in the truncating modes.
-  ui::Size measure(const TextRequest& request);
+  geometry::Size measure(const TextRequest& request);
   // Draws with the top-left corner at (x, y) in cr's current source; answers measure().
-  ui::Size draw(cairo_t* cr, double x, double y, const TextRequest& request);
+  geometry::Size draw(cairo_t* cr, double x, double y, const TextRequest& request);
   double lineHeight(const Font& font);
   // Family of the installed face a font resolves to.
   std::string resolvedFamily(const Font& font);

@@ -95,6 +95,8 @@ class ScrollView : public View {
 
   void drawOverlay(render::Canvas& canvas) const override;
   const char* className() const override { return "ScrollView"; }
+  // "scroll to" a content offset ("x,y"), "drag" the content by a finger's move ("dx,dy").
+  DriverActions driverActions() override;
 
  protected:
   // After every change of the offset, before the delegate hears of it.

@@ -51,6 +51,8 @@ class SegmentedControl : public Control {
   void draw(render::Canvas& canvas) const override;
   std::string displayedText() const override;
   const char* className() const override { return "SegmentedControl"; }
+  // "tap", and "choose" a segment by index or title (a finger on that segment).
+  DriverActions driverActions() override;
 
  protected:
   void beganTracking(const Touch& touch) override;

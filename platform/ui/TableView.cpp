@@ -754,4 +754,29 @@ void TableView::draw(render::Canvas& canvas) const {
   for (; y <= b.maxY(); y += rowHeight_) canvas.fillRect({b.x, y - 1, b.width, 1}, separatorColor_);
 }
 
+DriverActions TableView::driverActions() {
+  DriverActions actions = ScrollView::driverActions();
+  std::weak_ptr<TableView> weak = std::static_pointer_cast<TableView>(shared_from_this());
+  auto reveal = [weak](DriverInput& input, const std::string& value) -> std::shared_ptr<TableViewCell> {
+    auto self = weak.lock();
+    auto ip = parseDriverIndexPath(value);
+    if (!self || !ip || ip->section < 0 || ip->section >= self->numberOfSections() || ip->row < 0 ||
+        ip->row >= self->numberOfRowsInSection(ip->section))
+      return nullptr;
+    self->scrollToRowAtIndexPath(*ip, TableViewScrollPosition::None, false);
+    input.settle();
+    return self->cellForRowAtIndexPath(*ip);
+  };
+  actions.push_back({"scroll to row", [reveal](DriverInput& input, const std::string& value) {
+                       return reveal(input, value) != nullptr;
+                     }});
+  actions.push_back({"choose row", [reveal](DriverInput& input, const std::string& value) {
+                       auto cell = reveal(input, value);
+                       if (!cell) return false;
+                       auto point = cell->tapPoint();
+                       return point && input.tapAt(*cell, *point);
+                     }});
+  return actions;
+}
+
 }  // namespace platform::ui

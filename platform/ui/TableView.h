@@ -150,6 +150,9 @@ class TableView : public ScrollView {
   void layoutSubviews() override;
   void draw(render::Canvas& canvas) const override;
   const char* className() const override { return "TableView"; }
+  // The scroll view's, "scroll to row" and "choose row" ("section,row" or "row"): the row
+  // scrolled into view and tapped where none of its buttons lie.
+  DriverActions driverActions() override;
 
  protected:
   void boundsSizeChanged(Size oldSize) override;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/DriverAction.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Responder.h"
 
@@ -120,6 +121,8 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // Text the view itself shows (labels, buttons, fields), for the test driver.
   virtual std::string displayedText() const { return {}; }
   virtual const char* className() const { return "View"; }
+  // What a person can do with this view, by name (DriverAction.h). Plain views offer nothing.
+  virtual DriverActions driverActions() { return {}; }
 
   // Cells pass their highlight to the labels and pictures inside them.
   virtual void setHighlighted(bool highlighted) { highlighted_ = highlighted; }

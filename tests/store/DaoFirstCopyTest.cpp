@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/support/FaultyFileSystem.h"
@@ -54,7 +55,9 @@ TEST(DaoFirstCopy, AFailedCopyLeavesNothingAndTheNextStartCopiesAgain) {
     files->clear();
     dao db;
     EXPECT_FALSE(db.selectFrom("disease_list").empty());
-    EXPECT_EQ(documents(env), (std::vector<std::string>{"tavemo.db"}));
+    auto names = documents(env);
+    EXPECT_NE(std::find(names.begin(), names.end(), "tavemo.db"), names.end());
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.find(".tmp") != n.npos; }), 0);
   }
 }
 

@@ -36,6 +36,24 @@ void collect(const std::shared_ptr<View>& view, Point origin, const Rect& clip, 
 }
 }  // namespace
 
+// The driver's touches and typing, as the views' verbs ask for them.
+class UIDriver::Input : public DriverInput {
+ public:
+  explicit Input(const UIDriver& driver) : driver_(driver) {}
+  bool tapAt(const View& view, Point point) override {
+    Point p = view.convertPoint(point, nullptr);
+    if (!driver_.reaches(view, p)) return false;
+    return driver_.tapAt(p);
+  }
+  bool tap(const View& view) override { return driver_.tap(view); }
+  bool typeText(const std::string& text) override { return driver_.typeText(text); }
+  bool drag(const View& view, Point delta) override { return driver_.drag(view, delta); }
+  void settle() override { driver_.settle(); }
+
+ private:
+  const UIDriver& driver_;
+};
+
 UIDriver::UIDriver(std::shared_ptr<Window> window) : window_(std::move(window)) {}
 
 Window& UIDriver::window() const {
@@ -142,24 +160,22 @@ bool UIDriver::tapText(std::string_view text) const {
 }
 
 bool UIDriver::tapRow(TableView& table, IndexPath ip) const {
-  if (ip.section >= table.numberOfSections() || ip.row >= table.numberOfRowsInSection(ip.section)) return false;
-  table.scrollToRowAtIndexPath(ip, TableViewScrollPosition::None, false);
-  settle();
-  auto cell = table.cellForRowAtIndexPath(ip);
-  if (!cell) return false;
-  Point origin;
-  if (!touchPoint(*cell, &origin)) return false;
-  Rect r = cell->convertRect(cell->bounds(), nullptr);
-  // Somewhere on the row that is not one of its buttons.
-  for (double fx : {0.5, 0.75, 0.25, 0.9, 0.1}) {
-    Point p{r.x + r.width * fx, origin.y};
-    auto hit = window().hitTest(p);
-    if (!hit || !(hit.get() == cell.get() || hit->isDescendantOf(cell.get()))) continue;
-    bool control = false;
-    for (auto v = hit; v && v.get() != cell.get(); v = v->superview())
-      if (dynamic_cast<Control*>(v.get())) control = true;
-    if (!control) return tapAt(p);
-  }
+  return perform(table, "choose row", std::to_string(ip.section) + "," + std::to_string(ip.row));
+}
+
+std::vector<std::string> UIDriver::actionNames(View& view) const {
+  std::vector<std::string> names;
+  for (const auto& action : view.driverActions()) names.push_back(action.name);
+  return names;
+}
+
+bool UIDriver::perform(View& view, std::string_view name, const std::string& value) const {
+  auto keep = view.weak_from_this().lock();
+  for (auto& action : view.driverActions())
+    if (action.name == name) {
+      Input input(*this);
+      return action.perform(input, value);
+    }
   return false;
 }
 
@@ -169,11 +185,7 @@ bool UIDriver::typeText(const std::string& text) const {
   return took;
 }
 
-bool UIDriver::typeInto(TextField& field, const std::string& text) const {
-  if (!field.isFirstResponder() && !tap(field)) return false;
-  if (!field.isFirstResponder()) return false;
-  return typeText(text);
-}
+bool UIDriver::typeInto(TextField& field, const std::string& text) const { return perform(field, "type", text); }
 
 bool UIDriver::pressReturn() const {
   bool took = window().sendKey(Key::Return);
@@ -234,28 +246,19 @@ std::shared_ptr<ActionSheet> UIDriver::currentActionSheet() const {
   return nullptr;
 }
 
-bool UIDriver::tapAlertButton(int index) const {
-  auto alert = currentAlert();
-  if (!alert) return false;
-  settle();
-  auto button = alert->buttonAtIndex(index);
-  return button && tap(*button);
-}
+bool UIDriver::tapAlertButton(int index) const { return perform(currentAlert(), "choose button", std::to_string(index)); }
 
 bool UIDriver::tapAlertButton(std::string_view title) const {
   auto alert = currentAlert();
   if (!alert) return false;
+  // A title that reads like a number is still a title here.
   for (int i = 0; i < alert->numberOfButtons(); ++i)
     if (alert->buttonTitleAtIndex(i) == title) return tapAlertButton(i);
   return false;
 }
 
 bool UIDriver::tapSheetButton(int index) const {
-  auto sheet = currentActionSheet();
-  if (!sheet) return false;
-  settle();
-  auto button = sheet->buttonAtIndex(index);
-  return button && tap(*button);
+  return perform(currentActionSheet(), "choose button", std::to_string(index));
 }
 
 bool UIDriver::tapSheetButton(std::string_view title) const {

@@ -57,6 +57,14 @@ class UIDriver {
     return all.empty() ? nullptr : all.back();
   }
 
+  // The verbs a view offers (DriverAction.h), and doing one of them as a person would.
+  // perform answers false when the view offers no such verb or the verb could not be done.
+  std::vector<std::string> actionNames(View& view) const;
+  bool perform(View& view, std::string_view action, const std::string& value = {}) const;
+  bool perform(const std::shared_ptr<View>& view, std::string_view action, const std::string& value = {}) const {
+    return view && perform(*view, action, value);
+  }
+
   // Taps. Each answers whether the touch reached the view (false when it is not on screen
   // or something else lies over it).
   bool tap(const View& view) const;
@@ -96,6 +104,7 @@ class UIDriver {
   bool snapshot(const std::filesystem::path& file, double scale = 2) const;
 
  private:
+  class Input;
   // Where a person would touch the view, in window coordinates; false when none of it shows.
   bool touchPoint(const View& view, Point* point) const;
   bool reaches(const View& target, Point point) const;

@@ -61,7 +61,9 @@ class TizhiTestScreenTest : public test::ScreenTest {
     driver.settle();
     return driver.find<SegmentedControl>(match);
   }
-  void tapSegment(SegmentedControl& control, int index) { driver.tapAt(segmentPoint(control, index)); }
+  void tapSegment(SegmentedControl& control, int index) {
+    ASSERT_TRUE(driver.perform(control, "choose", std::to_string(index)));
+  }
   // Answers the current question `count` times over, each with `index`.
   void answerCurrent(int count, int index = 0) {
     for (int i = 0; i < count; ++i) {
