@@ -167,10 +167,10 @@ fs::path uniqueTempPath(const fs::path& file) {
 namespace {
 // Writes and syncs a new file; removes it again when any step fails.
 bool writeNewFile(FileSystem& files, const fs::path& file, std::string_view text, FileAccess access,
-                  std::error_code& ec) {
+                  std::error_code& ec, bool sync = true) {
   auto out = files.openForWriting(file, FileSystem::WriteMode::Truncate, access, ec);
   if (!out) return false;
-  bool ok = out->write(text, ec) && out->sync(ec);
+  bool ok = out->write(text, ec) && (!sync || out->sync(ec));
   std::error_code closeError;
   ok = out->close(closeError) && ok;
   if (!ok && !ec) ec = closeError;
@@ -183,11 +183,11 @@ bool writeNewFile(FileSystem& files, const fs::path& file, std::string_view text
 }  // namespace
 
 bool writeFileAtomically(FileSystem& files, const fs::path& file, std::string_view text, FileAccess access,
-                         std::error_code& ec) {
+                         std::error_code& ec, bool sync) {
   ec.clear();
   if (file.has_parent_path() && !files.createDirectories(file.parent_path(), ec)) return false;
   fs::path temp = uniqueTempPath(file);
-  if (!writeNewFile(files, temp, text, access, ec)) return false;
+  if (!writeNewFile(files, temp, text, access, ec, sync)) return false;
   if (files.rename(temp, file, ec)) return true;
   std::error_code ignored;
   files.remove(temp, ignored);

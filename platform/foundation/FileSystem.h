@@ -64,10 +64,11 @@ inline constexpr std::size_t kSmallFileLimit = 1 << 20;       // settings, prefe
 inline constexpr std::size_t kResourceFileLimit = 64 << 20;  // string table, bundled documents
 
 // Writes `text` to a temp file of its own beside `file` (a unique name, so concurrent
-// writers never share one), syncs it and renames it into place. False (with `ec`), the old
-// file untouched and no temp file left, when any step fails.
+// writers never share one), syncs it (unless it can be made again: `sync` false) and renames
+// it into place. False (with `ec`), the old file untouched and no temp file left, when any
+// step fails.
 bool writeFileAtomically(FileSystem& files, const std::filesystem::path& file, std::string_view text,
-                         FileAccess access, std::error_code& ec);
+                         FileAccess access, std::error_code& ec, bool sync = true);
 
 // A unique temp name beside `file` for a writer that renames its result into place.
 std::filesystem::path uniqueTempPath(const std::filesystem::path& file);
