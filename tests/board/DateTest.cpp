@@ -45,9 +45,6 @@ class TimeZoneScope {
 
 class DateTest : public ::testing::Test {
  protected:
-  DateTest() { Date::releaseSharedDictionary(); }
-  ~DateTest() override { Date::releaseSharedDictionary(); }
-
   // Local time on a day of the device's zone.
   static TimePoint at(const char* day, int hours, int minutes = 0, int seconds = 0) {
     return *parseDay(day) + std::chrono::hours(hours) + std::chrono::minutes(minutes) + std::chrono::seconds(seconds);
