@@ -52,7 +52,6 @@ class ImageTest : public testing::Test {
     images_ = env.folders().resources / "images";
     fs::create_directories(images_);
   }
-  void TearDown() override { Image::setScreenScale(1); }
   tavemo::test::TestEnvironment env{{.ownResources = true}};
   fs::path root_, images_;
 };
@@ -251,7 +250,6 @@ TEST(GeneratedPicturesTest, EveryListedPictureLoadsAtBothScalesInItsSize) {
       EXPECT_TRUE(hasVisiblePixels(*image)) << name;
     }
   }
-  Image::setScreenScale(1);
   for (const char* needed : {"Default.png", "header.png", "sence_header.png", "more.png", "more_active.png",
                              "relation.png", "relation_active.png", "back.png", "back_active.png", "navButtonBg.png",
                              "navButtonBgActive.png", "lightGrayBg.png", "button_type_1.png"})
