@@ -1,6 +1,8 @@
 #pragma once
 // The preference store: typed values by key, kept in memory and written to disk by
 // synchronize(), which replaces the file atomically and answers false when it cannot.
+// Changes not synchronised reach the disk by themselves shortly after (on the run loop), at
+// the application's termination and when the store goes away.
 
 #include <cstdint>
 #include <filesystem>
