@@ -30,7 +30,8 @@ class AppHost {
 
   // Opens the window, or walks headless when no window can be shown. Answers the exit code.
   int run();
-  // Headless: launch, splash fading, splash gone; one PNG each, their paths printed.
+  // Headless: launches and walks the scripted tour (resources/tour/tour.json) on a manual
+  // clock, printing the path of each picture it writes; 1 when a step fails.
   int runTour();
 
  private:

@@ -126,6 +126,11 @@ void Canvas::strokeRect(const geometry::Rect& rect, const geometry::Color& color
   cairo_stroke(cr_);
 }
 
+void Canvas::clipRoundedRect(const geometry::Rect& rect, double radius) {
+  roundedRectPath(cr_, rect, radius);
+  cairo_clip(cr_);
+}
+
 void Canvas::fillRoundedRect(const geometry::Rect& rect, double radius, const geometry::Color& color) {
   setSource(cr_, color, alpha());
   roundedRectPath(cr_, rect, radius);

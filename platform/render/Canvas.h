@@ -22,6 +22,7 @@ class Canvas {
   void restore();
   void translate(double dx, double dy);
   void clipRect(const geometry::Rect& rect);
+  void clipRoundedRect(const geometry::Rect& rect, double radius);
   // Multiplies the current opacity (undone by restore()).
   void setAlpha(double alpha);
   double alpha() const;

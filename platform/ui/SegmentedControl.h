@@ -53,6 +53,8 @@ class SegmentedControl : public Control {
   const char* className() const override { return "SegmentedControl"; }
   // "tap", and "choose" a segment by index or title (a finger on that segment).
   DriverActions driverActions() override;
+  // The chosen segment's index; "" while none is chosen.
+  std::string driverValue() const override { return selected_ == kNoSegment ? "" : std::to_string(selected_); }
 
  protected:
   void beganTracking(const Touch& touch) override;

@@ -6,6 +6,7 @@
 #include "platform/render/Canvas.h"
 #include "platform/render/TextMeasurer.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
 
 namespace platform::ui {
 
@@ -21,7 +22,7 @@ double textHeight(const std::string& text, const render::Font& font, double widt
 }
 }  // namespace
 
-TableView::TableView(TableViewStyle style) : TableView(Rect{0, 0, 320, 460}, style) {}
+TableView::TableView(TableViewStyle style) : TableView(Rect{0, 0, Screen::kWidth, Screen::kHeight - Window::kStatusBarHeight}, style) {}
 
 TableView::TableView(const Rect& frame, TableViewStyle style) : ScrollView(frame), style_(style) {
   sectionHeaderHeight_ = style == TableViewStyle::Plain ? 22 : 10;
@@ -736,6 +737,19 @@ void TableView::cellTapped(TableViewCell& cell, Point location) {
   selected_ = target;
   if (auto it = visible_.find(*target); it != visible_.end()) it->second->setSelected(true);
   if (dg) dg->didSelectRowAtIndexPath(*this, *target);
+}
+
+void TableView::reportTap(const Touch& touch) {
+  if (!reportsTaps_ || touch.tapCount < 1) return;
+  auto self = weak_from_this().lock();
+  if (auto owner = superview())
+    if (Responder* next = owner->nextResponder()) next->touchesEnded(touch);
+}
+
+void TableView::touchesEnded(const Touch& touch) {
+  // A reporting table has told its owner already; others pass the touch on as any view does.
+  if (reportsTaps_) reportTap(touch);
+  else ScrollView::touchesEnded(touch);
 }
 
 void TableView::cellSwiped(TableViewCell& cell) {

@@ -34,7 +34,7 @@ void setHighlightBelow(View& view, bool highlighted) {
 }  // namespace
 
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
-    : View(Rect{0, 0, 320, TableView::kDefaultRowHeight}), style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
+    : View(Rect{0, 0, Screen::kWidth, TableView::kDefaultRowHeight}), style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
   contentView_ = std::make_shared<View>(bounds());
   addSubview(contentView_);
 }
@@ -348,7 +348,10 @@ void TableViewCell::touchesMoved(const Touch& touch) {
 
 void TableViewCell::touchesEnded(const Touch& touch) {
   if (swiped_) return;
-  if (auto t = table()) t->cellTapped(*this, touch.locationInView(this));
+  if (auto t = table()) {
+    t->reportTap(touch);
+    t->cellTapped(*this, touch.locationInView(this));
+  }
 }
 
 void TableViewCell::touchesCancelled(const Touch& touch) {

@@ -102,6 +102,7 @@ class TextField : public Control {
   const char* className() const override { return "TextField"; }
   // "tap", "type" (taps first unless editing), "clear" (the clear button's action).
   DriverActions driverActions() override;
+  std::string driverValue() const override { return text_; }
 
  protected:
   void beganTracking(const Touch& touch) override;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -46,6 +48,36 @@ class ScreenTest : public ::testing::Test {
   TestEnvironment env;
   std::shared_ptr<platform::ui::Window> window;
   platform::ui::UIDriver driver;
+};
+
+// One plain screen on the window, with views added to it.
+class OnScreenTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    screen = std::make_shared<platform::ui::ViewController>();
+    show(screen);
+  }
+  template <class T>
+  std::shared_ptr<T> add(std::shared_ptr<T> view) {
+    screen->view()->addSubview(view);
+    return view;
+  }
+  std::shared_ptr<platform::ui::ViewController> screen;
+};
+
+// A screen that writes its lifecycle calls into a log ("name willAppear").
+class LoggingScreen : public platform::ui::ViewController {
+ public:
+  LoggingScreen(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) { setTitle(name_); }
+  void viewDidLoad() override { log_->push_back(name_ + " load"); }
+  void viewWillAppear(bool) override { log_->push_back(name_ + " willAppear"); }
+  void viewDidAppear(bool) override { log_->push_back(name_ + " didAppear"); }
+  void viewWillDisappear(bool) override { log_->push_back(name_ + " willDisappear"); }
+  void viewDidDisappear(bool) override { log_->push_back(name_ + " didDisappear"); }
+
+ private:
+  std::string name_;
+  std::vector<std::string>* log_;
 };
 
 }  // namespace tavemo::test

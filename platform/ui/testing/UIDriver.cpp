@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenRegistry.h"
 
 namespace platform::ui {
 
@@ -270,18 +271,14 @@ bool UIDriver::tapSheetButton(std::string_view title) const {
 }
 
 std::shared_ptr<ViewController> UIDriver::visibleViewController() const {
-  auto vc = window().rootViewController();
-  if (!vc) return nullptr;
-  while (auto next = vc->presentedViewController()) vc = next;
-  if (auto nav = std::dynamic_pointer_cast<NavigationController>(vc)) return nav->visibleViewController();
-  return vc;
+  return ScreenRegistry::visibleViewController(window());
 }
 
-bool UIDriver::snapshot(const std::filesystem::path& file, double scale) const {
+bool UIDriver::snapshot(const std::filesystem::path& file, double scale, bool showAnimations) const {
   Window& w = window();
   w.layoutIfNeeded();
-  return render::writePNG([&w](render::Canvas& canvas) { w.paint(canvas, false); }, w.frame().size(), scale, file,
-                          Color::black());
+  return render::writePNG([&w, showAnimations](render::Canvas& canvas) { w.paint(canvas, showAnimations); },
+                          w.frame().size(), scale, file, Color::black());
 }
 
 }  // namespace platform::ui

@@ -100,8 +100,8 @@ class UIDriver {
   std::shared_ptr<ViewController> visibleViewController() const;
 
   // A PNG of the whole window at the scale (1: 320 × 480 pixels, 2: 640 × 960), every view in
-  // its final state.
-  bool snapshot(const std::filesystem::path& file, double scale = 2) const;
+  // its final state, or with running animations where the clock has them.
+  bool snapshot(const std::filesystem::path& file, double scale = 2, bool showAnimations = false) const;
 
  private:
   class Input;

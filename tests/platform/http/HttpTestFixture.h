@@ -62,7 +62,6 @@ class HttpTest : public ::testing::Test {
   ~HttpTest() override {
     // Leftover deliveries only reach recorders that they keep alive themselves.
     platform::RunLoop::main().runUntilIdle();
-    platform::http::ResponseCache::resetShared();
   }
 
   // Runs the main loop until `pred` holds; generous for a loaded machine.

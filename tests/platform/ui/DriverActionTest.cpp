@@ -17,19 +17,7 @@
 namespace platform::ui {
 namespace {
 
-class DriverActionTest : public tavemo::test::ScreenTest {
- protected:
-  void SetUp() override {
-    screen = std::make_shared<ViewController>();
-    show(screen);
-  }
-  template <class T>
-  std::shared_ptr<T> add(std::shared_ptr<T> view) {
-    screen->view()->addSubview(view);
-    return view;
-  }
-  std::shared_ptr<ViewController> screen;
-};
+using DriverActionTest = tavemo::test::OnScreenTest;
 
 // A control from outside the toolkit adds its own verb in its own class.
 class Dial : public View {
