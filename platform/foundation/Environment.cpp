@@ -64,10 +64,8 @@ void Environment::setClock(std::shared_ptr<Clock> clock) {
 AppFolders Environment::folders() const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!folders_) {
-    // The process's own folders, made when first asked for.
-    auto& self = const_cast<Environment&>(*this);
-    self.folders_ = AppFolders::at(AppFolders::defaultRoot());
-    self.folders_->create();
+    folders_ = AppFolders::at(AppFolders::defaultRoot());
+    folders_->create();
   }
   return *folders_;
 }

@@ -89,7 +89,7 @@ class Environment {
   std::shared_ptr<void> storeLocked(std::type_index type, std::shared_ptr<void> value);
 
   mutable std::mutex mutex_;
-  std::optional<AppFolders> folders_;
+  mutable std::optional<AppFolders> folders_;  // the default one's are made when first asked for
   std::shared_ptr<Clock> clock_;
   std::shared_ptr<FileSystem> fileSystem_;
 
