@@ -15,6 +15,7 @@
 #include "platform/shell/WindowShell.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/LocationManager.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/DriverScript.h"
@@ -45,6 +46,11 @@ AppHost::~AppHost() { platform::UserDefaults::synchronizeStandard(); }
 void AppHost::launch() {
   platform::AppFolders::current().create();
   platform::render::Image::setScreenScale(options_.scale);
+  if (!options_.location.empty()) {
+    auto at = platform::ui::LocationCoordinate::parse(options_.location);
+    if (!at) std::fprintf(stderr, "--location %s is not \"lat,lon\": no position\n", options_.location.c_str());
+    platform::ui::LocationManager::setSimulatedPosition(at);
+  }
   auto& app = Application::shared();
   app.setURLSchemes({AppDelegate::kURLScheme});
   delegate_ = std::make_shared<AppDelegate>();

@@ -12,5 +12,7 @@ void handleRegister(const RequestContext& context, Json& packet);        // "tav
 void handleMyData(const RequestContext& context, Json& packet);          // "tavemo.kx.mydata"
 void handleIForget(const RequestContext& context, Json& packet);         // "tavemo.user.iforget"
 void handleUpload(const RequestContext& context, Json& packet);          // "tavemo.userinfo.upload"
+void handleYijiBoard(const RequestContext& context, Json& packet);       // "tavemo.data.getYijiBoard"
+void handleReverseGeocode(const RequestContext& context, Json& packet);  // "tavemo.geo.reverseGeocode"
 
 }  // namespace tavemo::server

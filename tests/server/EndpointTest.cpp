@@ -157,7 +157,7 @@ TEST_F(EndpointTest, UnknownAndUnservedMethodsFailClearly) {
   EXPECT_EQ(messageOf(answer(none.url())), "缺少接口方法");
 
   std::string uid = addAccount("a@example.com", "USERSECRET1");
-  for (const char* method : {"tavemo.data.getYijiBoard", "tavemo.food.getAdvices",
+  for (const char* method : {"tavemo.food.getAdvices",
                              "tavemo.food.moreAdvices", "tavemo.foodsearch.getbyword", "tavemo.recipe.get",
                              "tavemo.scene.list", "tavemo.scene.get", "tavemo.scene.favorite"}) {
     HiRequest r = request(method);

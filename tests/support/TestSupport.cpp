@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -62,6 +64,20 @@ platform::ManualClock& TestEnvironment::clock() {
 }
 
 void TestEnvironment::restart() { environment_->dropObjects(); }
+
+TimeZoneScope::TimeZoneScope(const char* zone) {
+  const char* old = std::getenv("TZ");
+  had_ = old != nullptr;
+  if (had_) saved_ = old;
+  setenv("TZ", zone, 1);
+  tzset();
+}
+
+TimeZoneScope::~TimeZoneScope() {
+  if (had_) setenv("TZ", saved_.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+}
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
