@@ -12,6 +12,7 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Environment.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TextField.h"
@@ -19,8 +20,11 @@
 namespace platform::ui {
 
 namespace {
-std::mutex gSwitchMutex;
-std::optional<bool> gCanSendText;
+// The environment's answer to canSendText, when a test or the shell fixed one.
+struct SendTextSwitch {
+  std::mutex mutex;
+  std::optional<bool> canSend;
+};
 
 constexpr double kFieldRowHeight = 44;
 
@@ -87,14 +91,17 @@ bool appendLine(const std::filesystem::path& file, const std::string& line) {
 }  // namespace
 
 bool MessageComposeViewController::canSendText() {
-  std::lock_guard<std::mutex> lock(gSwitchMutex);
-  if (gCanSendText) return *gCanSendText;
+  if (auto fixed = Environment::current().find<SendTextSwitch>()) {
+    std::lock_guard<std::mutex> lock(fixed->mutex);
+    if (fixed->canSend) return *fixed->canSend;
+  }
   return !environmentSaysNo();
 }
 
 void MessageComposeViewController::setCanSendText(std::optional<bool> can) {
-  std::lock_guard<std::mutex> lock(gSwitchMutex);
-  gCanSendText = can;
+  auto fixed = Environment::current().object<SendTextSwitch>();
+  std::lock_guard<std::mutex> lock(fixed->mutex);
+  fixed->canSend = can;
 }
 
 std::filesystem::path MessageComposeViewController::outboxFile() {

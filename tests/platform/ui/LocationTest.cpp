@@ -40,8 +40,6 @@ class LocationTest : public ::testing::Test {
     reset();
   }
   static void reset() {
-    LocationManager::resetSimulatedPosition();
-    LocationManager::setLocationServicesEnabled(std::nullopt);
     unsetenv("TAVEMO_LOCATION");
     unsetenv("TAVEMO_LOCATION_SERVICES");
   }

@@ -35,14 +35,10 @@ class Sender : public ViewController, public MessageComposeViewControllerDelegat
 class MessageComposeTest : public tavemo::test::ScreenTest {
  protected:
   void SetUp() override {
-    MessageComposeViewController::setCanSendText(std::nullopt);
     unsetenv("TAVEMO_CAN_SEND_TEXT");
     show(sender);
   }
-  void TearDown() override {
-    MessageComposeViewController::setCanSendText(std::nullopt);
-    unsetenv("TAVEMO_CAN_SEND_TEXT");
-  }
+  void TearDown() override { unsetenv("TAVEMO_CAN_SEND_TEXT"); }
   std::shared_ptr<MessageComposeViewController> open(const std::string& body) {
     sender->compose(body);
     driver.advance(1);
