@@ -609,9 +609,10 @@ dao::Health dao::prepareDatabase(int knownVersion) {
   auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
   std::string aside = path + ".broken-" + std::to_string(stamp.count());
   std::error_code ec;
+  auto& files = platform::FileSystem::current();
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-    if (fs::exists(path + suffix, ec)) fs::rename(path + suffix, aside + suffix, ec);
-    if (ec) return Health::Ready;  // cannot move it: better degraded than lost
+    if (files.exists(path + suffix) && !files.rename(path + suffix, aside + suffix, ec))
+      return Health::Ready;  // cannot move it: better degraded than lost
   }
   dao fresh;  // the first-copy path puts the shipped database in place
   return Health::Replaced;

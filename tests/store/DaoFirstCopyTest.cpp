@@ -62,3 +62,21 @@ TEST(DaoFirstCopy, AFailedCopyLeavesNothingAndTheNextStartCopiesAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A broken database that cannot be moved aside is kept as it is rather than lost.
+TEST(DaoFirstCopy, ABrokenDatabaseThatCannotBeSetAsideStays) {
+  auto files = std::make_shared<test::FaultyFileSystem>();
+  test::TestEnvironment env({.fileSystem = files});
+  const fs::path file = env.folders().documents / "tavemo.db";
+  test::writeFile(file, std::string(8192, '\x5a'));
+  files->inject({.op = Op::Rename, .pattern = "*tavemo.db.broken-*"});
+  EXPECT_EQ(dao::prepareDatabase(2), dao::Health::Ready);
+  EXPECT_EQ(test::readFile(file), std::string(8192, '\x5a'));
+  files->clear();
+  EXPECT_EQ(dao::prepareDatabase(2), dao::Health::Replaced);
+  EXPECT_FALSE(dao(file.string()).selectFrom("disease_list").empty());
+}
+
+}  // namespace
