@@ -16,15 +16,16 @@
 #include "shopping/ShoppingCartHistoryViewController.h"
 #include "shopping/ShoppingCartMainViewController.h"
 #include "shopping/Todo.h"
-#include "tests/screens/constitution/ScreenFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace tavemo {
 namespace {
 
 using namespace platform::ui;
 
-class ShoppingScreensTest : public test::ScreenFixture {
+class ShoppingScreensTest : public test::ScreenTest {
  protected:
+  ShoppingScreensTest() : ScreenTest(Store::Migrated) {}
   void SetUp() override {
     ASSERT_TRUE(User::setCurrentUserID("7", false, "me@example.com"));
     MessageComposeViewController::setCanSendText(true);
@@ -37,7 +38,7 @@ class ShoppingScreensTest : public test::ScreenFixture {
   void at(const std::string& when) {
     auto day = parseDay(when.substr(0, 8));
     ASSERT_TRUE(day);
-    clock_.clock().set(*day + std::chrono::minutes(std::stoi(when.substr(9, 2)) * 60 + std::stoi(when.substr(12, 2))));
+    env.clock().set(*day + std::chrono::minutes(std::stoi(when.substr(9, 2)) * 60 + std::stoi(when.substr(12, 2))));
   }
   // The list pushed over a first screen, as the main screen pushes it.
   void open() {
@@ -45,7 +46,7 @@ class ShoppingScreensTest : public test::ScreenFixture {
     nav_ = std::make_shared<NavigationController>(std::make_shared<ViewController>());
     show(nav_);
     nav_->pushViewController(list_, false);
-    driver_.advance(0.5);
+    driver.advance(0.5);
   }
   TableView& table() const { return *list_->tableView(); }
   std::shared_ptr<View> toolbarItem(BarButtonSystemItem item) const {
@@ -56,22 +57,22 @@ class ShoppingScreensTest : public test::ScreenFixture {
   std::shared_ptr<View> checkAllItem() const { return list_->toolBar()->items().back()->view(BarKind::Toolbar); }
   std::shared_ptr<View> barView(int tag) const { return nav_->navigationBar()->viewWithTag(tag); }
   std::shared_ptr<ShoppingCartAddItemViewController> itemScreen() const {
-    return std::dynamic_pointer_cast<ShoppingCartAddItemViewController>(driver_.visibleViewController());
+    return std::dynamic_pointer_cast<ShoppingCartAddItemViewController>(driver.visibleViewController());
   }
   // Through the add screen: the toolbar's add, the name typed, then the submit button or the return key.
   void addItem(const std::string& name, bool byReturnKey = false) {
-    ASSERT_TRUE(driver_.tap(toolbarItem(BarButtonSystemItem::Add)));
-    driver_.advance(0.5);
+    ASSERT_TRUE(driver.tap(toolbarItem(BarButtonSystemItem::Add)));
+    driver.advance(0.5);
     auto screen = itemScreen();
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->title(), "购物清单");
-    ASSERT_TRUE(driver_.typeText(name));  // the keyboard is already open on the field
+    ASSERT_TRUE(driver.typeText(name));  // the keyboard is already open on the field
     if (byReturnKey)
-      ASSERT_TRUE(driver_.pressReturn());
+      ASSERT_TRUE(driver.pressReturn());
     else
-      ASSERT_TRUE(driver_.tap(barView(ShoppingCartAddItemViewController::kSubmitButtonTag)));
-    driver_.advance(0.5);
-    ASSERT_EQ(driver_.visibleViewController(), list_);
+      ASSERT_TRUE(driver.tap(barView(ShoppingCartAddItemViewController::kSubmitButtonTag)));
+    driver.advance(0.5);
+    ASSERT_EQ(driver.visibleViewController(), list_);
   }
   std::shared_ptr<TableViewCell> cell(int row) { return table().cellForRowAtIndexPath({0, row}); }
   std::shared_ptr<Button> tick(int row) {
@@ -119,23 +120,23 @@ TEST_F(ShoppingScreensTest, TheListIsSentAsOneMessageOfAllItemsEvenWhenAllAreDon
   open();
   EXPECT_EQ(nav_->navigationBar()->topItem()->title(), "购物清单");
   // Nothing to send yet: the explaining alert and no composer.
-  ASSERT_TRUE(driver_.tap(toolbarItem(BarButtonSystemItem::Compose)));
-  ASSERT_TRUE(driver_.currentAlert());
-  EXPECT_EQ(driver_.currentAlert()->title(), "发送购物清单");
-  EXPECT_TRUE(driver_.hasText("整理好购物清单后，你可以点这里以短信发送给别人。"));
-  ASSERT_TRUE(driver_.tapAlertButton("知道了"));
-  EXPECT_EQ(driver_.visibleViewController(), list_);
+  ASSERT_TRUE(driver.tap(toolbarItem(BarButtonSystemItem::Compose)));
+  ASSERT_TRUE(driver.currentAlert());
+  EXPECT_EQ(driver.currentAlert()->title(), "发送购物清单");
+  EXPECT_TRUE(driver.hasText("整理好购物清单后，你可以点这里以短信发送给别人。"));
+  ASSERT_TRUE(driver.tapAlertButton("知道了"));
+  EXPECT_EQ(driver.visibleViewController(), list_);
 
   addItem("土豆2斤");
   addItem("鸡蛋", true);
   EXPECT_EQ(shownNames(), (std::vector<std::string>{"土豆2斤", "鸡蛋"}));
 
-  ASSERT_TRUE(driver_.tap(checkAllItem()));
-  ASSERT_TRUE(driver_.currentActionSheet());
-  ASSERT_TRUE(driver_.tapSheetButton("取消"));
+  ASSERT_TRUE(driver.tap(checkAllItem()));
+  ASSERT_TRUE(driver.currentActionSheet());
+  ASSERT_TRUE(driver.tapSheetButton("取消"));
   EXPECT_EQ(stored(idOf(0), "status"), "0");
-  ASSERT_TRUE(driver_.tap(checkAllItem()));
-  ASSERT_TRUE(driver_.tapSheetButton("标记全部为完成"));
+  ASSERT_TRUE(driver.tap(checkAllItem()));
+  ASSERT_TRUE(driver.tapSheetButton("标记全部为完成"));
   for (int row = 0; row < 2; ++row) {
     EXPECT_EQ(tickPicture(*tick(row)), "todo_checked.png") << row;
     EXPECT_EQ(nameLabel(row)->textColor(), Color::rgb(128, 128, 128)) << row;
@@ -143,31 +144,31 @@ TEST_F(ShoppingScreensTest, TheListIsSentAsOneMessageOfAllItemsEvenWhenAllAreDon
     EXPECT_EQ(stored(idOf(row), "status"), "1") << row;
   }
 
-  ASSERT_TRUE(driver_.tap(toolbarItem(BarButtonSystemItem::Compose)));
-  driver_.advance(0.5);
-  auto composer = std::dynamic_pointer_cast<MessageComposeViewController>(driver_.visibleViewController());
+  ASSERT_TRUE(driver.tap(toolbarItem(BarButtonSystemItem::Compose)));
+  driver.advance(0.5);
+  auto composer = std::dynamic_pointer_cast<MessageComposeViewController>(driver.visibleViewController());
   ASSERT_TRUE(composer);
   EXPECT_EQ(composer->body(), "购物清单：土豆2斤，鸡蛋");
   EXPECT_TRUE(composer->recipients().empty());
   EXPECT_EQ(Application::shared().statusBarStyle(), StatusBarStyle::Default);
   // The person names a recipient (the cursor waits in that field) and sends.
-  ASSERT_TRUE(driver_.typeText("13800138000"));
-  ASSERT_TRUE(driver_.perform(composer->view(), "send"));
-  driver_.advance(0.5);
-  ASSERT_TRUE(driver_.currentAlert());
-  EXPECT_EQ(driver_.currentAlert()->title(), "短信发送成功");
+  ASSERT_TRUE(driver.typeText("13800138000"));
+  ASSERT_TRUE(driver.perform(composer->view(), "send"));
+  driver.advance(0.5);
+  ASSERT_TRUE(driver.currentAlert());
+  EXPECT_EQ(driver.currentAlert()->title(), "短信发送成功");
   EXPECT_EQ(outboxBodies(), (std::vector<std::string>{"购物清单：土豆2斤，鸡蛋"}));
   EXPECT_EQ(Application::shared().statusBarStyle(), StatusBarStyle::BlackOpaque);
-  ASSERT_TRUE(driver_.tapAlertButton("知道了"));
-  EXPECT_EQ(driver_.visibleViewController(), list_);
+  ASSERT_TRUE(driver.tapAlertButton("知道了"));
+  EXPECT_EQ(driver.visibleViewController(), list_);
 
   // A cancelled message says nothing.
-  ASSERT_TRUE(driver_.tap(toolbarItem(BarButtonSystemItem::Compose)));
-  driver_.advance(0.5);
-  ASSERT_TRUE(driver_.perform(driver_.visibleViewController()->view(), "cancel"));
-  driver_.advance(0.5);
-  EXPECT_FALSE(driver_.currentAlert());
-  EXPECT_EQ(driver_.visibleViewController(), list_);
+  ASSERT_TRUE(driver.tap(toolbarItem(BarButtonSystemItem::Compose)));
+  driver.advance(0.5);
+  ASSERT_TRUE(driver.perform(driver.visibleViewController()->view(), "cancel"));
+  driver.advance(0.5);
+  EXPECT_FALSE(driver.currentAlert());
+  EXPECT_EQ(driver.visibleViewController(), list_);
 }
 
 TEST_F(ShoppingScreensTest, WithoutTextMessagesTheToolbarOffersNoComposeItem) {
@@ -191,7 +192,7 @@ TEST_F(ShoppingScreensTest, ATickGrowsAndShrinksBackAndTheListReloadsATenthOfASe
   EXPECT_EQ(cell(0)->backgroundColor(), Color::white());
   Animator::shared().clearHistory();
 
-  ASSERT_TRUE(driver_.tap(button));
+  ASSERT_TRUE(driver.tap(button));
   EXPECT_EQ(stored(idOf(0), "status"), "1");
   EXPECT_EQ(list_->todayList()[0].at("status"), "1");
   EXPECT_EQ(tickPicture(*button), "todo_checked.png");
@@ -205,12 +206,12 @@ TEST_F(ShoppingScreensTest, ATickGrowsAndShrinksBackAndTheListReloadsATenthOfASe
   EXPECT_EQ(change->toFrame, (Rect{0, 0, 45, 44}));
   // Until the reload the row keeps its open look.
   EXPECT_EQ(cell(0)->backgroundColor(), Color::white());
-  driver_.advance(0.1);
+  driver.advance(0.1);
   EXPECT_NE(cell(0)->backgroundColor(), Color::white());
   EXPECT_EQ(nameLabel(0)->textColor(), Color::rgb(128, 128, 128));
 
   // Reopening is at once.
-  ASSERT_TRUE(driver_.tap(tick(0)));
+  ASSERT_TRUE(driver.tap(tick(0)));
   EXPECT_EQ(stored(idOf(0), "status"), "0");
   EXPECT_EQ(cell(0)->backgroundColor(), Color::white());
   EXPECT_EQ(tickPicture(*tick(0)), "todo_normal.png");
@@ -220,30 +221,30 @@ TEST_F(ShoppingScreensTest, RenamingToNothingIsRefusedAndKeepsTheOldName) {
   open();
   addItem("鸡蛋");
   const std::string id = idOf(0);
-  ASSERT_TRUE(driver_.tapRow(table(), {0, 0}));
-  driver_.advance(0.5);
+  ASSERT_TRUE(driver.tapRow(table(), {0, 0}));
+  driver.advance(0.5);
   auto screen = itemScreen();
   ASSERT_TRUE(screen);
   EXPECT_EQ(screen->title(), "修改条目");
   EXPECT_EQ(screen->todoID(), id);
   EXPECT_EQ(screen->textField()->text(), "鸡蛋");
-  EXPECT_TRUE(driver_.hasText("可修改条目名称，如：土豆2斤"));
+  EXPECT_TRUE(driver.hasText("可修改条目名称，如：土豆2斤"));
   EXPECT_EQ(table().indexPathForSelectedRow(), std::nullopt);
 
-  ASSERT_TRUE(driver_.pressBackspace());
-  ASSERT_TRUE(driver_.pressBackspace());
+  ASSERT_TRUE(driver.pressBackspace());
+  ASSERT_TRUE(driver.pressBackspace());
   EXPECT_EQ(screen->textField()->text(), "");
-  ASSERT_TRUE(driver_.tap(barView(ShoppingCartAddItemViewController::kSubmitButtonTag)));
-  ASSERT_TRUE(driver_.currentAlert());
-  EXPECT_EQ(driver_.currentAlert()->title(), "请填写信息");
-  ASSERT_TRUE(driver_.tapAlertButton("好"));
-  EXPECT_EQ(driver_.visibleViewController(), screen);
+  ASSERT_TRUE(driver.tap(barView(ShoppingCartAddItemViewController::kSubmitButtonTag)));
+  ASSERT_TRUE(driver.currentAlert());
+  EXPECT_EQ(driver.currentAlert()->title(), "请填写信息");
+  ASSERT_TRUE(driver.tapAlertButton("好"));
+  EXPECT_EQ(driver.visibleViewController(), screen);
   EXPECT_EQ(stored(id, "name"), "鸡蛋");
 
-  ASSERT_TRUE(driver_.typeText("土鸡蛋10个"));
-  ASSERT_TRUE(driver_.pressReturn());
-  driver_.advance(0.5);
-  EXPECT_EQ(driver_.visibleViewController(), list_);
+  ASSERT_TRUE(driver.typeText("土鸡蛋10个"));
+  ASSERT_TRUE(driver.pressReturn());
+  driver.advance(0.5);
+  EXPECT_EQ(driver.visibleViewController(), list_);
   EXPECT_EQ(stored(id, "name"), "土鸡蛋10个");
   EXPECT_EQ(shownNames(), (std::vector<std::string>{"土鸡蛋10个"}));
   // The add screen's buttons are faded out again, the list's own back button shows.
@@ -251,49 +252,49 @@ TEST_F(ShoppingScreensTest, RenamingToNothingIsRefusedAndKeepsTheOldName) {
   EXPECT_EQ(barView(ShoppingCartMainViewController::kBackButtonTag)->alpha(), 1);
 
   // The add screen's back button stores nothing.
-  ASSERT_TRUE(driver_.tap(toolbarItem(BarButtonSystemItem::Add)));
-  driver_.advance(0.5);
-  EXPECT_FALSE(driver_.hasText("可修改条目名称，如：土豆2斤"));
-  ASSERT_TRUE(driver_.typeText("白菜"));
-  ASSERT_TRUE(driver_.tap(barView(ShoppingCartAddItemViewController::kBackButtonTag)));
-  driver_.advance(0.5);
+  ASSERT_TRUE(driver.tap(toolbarItem(BarButtonSystemItem::Add)));
+  driver.advance(0.5);
+  EXPECT_FALSE(driver.hasText("可修改条目名称，如：土豆2斤"));
+  ASSERT_TRUE(driver.typeText("白菜"));
+  ASSERT_TRUE(driver.tap(barView(ShoppingCartAddItemViewController::kBackButtonTag)));
+  driver.advance(0.5);
   EXPECT_EQ(shownNames(), (std::vector<std::string>{"土鸡蛋10个"}));
 }
 
 TEST_F(ShoppingScreensTest, TheGuideShowsOnlyOverAnEmptyListAndASwipeDeletesSoftly) {
   open();
   ASSERT_TRUE(list_->readmeView());
-  EXPECT_TRUE(driver_.hasText("shopping_cart_readme.png"));
+  EXPECT_TRUE(driver.hasText("shopping_cart_readme.png"));
   EXPECT_EQ(list_->readmeView()->center(), (Point{160, 155}));
   addItem("葱");
   addItem("姜");
   EXPECT_FALSE(list_->readmeView());
-  EXPECT_FALSE(driver_.hasText("shopping_cart_readme.png"));
+  EXPECT_FALSE(driver.hasText("shopping_cart_readme.png"));
 
   const std::string id = idOf(0);
-  ASSERT_TRUE(driver_.swipeToDelete(table(), {0, 0}));
-  ASSERT_TRUE(driver_.tapDeleteConfirmation(table()));
-  driver_.advance(0.5);
+  ASSERT_TRUE(driver.swipeToDelete(table(), {0, 0}));
+  ASSERT_TRUE(driver.tapDeleteConfirmation(table()));
+  driver.advance(0.5);
   EXPECT_EQ(shownNames(), (std::vector<std::string>{"姜"}));
   EXPECT_EQ(stored(id, "delete"), "1");
   EXPECT_EQ(Todo::getInstance()->getTodayUndoNum(), "1");
-  ASSERT_TRUE(driver_.swipeToDelete(table(), {0, 0}));
-  ASSERT_TRUE(driver_.tapDeleteConfirmation(table()));
-  driver_.advance(0.5);
+  ASSERT_TRUE(driver.swipeToDelete(table(), {0, 0}));
+  ASSERT_TRUE(driver.tapDeleteConfirmation(table()));
+  driver.advance(0.5);
   EXPECT_EQ(table().numberOfRowsInSection(0), 0);
 
   // Back on the empty list the guide returns, once.
-  ASSERT_TRUE(driver_.tap(toolbarItem(BarButtonSystemItem::Add)));
-  driver_.advance(0.5);
-  ASSERT_TRUE(driver_.tap(barView(ShoppingCartAddItemViewController::kBackButtonTag)));
-  driver_.advance(0.5);
-  EXPECT_TRUE(driver_.hasText("shopping_cart_readme.png"));
-  EXPECT_EQ(driver_.findAll<ImageView>([](const ImageView& v) {
+  ASSERT_TRUE(driver.tap(toolbarItem(BarButtonSystemItem::Add)));
+  driver.advance(0.5);
+  ASSERT_TRUE(driver.tap(barView(ShoppingCartAddItemViewController::kBackButtonTag)));
+  driver.advance(0.5);
+  EXPECT_TRUE(driver.hasText("shopping_cart_readme.png"));
+  EXPECT_EQ(driver.findAll<ImageView>([](const ImageView& v) {
                      return v.image() && v.image()->name() == "shopping_cart_readme.png";
                    }).size(),
             1u);
   addItem("蒜");
-  EXPECT_FALSE(driver_.hasText("shopping_cart_readme.png"));
+  EXPECT_FALSE(driver.hasText("shopping_cart_readme.png"));
 }
 
 TEST_F(ShoppingScreensTest, AnItemAddedBeforeMidnightIsInTheHistoryAfterIt) {
@@ -303,13 +304,13 @@ TEST_F(ShoppingScreensTest, AnItemAddedBeforeMidnightIsInTheHistoryAfterIt) {
   open();
   addItem("土豆2斤");
   addItem("鸡蛋");
-  ASSERT_TRUE(driver_.tap(tick(1)));
-  driver_.advance(0.2);
+  ASSERT_TRUE(driver.tap(tick(1)));
+  driver.advance(0.2);
 
   at("20130205 00:01");
-  ASSERT_TRUE(driver_.tapText("历史记录"));
-  driver_.advance(0.5);
-  auto history = std::dynamic_pointer_cast<ShoppingCartHistoryViewController>(driver_.visibleViewController());
+  ASSERT_TRUE(driver.tapText("历史记录"));
+  driver.advance(0.5);
+  auto history = std::dynamic_pointer_cast<ShoppingCartHistoryViewController>(driver.visibleViewController());
   ASSERT_TRUE(history);
   EXPECT_EQ(barView(ShoppingCartMainViewController::kBackButtonTag)->alpha(), 0);
   auto& days = *history->tableView();
@@ -317,22 +318,22 @@ TEST_F(ShoppingScreensTest, AnItemAddedBeforeMidnightIsInTheHistoryAfterIt) {
   // Newest day first, newest item first within the day.
   EXPECT_EQ(history->historyListInfo()[0].at("date"), "20130204");
   EXPECT_EQ(history->historyListInfo()[0].at("count"), "2");
-  EXPECT_TRUE(driver_.hasText("2013年02月04日"));
-  EXPECT_TRUE(driver_.hasText("2013年02月02日"));
+  EXPECT_TRUE(driver.hasText("2013年02月04日"));
+  EXPECT_TRUE(driver.hasText("2013年02月02日"));
   EXPECT_EQ(days.numberOfRowsInSection(0), 2);
   EXPECT_EQ(history->historyList().at("20130204")[0].at("name"), "鸡蛋");
-  EXPECT_TRUE(driver_.hasText("鸡蛋"));
-  auto done = driver_.findAll<ImageView>(
+  EXPECT_TRUE(driver.hasText("鸡蛋"));
+  auto done = driver.findAll<ImageView>(
       [](const ImageView& v) { return v.image() && v.image()->name() == "todo_history_checked.png"; });
   ASSERT_EQ(done.size(), 1u);
   EXPECT_EQ(done[0]->frame(), (Rect{6, 6, 33, 33}));
   EXPECT_EQ(ShoppingCartHistoryViewController::dayTitle("2013020"), "2013020");
 
-  ASSERT_TRUE(driver_.tap(barView(ShoppingCartHistoryViewController::kBackButtonTag)));
-  driver_.advance(0.5);
-  EXPECT_EQ(driver_.visibleViewController(), list_);
+  ASSERT_TRUE(driver.tap(barView(ShoppingCartHistoryViewController::kBackButtonTag)));
+  driver.advance(0.5);
+  EXPECT_EQ(driver.visibleViewController(), list_);
   EXPECT_EQ(table().numberOfRowsInSection(0), 0);
-  EXPECT_TRUE(driver_.hasText("shopping_cart_readme.png"));
+  EXPECT_TRUE(driver.hasText("shopping_cart_readme.png"));
 }
 
 TEST_F(ShoppingScreensTest, HugeAndOddNamesAreStoredAndShownAsTheyAre) {
@@ -345,14 +346,14 @@ TEST_F(ShoppingScreensTest, HugeAndOddNamesAreStoredAndShownAsTheyAre) {
   EXPECT_EQ(stored(idOf(0), "name"), huge);
   EXPECT_EQ(stored(idOf(1), "name"), odd);
   EXPECT_EQ(shownNames(), (std::vector<std::string>{huge, odd}));
-  EXPECT_TRUE(driver_.hasText(odd));
+  EXPECT_TRUE(driver.hasText(odd));
 
-  ASSERT_TRUE(driver_.tap(toolbarItem(BarButtonSystemItem::Compose)));
-  driver_.advance(0.5);
-  auto composer = std::dynamic_pointer_cast<MessageComposeViewController>(driver_.visibleViewController());
+  ASSERT_TRUE(driver.tap(toolbarItem(BarButtonSystemItem::Compose)));
+  driver.advance(0.5);
+  auto composer = std::dynamic_pointer_cast<MessageComposeViewController>(driver.visibleViewController());
   ASSERT_TRUE(composer);
   EXPECT_EQ(composer->body(), "购物清单：" + huge + "，" + odd);
-  EXPECT_TRUE(driver_.snapshot(folder_.root() / "odd.png", 1));
+  EXPECT_TRUE(driver.snapshot(env.root() / "odd.png", 1));
 }
 
 }  // namespace
