@@ -58,6 +58,7 @@ class YijiSinglePersonViewController : public platform::ui::ViewController, publ
   int animationCounter = 0;
 
   State state() const { return state_; }
+  const std::shared_ptr<platform::ui::Button>& setupWeatherInfoButton() const { return setupWeatherInfoButton_; }
   bool isYiJiRotating() const { return yijiToggleTimer_ != nullptr; }
   bool isZhuyiRotating() const { return yijiZhuyiSwitchTimer_ != nullptr; }
   // The picture name shown for a weather id; empty when the map has none.
