@@ -81,7 +81,7 @@ void YijiBoardViewController::loadView() {
   yijiBoardScrollView->setPagingEnabled(true);
   yijiBoardScrollView->setBackgroundColor(Color::clear());
   root->addSubview(yijiBoardScrollView);
-  yijiBoardPageControl = std::make_shared<View>(Rect{0, 155, kWidth, 10});
+  yijiBoardPageControl = std::make_shared<View>(Rect{0, 160, kWidth, 10});
   yijiBoardPageControl->setUserInteractionEnabled(false);
   root->addSubview(yijiBoardPageControl);
   setView(root);

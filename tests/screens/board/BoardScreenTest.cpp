@@ -1,6 +1,8 @@
 // The board strip and its pages through the driver, against the real local server.
 
 #include <any>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "platform/foundation/NotificationCenter.h"
@@ -9,6 +11,8 @@
 
 namespace tavemo::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 using State = YijiSinglePersonViewController::State;
 
@@ -177,6 +181,23 @@ TEST_F(BoardScreenTest, TappingASentenceOpensTheDetailOnlyWithBothLists) {
   page(0)->yijiBoardContext = noJi;
   page(0)->yijiTextSelected(YijiSinglePersonViewController::kYiTag);
   EXPECT_EQ(posted.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tavemo::test
+
+namespace tavemo::test {
+namespace {
+
+TEST_F(BoardScreenTest, AFilledStripRenders) {
+  addUser("北京", "北京");
+  addMember("1001", "妈妈", "武汉", "湖北");
+  showBoard();
+  ASSERT_TRUE(waitForAnswers());
+  driver_.advance(3);
+  fs::path file = folder_.root() / "board.png";
+  ASSERT_TRUE(driver_.snapshot(file));
+  EXPECT_GT(fs::file_size(file), 1000u);
 }
 
 }  // namespace
