@@ -38,6 +38,10 @@ TEST_F(BoardScreenTest, TheUserAndTwoMembersGetThreePagesWithFullBoards) {
   }
   EXPECT_EQ(page(0)->yijiBoardContext->cityName, "北京");
   EXPECT_EQ(page(1)->yijiBoardContext->cityName, "武汉");
+  // The user's own city travels with the province and the country "china".
+  auto me = User::getInstance();
+  EXPECT_TRUE(platform::http::ResponseCache::shared()->lookup(YiJiBoard::urlFor(
+      me->uid(), me->rid(), me->diseases(), me->tizhi(), me->gender(), me->birthday(), "北京", "北京", "china")));
   EXPECT_TRUE(driver_.hasText("@北京"));
 
   // 宜 and 忌 take turns every five seconds.
@@ -77,6 +81,9 @@ TEST_F(BoardScreenTest, NoFixWithinSixtySecondsAsksWithoutACity) {
   EXPECT_FALSE(board_->locationManager->isUpdating());
   ASSERT_TRUE(waitForAnswers());
   EXPECT_EQ(boardRequests_.load(), 1);
+  auto me = User::getInstance();
+  EXPECT_TRUE(platform::http::ResponseCache::shared()->lookup(YiJiBoard::urlFor(
+      me->uid(), me->rid(), me->diseases(), me->tizhi(), me->gender(), me->birthday(), std::nullopt, std::nullopt, "")));
   // Without a city the server's board has no weather: sentences only.
   EXPECT_EQ(page(0)->state(), State::NoWeather);
   EXPECT_EQ(page(0)->yijiBoardContext->todayMark, "");
@@ -198,6 +205,33 @@ TEST_F(BoardScreenTest, AFilledStripRenders) {
   fs::path file = folder_.root() / "board.png";
   ASSERT_TRUE(driver_.snapshot(file));
   EXPECT_GT(fs::file_size(file), 1000u);
+}
+
+}  // namespace
+}  // namespace tavemo::test
+
+namespace tavemo::test {
+namespace {
+
+TEST(WeatherPictures, OnlyTheIdsOfTheMapHaveAPicture) {
+  EXPECT_EQ(YijiSinglePersonViewController::weatherPicture("5"), "Day_Sunny.png");
+  EXPECT_EQ(YijiSinglePersonViewController::weatherPicture("34"), "Windy.png");
+  for (const char* id : {"", "0", "35", "99", "-1", "5a", "007", "abc"})
+    EXPECT_EQ(YijiSinglePersonViewController::weatherPicture(id), "") << id;
+}
+
+TEST_F(BoardScreenTest, AWeatherIdOutsideTheMapShowsTheBoardWithoutAnIcon) {
+  addUser("北京", "北京");
+  showBoard();
+  ASSERT_TRUE(waitForAnswers());
+  auto odd = std::make_shared<YijiBoardContext>(*page(0)->yijiBoardContext);
+  odd->todayMark = "99";
+  odd->todayWeather = "怪天气";
+  odd->updatedTime = platform::Clock::currentTime();
+  page(0)->ReceiveYijiBoardData(odd);
+  driver_.settle();
+  EXPECT_EQ(page(0)->state(), State::Full);
+  EXPECT_TRUE(driver_.hasText("怪天气"));
 }
 
 }  // namespace
