@@ -12,6 +12,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Animation.h"
+#include "store/dao.h"
 
 namespace tavemo {
 
@@ -101,6 +102,16 @@ std::shared_ptr<YijiSinglePersonViewController> YijiBoardViewController::pageFor
 
 void YijiBoardViewController::reloadYiJiBoardData() {
   view();
+  // Without an account row there is nobody to show; the launch's login check deals with a
+  // stale login, so the strip does not flip screens itself.
+  std::string account = User::currentLogInID();
+  if (account.empty() || dao::getInstance()->selectFrom("user", {{"uid", account}}).empty()) {
+    for (const auto& page : allPersonsYijiSingleView)
+      if (page->isViewLoaded()) page->view()->removeFromSuperview();
+    allPersonsYijiSingleView.clear();
+    showPageDots();
+    return;
+  }
   user = User::getInstance();
   user->reloadAllUserData();
   setupYiJiBoardBackgroundImg();

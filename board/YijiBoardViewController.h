@@ -41,7 +41,8 @@ class YijiBoardViewController : public platform::ui::ViewController,
   void loadView() override;
   void viewDidLoad() override;
 
-  void reloadYiJiBoardData();
+  // Virtual so the application object's callers can be observed in tests.
+  virtual void reloadYiJiBoardData();
   void setupYiJiBoardBackgroundImg();
   void didDownloadPicForJieqiID(const std::string& jieqiID) override;
 
