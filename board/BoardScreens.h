@@ -1,7 +1,7 @@
 #pragma once
-// The board screens offered by name: "board" (the strip of the chosen people above an empty
-// area, pushed onto the navigation stack on view; a tapped sentence pushes the detail) and
-// "yijiDetail" (argument: {"yi": items, "ji": items, "name": text} as JSON), pushed.
+// The board screen offered by name: "yijiDetail" (argument: {"yi": items, "ji": items,
+// "name": text} as JSON), pushed onto the navigation stack on view. The strip itself lives
+// on the main screen.
 
 #include "platform/ui/ScreenRegistry.h"
 

@@ -102,6 +102,7 @@ std::shared_ptr<YijiSinglePersonViewController> YijiBoardViewController::pageFor
 
 void YijiBoardViewController::reloadYiJiBoardData() {
   view();
+  setupYiJiBoardBackgroundImg();
   // Without an account row there is nobody to show; the launch's login check deals with a
   // stale login, so the strip does not flip screens itself.
   std::string account = User::currentLogInID();
@@ -114,7 +115,6 @@ void YijiBoardViewController::reloadYiJiBoardData() {
   }
   user = User::getInstance();
   user->reloadAllUserData();
-  setupYiJiBoardBackgroundImg();
 
   for (const auto& page : allPersonsYijiSingleView)
     if (page->isViewLoaded()) page->view()->removeFromSuperview();
