@@ -32,7 +32,7 @@ class BoardFixture : public ::testing::Test {
     options.dataDir = folder_.root() / "server";
     options.answerFault = [this](const std::string& method) {
       if (method == YiJiBoard::kMethod) ++boardRequests_;
-      return fault_.load();
+      return method == faultMethod_ || faultMethod_.empty() ? fault_.load() : server::LocalServer::AnswerFault::None;
     };
     server_ = std::make_unique<server::LocalServer>(options);
     std::string error;
@@ -107,6 +107,7 @@ class BoardFixture : public ::testing::Test {
   std::unique_ptr<server::LocalServer> server_;
   std::atomic<int> boardRequests_{0};
   std::atomic<server::LocalServer::AnswerFault> fault_{server::LocalServer::AnswerFault::None};
+  std::string faultMethod_;  // empty: every method; set before the server answers anything
   std::shared_ptr<platform::ui::Window> window_;
   platform::ui::UIDriver driver_;
   std::shared_ptr<YijiBoardViewController> board_;

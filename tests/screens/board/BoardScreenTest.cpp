@@ -236,3 +236,36 @@ TEST_F(BoardScreenTest, AWeatherIdOutsideTheMapShowsTheBoardWithoutAnIcon) {
 
 }  // namespace
 }  // namespace tavemo::test
+
+namespace tavemo::test {
+namespace {
+
+TEST_F(BoardScreenTest, WhenTheWebGeocoderFailsThePlatformOneNamesThePlace) {
+  faultMethod_ = WebReverseGeocoder::kMethod;
+  fault_ = server::LocalServer::AnswerFault::Dropped;
+  addUser("GPS定位", "GPS定位");
+  platform::ui::LocationManager::setSimulatedPosition(platform::ui::LocationCoordinate{30.5928, 114.3055});
+  showBoard();
+  ASSERT_TRUE(waitForAnswers());
+  EXPECT_EQ(page(0)->yijiBoardContext->cityName, "武汉");
+  EXPECT_FALSE(board_->webGeoCoder);
+  EXPECT_FALSE(board_->geoCoder);
+}
+
+TEST_F(BoardScreenTest, WithLocationServicesOffTheStoredPlaceIsUsedWithoutAFix) {
+  platform::ui::LocationManager::setLocationServicesEnabled(false);
+  auto defaults = platform::UserDefaults::standard();
+  defaults->setString("广州", "previoususerlocationcity");
+  defaults->setString("广东", "previoususerlocationprovince");
+  addUser("GPS定位", "GPS定位");
+  showBoard();
+  EXPECT_FALSE(board_->locationManager);
+  ASSERT_TRUE(waitForAnswers());
+  EXPECT_EQ(page(0)->yijiBoardContext->cityName, "广州");
+  auto me = User::getInstance();
+  EXPECT_TRUE(platform::http::ResponseCache::shared()->lookup(YiJiBoard::urlFor(
+      me->uid(), me->rid(), me->diseases(), me->tizhi(), me->gender(), me->birthday(), "广州", "广东", "china")));
+}
+
+}  // namespace
+}  // namespace tavemo::test
