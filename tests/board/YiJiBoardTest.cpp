@@ -120,7 +120,7 @@ struct Person {
 class YiJiBoardServerTest : public ServerFixture {
  protected:
   void SetUp() override {
-    clock.clock().set(*HiRequest::parseRequestTime("2026-03-10 09:20:00"));
+    env.clock().set(*HiRequest::parseRequestTime("2026-03-10 09:20:00"));
     server::LocalServer::Options options;
     options.answerFault = [this](const std::string& method) {
       if (method == YiJiBoard::kMethod) ++boardRequests;
@@ -128,10 +128,6 @@ class YiJiBoardServerTest : public ServerFixture {
     };
     startServer(options);
     Settings::setCurrent(clientSettings());
-  }
-  void TearDown() override {
-    Settings::resetCurrent();
-    ResponseCache::resetShared();
   }
 
   // One board request per person, as one reload of the strip makes; waits for every answer.
@@ -164,7 +160,7 @@ TEST_F(YiJiBoardServerTest, OneServerRequestPerPersonAndHourAcrossReloadsAndRest
   auto boards = boardsFor(family.size());
   for (int i = 0; i < 10; ++i) {
     reload(boards, family);
-    clock.clock().advanceBy(60);  // still 09:xx
+    env.clock().advanceBy(60);  // still 09:xx
   }
   EXPECT_EQ(boardRequests.load(), 2);
   ASSERT_EQ(receiver->answers.size(), 20u);
@@ -181,16 +177,16 @@ TEST_F(YiJiBoardServerTest, OneServerRequestPerPersonAndHourAcrossReloadsAndRest
   reload(restarted, family);
   EXPECT_EQ(boardRequests.load(), 2);
 
-  clock.clock().set(*HiRequest::parseRequestTime("2026-03-10 10:00:00"));
+  env.clock().set(*HiRequest::parseRequestTime("2026-03-10 10:00:00"));
   reload(restarted, family);
   reload(restarted, family);
   EXPECT_EQ(boardRequests.load(), 4);
 }
 
 TEST_F(YiJiBoardServerTest, TheHourAndAnAbsentCityShapeTheUrl) {
-  clock.clock().set(*HiRequest::parseRequestTime("2026-03-10 09:59:59"));
+  env.clock().set(*HiRequest::parseRequestTime("2026-03-10 09:59:59"));
   std::string before = YiJiBoard::urlFor("12", "-1", "1", "B", "2", "19700101", "北京", "北京", "china");
-  clock.clock().advanceBy(1);
+  env.clock().advanceBy(1);
   std::string after = YiJiBoard::urlFor("12", "-1", "1", "B", "2", "19700101", "北京", "北京", "china");
   EXPECT_NE(before, after);
   EXPECT_EQ(parametersOf(before)["hour"], "09");
@@ -248,7 +244,7 @@ TEST_F(YiJiBoardServerTest, BrokenAnswersTellNothingAndAreNotKept) {
 TEST_F(YiJiBoardServerTest, StoredBoardsOfPastDaysArePrunedOthersStay) {
   auto boards = boardsFor(family.size());
   reload(boards, family);
-  clock.clock().advanceBy(3600);
+  env.clock().advanceBy(3600);
   reload(boards, family);
   platform::http::Response other;
   other.statusCode = 200;
@@ -257,7 +253,7 @@ TEST_F(YiJiBoardServerTest, StoredBoardsOfPastDaysArePrunedOthersStay) {
   EXPECT_EQ(ResponseCache::shared()->count(), 5u);
 
   // Next day: the first request removes yesterday's four boards, keeps the rest.
-  clock.clock().advanceBy(24 * 3600);
+  env.clock().advanceBy(24 * 3600);
   reload(boards, {family[0]});
   EXPECT_EQ(ResponseCache::shared()->count(), 2u);
   EXPECT_EQ(YiJiBoard::pruneStoredBoards(), 0u);

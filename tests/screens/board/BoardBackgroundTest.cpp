@@ -38,7 +38,7 @@ class BoardBackgroundTest : public BoardFixture {
     ASSERT_TRUE(lunar);
     base = "2026" + (*lunar)["jieqiID"];
   }
-  fs::path folder() const { return folder_.folders().documents / "solarterm"; }
+  fs::path folder() const { return folders().documents / "solarterm"; }
   void writePictures(std::size_t plainSize, bool withDouble = true) {
     writeFile(folder() / (base + ".jpg"), jpegOfSize(plainSize));
     if (withDouble) writeFile(folder() / (base + "@2x.jpg"), jpegOfSize(3000));

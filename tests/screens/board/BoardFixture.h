@@ -25,11 +25,13 @@ namespace tavemo::test {
 class BoardFixture : public ::testing::Test {
  protected:
   BoardFixture() : window_(std::make_shared<platform::ui::Window>()), driver_(window_) {}
+  platform::ManualClock& clock() { return env_.clock(); }
+  const platform::AppFolders& folders() const { return env_.folders(); }
 
   void SetUp() override {
-    clock_.clock().set(at("20260310", 9, 20));
+    clock().set(at("20260310", 9, 20));
     server::LocalServer::Options options;
-    options.dataDir = folder_.root() / "server";
+    options.dataDir = env_.root() / "server";
     options.answerFault = [this](const std::string& method) {
       if (method == YiJiBoard::kMethod) ++boardRequests_;
       return method == faultMethod_ || faultMethod_.empty() ? fault_.load() : server::LocalServer::AnswerFault::None;
@@ -46,18 +48,14 @@ class BoardFixture : public ::testing::Test {
     platform::ui::LocationManager::setSimulatedPosition(std::nullopt);
     platform::ui::LocationManager::setLocationServicesEnabled(true);
     dao::getInstance()->DBVersionUpdateTo("2");
-    User::resetInstanceForTesting();
     window_->makeKeyAndVisible();
   }
   void TearDown() override {
     window_->setRootViewController(nullptr);
     board_.reset();
     platform::RunLoop::main().runUntilIdle();
-    User::resetInstanceForTesting();
-    platform::ui::LocationManager::resetSimulatedPosition();
-    platform::ui::LocationManager::setLocationServicesEnabled(std::nullopt);
-    platform::http::ResponseCache::resetShared();
-    Settings::resetCurrent();
+    // Stopped before the environment goes: its answers may still be on their way.
+    server_.reset();
   }
 
   // Local time on a "yyyyMMdd" day.
@@ -101,8 +99,7 @@ class BoardFixture : public ::testing::Test {
     return board_->allPersonsYijiSingleView.at(i);
   }
 
-  TempAppFolder folder_;
-  ManualClockScope clock_;
+  TestEnvironment env_;
   TimeZoneScope zone_{"Asia/Shanghai"};
   std::unique_ptr<server::LocalServer> server_;
   std::atomic<int> boardRequests_{0};

@@ -103,7 +103,7 @@ TEST_F(BoardScreenTest, AFixIsNamedByTheServersGeocoderAndRemembered) {
 
   // Within the hour a reload needs no new fix: the recent board's place stands.
   board_->locationManager->stopUpdatingLocation();
-  clock_.clock().advanceBy(600);
+  clock().advanceBy(600);
   board_->reloadYiJiBoardData();
   EXPECT_FALSE(board_->locationManager->isUpdating());
 }
@@ -115,12 +115,12 @@ TEST_F(BoardScreenTest, FailedRequestsKeepABoardForADayThenShowTheNetworkError) 
   auto good = page(0)->yijiBoardContext;
   ASSERT_EQ(page(0)->state(), State::Full);
 
-  clock_.clock().advanceBy(600);
+  clock().advanceBy(600);
   page(0)->ReceiveYijiBoardData(nullptr);
   EXPECT_EQ(page(0)->state(), State::Full);
   EXPECT_EQ(page(0)->yijiBoardContext, good);
 
-  clock_.clock().advanceBy(25 * 3600 - 600);
+  clock().advanceBy(25 * 3600 - 600);
   page(0)->ReceiveYijiBoardData(nullptr);
   driver_.settle();
   EXPECT_EQ(page(0)->state(), State::NetworkError);
@@ -202,7 +202,7 @@ TEST_F(BoardScreenTest, AFilledStripRenders) {
   showBoard();
   ASSERT_TRUE(waitForAnswers());
   driver_.advance(3);
-  fs::path file = folder_.root() / "board.png";
+  fs::path file = env_.root() / "board.png";
   ASSERT_TRUE(driver_.snapshot(file));
   EXPECT_GT(fs::file_size(file), 1000u);
 }

@@ -9,7 +9,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/ScreenRegistry.h"
-#include "tests/screens/constitution/ScreenFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace tavemo::test {
 namespace {
@@ -18,8 +18,9 @@ using namespace platform::ui;
 
 Json item(const std::string& title, const std::string& desc) { return {{"title", title}, {"desc", desc}}; }
 
-class YijiDetailScreenTest : public ScreenFixture {
+class YijiDetailScreenTest : public ScreenTest {
  protected:
+  YijiDetailScreenTest() : ScreenTest(Store::Migrated) {}
   void SetUp() override {
     Pasteboard::general().clear();
     platform::Analytics::shared().clear();
@@ -37,13 +38,13 @@ class YijiDetailScreenTest : public ScreenFixture {
   std::vector<std::string> menuTitles() const {
     std::vector<std::string> titles;
     auto menu = MenuController::shared().menuView();
-    if (!menu || !driver_.isVisible(*menu)) return titles;
+    if (!menu || !driver.isVisible(*menu)) return titles;
     for (const auto& v : menu->subviews())
-      if (driver_.isVisible(*v)) titles.push_back(v->displayedText());
+      if (driver.isVisible(*v)) titles.push_back(v->displayedText());
     return titles;
   }
   bool choose(const std::string& title) const {
-    return driver_.perform(MenuController::shared().menuView(), "choose", title);
+    return driver.perform(MenuController::shared().menuView(), "choose", title);
   }
 
   std::shared_ptr<YijiDetailViewController> detail = std::make_shared<YijiDetailViewController>();
@@ -54,8 +55,8 @@ TEST_F(YijiDetailScreenTest, TwoSectionsWithTheirItemsAndRowsAsHighAsTheExplanat
   EXPECT_EQ(table->numberOfSections(), 2);
   EXPECT_EQ(table->numberOfRowsInSection(0), 3);
   EXPECT_EQ(table->numberOfRowsInSection(1), 2);
-  EXPECT_TRUE(driver_.hasText("吃梨"));
-  EXPECT_TRUE(driver_.hasText(platform::localizedString("YijiDetailViewController.sectionTitleLabel.suitable")));
+  EXPECT_TRUE(driver.hasText("吃梨"));
+  EXPECT_TRUE(driver.hasText(platform::localizedString("YijiDetailViewController.sectionTitleLabel.suitable")));
   EXPECT_EQ(*detail->heightForRowAtIndexPath(*table, {0, 1}), 58);
   EXPECT_GT(*detail->heightForRowAtIndexPath(*table, {0, 0}), 58);
   auto cell = std::dynamic_pointer_cast<YijiDetailCell>(table->cellForRowAtIndexPath({1, 0}));
@@ -65,7 +66,7 @@ TEST_F(YijiDetailScreenTest, TwoSectionsWithTheirItemsAndRowsAsHighAsTheExplanat
 
 TEST_F(YijiDetailScreenTest, ARowOfTheSecondSectionIsCopiedAndSentWithItsTemplate) {
   MessageComposeViewController::setCanSendText(true);
-  ASSERT_TRUE(driver_.tapRow(*detail->tableView(), {1, 1}));
+  ASSERT_TRUE(driver.tapRow(*detail->tableView(), {1, 1}));
   std::string expected = platform::formatText(
       platform::localizedString("YijiDetailViewController.template.notSuitable"), {"冷饮", "伤脾阳。"});
   EXPECT_EQ(detail->message, expected);
@@ -78,23 +79,23 @@ TEST_F(YijiDetailScreenTest, ARowOfTheSecondSectionIsCopiedAndSentWithItsTemplat
       "hideBlackTabBar", [&](const platform::Notification& n) { posted.push_back(n.name); });
   auto showBar = platform::NotificationCenter::defaultCenter().addObserver(
       "showBlackTabBar", [&](const platform::Notification& n) { posted.push_back(n.name); });
-  ASSERT_TRUE(driver_.tapRow(*detail->tableView(), {1, 1}));
+  ASSERT_TRUE(driver.tapRow(*detail->tableView(), {1, 1}));
   ASSERT_TRUE(choose("发短信"));
-  driver_.advance(0.5);
-  auto composer = std::dynamic_pointer_cast<MessageComposeViewController>(ScreenRegistry::visibleViewController(*window_));
+  driver.advance(0.5);
+  auto composer = std::dynamic_pointer_cast<MessageComposeViewController>(ScreenRegistry::visibleViewController(*window));
   ASSERT_TRUE(composer);
   EXPECT_EQ(composer->body(), expected);
   EXPECT_TRUE(platform::Analytics::shared().events("SMS_YIJI").empty());
   composer->cancel();
-  driver_.advance(0.5);
-  EXPECT_EQ(ScreenRegistry::visibleViewController(*window_), detail);
+  driver.advance(0.5);
+  EXPECT_EQ(ScreenRegistry::visibleViewController(*window), detail);
   EXPECT_EQ(platform::Analytics::shared().events("SMS_YIJI").size(), 1u);
   EXPECT_EQ(posted, (std::vector<std::string>{"hideBlackTabBar", "showBlackTabBar"}));
 }
 
 TEST_F(YijiDetailScreenTest, WithoutTextMessagingOnlyCopyIsOffered) {
   MessageComposeViewController::setCanSendText(false);
-  ASSERT_TRUE(driver_.tapRow(*detail->tableView(), {0, 0}));
+  ASSERT_TRUE(driver.tapRow(*detail->tableView(), {0, 0}));
   EXPECT_EQ(detail->message, platform::formatText(platform::localizedString("YijiDetailViewController.template.suitable"),
                                                   {"吃梨", "润肺生津，秋燥时最宜。"}));
   EXPECT_EQ(menuTitles(), (std::vector<std::string>{"拷贝"}));
