@@ -6,6 +6,7 @@
 #include "app/NavigationButtons.h"
 #include "app/WelcomeViewController.h"
 #include "board/Date.h"
+#include "board/YijiDetailViewController.h"
 #include "common/Json.h"
 #include "net/HiRequest.h"
 #include "net/ResponsePacket.h"
@@ -50,9 +51,22 @@ std::shared_ptr<MainSceneViewController> BaseViewController::makeMainSceneViewCo
   return std::make_shared<MainSceneViewController>();
 }
 
-std::shared_ptr<ViewController> BaseViewController::makeYijiDetailViewController(const platform::UserInfo&) {
-  // The dos and don'ts detail comes with the board screens.
-  return nullptr;
+std::shared_ptr<ViewController> BaseViewController::makeYijiDetailViewController(const platform::UserInfo& detail) {
+  auto text = [&](const char* key) {
+    const std::string* value = platform::userInfoValue<std::string>(detail, key);
+    return value ? *value : std::string();
+  };
+  auto list = [&](const char* key) {
+    const Json* value = platform::userInfoValue<Json>(detail, key);
+    return value && value->is_array() ? *value : Json::array();
+  };
+  // Nothing to list: the notice opens nothing.
+  if (!platform::userInfoValue<Json>(detail, "yi") || !platform::userInfoValue<Json>(detail, "ji")) return nullptr;
+  auto screen = std::make_shared<YijiDetailViewController>();
+  screen->contents = Json::array({list("yi"), list("ji")});
+  screen->setTitle(text("name"));
+  screen->yijiType = text("yijiType");
+  return screen;
 }
 
 void BaseViewController::loadView() {
