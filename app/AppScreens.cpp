@@ -10,11 +10,8 @@ platform::ui::ScreenRegistry& appScreens() {
   static platform::ui::ScreenRegistry registry = [] {
     platform::ui::ScreenRegistry r;
     // Each subsystem adds its screens; the login and registration screens join here.
-<<<<<<< HEAD
-    for (auto registerScreens : {registerConstitutionScreens, registerShoppingScreens}) registerScreens(r);
-=======
-    for (auto registerScreens : {registerConstitutionScreens, registerBoardScreens}) registerScreens(r);
->>>>>>> board-client
+    for (auto registerScreens : {registerConstitutionScreens, registerShoppingScreens, registerBoardScreens})
+      registerScreens(r);
     return r;
   }();
   return registry;
