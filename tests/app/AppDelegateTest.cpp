@@ -56,6 +56,8 @@ class AppDelegateTest : public ::testing::Test {
     User::resetInstanceForTesting();
   }
   ~AppDelegateTest() override {
+    // The launch's sync runs on its own thread; it ends before the folders go.
+    if (delegate && delegate->syncUpProcessor()) delegate->syncUpProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
     platform::RunLoop::main().advance(10);
     delegate.reset();
     Application::shared().resetForTesting();
