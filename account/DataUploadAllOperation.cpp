@@ -162,41 +162,47 @@ void DataUploadAllOperation::acknowledgeUser(const Json& ack, dao& db, const std
 }
 
 void DataUploadAllOperation::acknowledgeRelations(const Json& ack, dao& db, const std::string& uid) {
+  static const std::string kRenumber =
+      "UPDATE relations SET rid = ?, has_local_change = '0' WHERE uid = ? AND rid = ? AND name = ? RETURNING rid";
+  static const std::string kFollow = "UPDATE exam SET rid = ? WHERE uid = ? AND rid = ?";
   StepTransaction transaction(db);
   forEachCleared(ack, [&](const std::string& localId, const Json& entry) {
     // Without the server's id there is nothing to take over; the row is sent again.
     std::string serverRid = stringForKey(entry, "rid");
     if (serverRid.empty()) return;
-    static const std::string kRenumber =
-        "UPDATE relations SET rid = ?, has_local_change = '0' WHERE uid = ? AND rid = ? AND name = ? RETURNING rid";
     auto renumbered = db.executeQuery(kRenumber, {serverRid, uid, localId, stringForKey(entry, "name")});
     // Exams follow their member at once, so that no stop before the exam step leaves them
     // pointing at an id that is gone.
-    if (renumbered && !renumbered->empty() && serverRid != localId)
-      db.update("exam", {{"rid", serverRid}}, {{"uid", uid}, {"rid", localId}});
+    if (renumbered && !renumbered->empty() && serverRid != localId) db.execute(kFollow, {serverRid, uid, localId});
   });
 }
 
 void DataUploadAllOperation::acknowledgeTizhi(const Json& ack, dao& db, const std::string& uid) {
+  static const std::string kExists = "SELECT 1 AS found FROM exam WHERE uid = ? AND id = ?";
+  // A download after a lost acknowledgement may already hold the exam under the server's id;
+  // the renumbered row takes the place of that copy instead of standing beside it.
+  static const std::string kDropCopy = "DELETE FROM exam WHERE uid = ? AND id = ? AND has_local_change != '1'";
+  static const std::string kRenumber = "UPDATE exam SET id = ?, rid = ?, has_local_change = ? WHERE uid = ? AND id = ?";
+  static const std::string kRenumberKeepingRid = "UPDATE exam SET id = ?, has_local_change = ? WHERE uid = ? AND id = ?";
   StepTransaction transaction(db);
   forEachCleared(ack, [&](const std::string& localId, const Json& entry) {
     std::string serverId = stringForKey(entry, "id");
     if (serverId.empty()) return;
-    // A download after a lost acknowledgement may already hold this exam under the
-    // server's id; the renumbered row takes its place instead of standing beside it.
-    if (serverId != localId) db.deleteFrom("exam", {{"uid", uid}, {"id", serverId}});
+    auto local = db.executeQuery(kExists, {uid, localId});
+    if (!local || local->empty()) return;
+    if (serverId != localId) db.execute(kDropCopy, {uid, serverId});
     std::string mark = stringForKey(entry, "has_local_change");
-    ValueMap set{{"id", serverId}, {"has_local_change", mark.empty() ? "0" : mark}};
-    if (!stringForKey(entry, "rid").empty()) set.insert_or_assign("rid", stringForKey(entry, "rid"));
-    db.update("exam", set, {{"uid", uid}, {"id", localId}});
+    if (mark.empty()) mark = "0";
+    std::string rid = stringForKey(entry, "rid");
+    if (rid.empty()) db.execute(kRenumberKeepingRid, {serverId, mark, uid, localId});
+    else db.execute(kRenumber, {serverId, rid, mark, uid, localId});
   });
 }
 
 void DataUploadAllOperation::acknowledgeTodolist(const Json& ack, dao& db, const std::string& uid) {
+  static const std::string kClear = "UPDATE todo SET has_local_change = '0' WHERE uid = ? AND id = ?";
   StepTransaction transaction(db);
-  forEachCleared(ack, [&](const std::string& localId, const Json& entry) {
-    db.update("todo", {{"has_local_change", "0"}}, {{"uid", uid}, {"id", localId}});
-  });
+  forEachCleared(ack, [&](const std::string& localId, const Json&) { db.execute(kClear, {uid, localId}); });
 }
 
 }  // namespace tavemo

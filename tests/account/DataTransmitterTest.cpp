@@ -230,6 +230,11 @@ TEST_F(UploadTest, AcknowledgementRenumbersOfflineMemberAndItsExams) {
   // The server kept this one marked: untouched.
   EXPECT_EQ(row("exam", {{"uid", "7"}, {"id", "1001"}})["has_local_change"], "1");
   EXPECT_EQ(row("todo", {{"id", "3"}})["has_local_change"], "0");
+
+  // The same acknowledgement once more finds nothing left to renumber and loses nothing.
+  op.requestFinished(jsonText(Json{{"status", "succ"}, {"data", ack}}));
+  EXPECT_EQ(row("exam", {{"uid", "7"}, {"id", "9001"}})["rid"], "55");
+  EXPECT_EQ(rows("exam", {{"uid", "7"}}).size(), 2u);
 }
 
 TEST_F(UploadTest, RefusedOrUnreadableAnswersLeaveEveryMark) {
