@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/AppDelegate.h"
+#include "account/AccountScreens.h"
 #include "constitution/ConstitutionScreens.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
@@ -101,7 +102,7 @@ int AppHost::runTour() {
   deliverEvents();
   // Each subsystem offers its screens by name; the tour opens them without knowing them.
   platform::ui::ScreenRegistry screens;
-  for (auto registerScreens : {registerConstitutionScreens}) registerScreens(screens);
+  for (auto registerScreens : {registerAccountScreens, registerConstitutionScreens}) registerScreens(screens);
   platform::ui::UIDriver driver(delegate_->window());
   platform::ui::DriverScriptRunner runner(driver, screens, {options_.tourFolder, options_.scale});
   runner.setPictureCallback([](const std::filesystem::path& file) {

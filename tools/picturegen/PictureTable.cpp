@@ -21,6 +21,11 @@ const std::vector<Picture>& pictureTable() {
       {"close.png", {55, 44}, [](Canvas& c, Size s) { drawNavButton(c, s, NavIcon::Close, false); }},
       {"close_active.png", {55, 44}, [](Canvas& c, Size s) { drawNavButton(c, s, NavIcon::Close, true); }},
 
+      // Account screens
+      {"iforget_link.png", {60, 15}, drawIForgetLink},
+      {"register_footer.png", {260, 35}, drawRegisterFooter},
+      {"register_footer_link.png", {100, 16}, drawRegisterFooterLink},
+
       // Stretchable backgrounds: caps of 5 around one stretched column
       {"navButtonBg.png", {11, 30}, [](Canvas& c, Size s) { drawNavButtonBackground(c, s, false); }},
       {"navButtonBgActive.png", {11, 30}, [](Canvas& c, Size s) { drawNavButtonBackground(c, s, true); }},
