@@ -67,6 +67,8 @@ void AccountFormViewController::viewDidLoad() {
 
 void AccountFormViewController::viewDidAppear(bool animated) {
   TableScreen::viewDidAppear(animated);
+  // The rows join the window when the table lays them out.
+  tableView()->layoutIfNeeded();
   emailField()->becomeFirstResponder();
 }
 
