@@ -14,16 +14,18 @@ void drawIForgetLink(Canvas& c, Size s) {
   c.fillRect({s.width - 50, s.height - 1.5, 50, 1}, Color::rgb(50, 79, 133, 0.45));
 }
 
-// The note under the registration form; the agreement's name is the link drawn over it.
+// The note under the registration form. Its second line ends where the agreement link
+// (a button of its own, 128 points in and 20 down) takes over.
 void drawRegisterFooter(Canvas& c, Size s) {
-  c.drawText("点击“注册”即表示你同意", {0, 2, s.width, 16}, Font::named("Helvetica Neue", 12), palette::inkSoft(),
-             TextAlignment::Center);
+  const Font font = Font::named("Helvetica Neue", 11);
+  c.drawText("邮箱用于登录和找回密码，请认真填写", {0, 1, s.width, 15}, font, palette::inkSoft(), TextAlignment::Center);
+  c.drawText("注册即表示你同意", {0, 20, 126, 15}, font, palette::inkSoft(), TextAlignment::Right);
 }
 
 void drawRegisterFooterLink(Canvas& c, Size s) {
-  c.drawText("《安和记服务协议》", {0, 0, s.width, s.height}, Font::named("Helvetica Neue", 12), palette::greenDeeper(),
-             TextAlignment::Center);
-  c.fillRect({8, s.height - 1.5, s.width - 16, 1}, palette::greenDark());
+  const Font font = Font::named("Helvetica Neue", 11);
+  c.drawText("《服务协议》", {0, 0, s.width, s.height}, font, palette::greenDeeper(), TextAlignment::Left);
+  c.fillRect({6, s.height - 1.5, 56, 1}, palette::greenDark());
 }
 
 }  // namespace tavemo::picturegen
