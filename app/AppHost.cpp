@@ -33,12 +33,6 @@ bool hasDisplay() {
   return false;
 }
 
-const std::map<std::string, platform::ui::Key> kKeys = {
-    {"Return", platform::ui::Key::Return}, {"Backspace", platform::ui::Key::Backspace},
-    {"Escape", platform::ui::Key::Escape}, {"Tab", platform::ui::Key::Tab},
-    {"Left", platform::ui::Key::Left},     {"Right", platform::ui::Key::Right},
-    {"Up", platform::ui::Key::Up},         {"Down", platform::ui::Key::Down},
-};
 }  // namespace
 
 AppHost::AppHost(Options options) : options_(std::move(options)) {}
@@ -71,15 +65,10 @@ int AppHost::run() {
   deliverEvents();
   auto window = delegate_->window();
   std::uint64_t painted = 0;
-  platform::shell::WindowShell::Callbacks callbacks;
+  auto callbacks = platform::shell::WindowShell::inputTo(window);
   callbacks.paint = [&](platform::render::Canvas& canvas) {
     painted = platform::ui::displayRevision();
     window->paint(canvas);
-  };
-  callbacks.touch = [&](platform::ui::TouchPhase phase, platform::ui::Point p) { window->sendTouch(phase, p); };
-  callbacks.text = [&](const std::string& text) { window->insertText(text); };
-  callbacks.key = [&](const std::string& name) {
-    if (auto it = kKeys.find(name); it != kKeys.end()) window->sendKey(it->second);
   };
   callbacks.needsDisplay = [&] {
     return painted != platform::ui::displayRevision() ||
