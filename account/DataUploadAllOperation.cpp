@@ -191,8 +191,8 @@ void DataUploadAllOperation::acknowledgeTizhi(const Json& ack, dao& db, const st
     auto local = db.executeQuery(kExists, {uid, localId});
     if (!local || local->empty()) return;
     if (serverId != localId) db.execute(kDropCopy, {uid, serverId});
-    std::string mark = stringForKey(entry, "has_local_change");
-    if (mark.empty()) mark = "0";
+    std::string given = stringForKey(entry, "has_local_change");
+    const std::string mark = given.empty() ? std::string("0") : given;
     std::string rid = stringForKey(entry, "rid");
     if (rid.empty()) db.execute(kRenumberKeepingRid, {serverId, mark, uid, localId});
     else db.execute(kRenumber, {serverId, rid, mark, uid, localId});

@@ -8,8 +8,7 @@
 #include <unistd.h>
 
 #include "app/AppDelegate.h"
-#include "account/AccountScreens.h"
-#include "constitution/ConstitutionScreens.h"
+#include "app/AppScreens.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -18,6 +17,7 @@
 #include "platform/shell/WindowShell.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/LocationManager.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/DriverScript.h"
@@ -41,6 +41,11 @@ AppHost::~AppHost() = default;
 void AppHost::launch() {
   platform::AppFolders::current().create();
   platform::render::Image::setScreenScale(options_.scale);
+  if (!options_.location.empty()) {
+    auto at = platform::ui::LocationCoordinate::parse(options_.location);
+    if (!at) std::fprintf(stderr, "--location %s is not \"lat,lon\": no position\n", options_.location.c_str());
+    platform::ui::LocationManager::setSimulatedPosition(at);
+  }
   auto& app = Application::shared();
   app.setURLSchemes({AppDelegate::kURLScheme});
   delegate_ = std::make_shared<AppDelegate>();
@@ -103,14 +108,12 @@ int AppHost::runTour() {
   launch();
   deliverEvents();
   // Each subsystem offers its screens by name; the tour opens them without knowing them.
-  platform::ui::ScreenRegistry screens;
-  for (auto registerScreens : {registerAccountScreens, registerConstitutionScreens}) registerScreens(screens);
   platform::ui::UIDriver driver(delegate_->window());
   platform::ui::DriverScriptRunner::Options walk{options_.tourFolder, options_.scale};
   // Each walk registers its own new account on a server that remembers the earlier ones.
   walk.variables["run"] = std::to_string(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-  platform::ui::DriverScriptRunner runner(driver, screens, walk);
+  platform::ui::DriverScriptRunner runner(driver, appScreens(), walk);
   runner.setPictureCallback([](const std::filesystem::path& file) {
     std::printf("%s\n", std::filesystem::absolute(file).c_str());
     std::fflush(stdout);

@@ -23,6 +23,9 @@ class AppHost {
     // Delivered after launch, as if the system had handed them over.
     std::vector<std::string> openURLs;
     std::vector<std::string> pushPayloads;
+    // Where the simulated location service says the phone is ("lat,lon"); empty: the
+    // environment's TAVEMO_LOCATION, if any.
+    std::string location;
   };
 
   explicit AppHost(Options options);

@@ -30,6 +30,11 @@ class DriverInput {
   virtual bool typeText(const std::string& text) = 0;
   // A finger put on the view's middle and moved by `delta`.
   virtual bool drag(const View& view, Point delta) = 0;
+  // The same over `seconds` (the manual clock moves with the finger): a slow drag throws
+  // nothing when it lifts.
+  virtual bool drag(const View& view, Point delta, double seconds) { return drag(view, delta); }
+  // Lets `seconds` pass on the manual clock (decelerations, animations, timers), then settles.
+  virtual void wait(double seconds) { settle(); }
   // Runs what the main loop has ready and lays the window out.
   virtual void settle() = 0;
 };

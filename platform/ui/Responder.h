@@ -3,6 +3,7 @@
 // superview, controllers to their view's superview, up to the window.
 
 #include <string>
+#include <string_view>
 
 #include "platform/ui/Touch.h"
 
@@ -35,6 +36,11 @@ class Responder {
   // Text an input method is composing, shown at the insertion point until it is committed
   // by insertText (or cancelled with an empty text).
   virtual bool setMarkedText(const std::string& text) { return false; }
+
+  // The edit menu asks along the chain, from the view it points at, who does an action
+  // ("copy:", or a custom item's action) and has the first one that can do it.
+  virtual bool canPerformAction(std::string_view action) const { return false; }
+  virtual void performAction(std::string_view action) {}
 };
 
 }  // namespace platform::ui

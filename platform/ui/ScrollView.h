@@ -103,10 +103,12 @@ class ScrollView : public View {
   virtual void contentOffsetChanged() { setNeedsLayout(); }
   void moveContent(Point offset);
   Point clamped(Point offset) const;
+  // Where the content comes to rest after a drag lifted with this finger velocity (wheels
+  // snap it to their rows).
+  virtual Point settleTarget(Point velocity) const;
 
  private:
   void cancelPending();
-  Point settleTarget(Point velocity) const;
 
   Size contentSize_;
   EdgeInsets contentInset_, indicatorInsets_;

@@ -1,5 +1,6 @@
 #include "platform/ui/testing/UIDriver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -49,6 +50,10 @@ class UIDriver::Input : public DriverInput {
   bool tap(const View& view) override { return driver_.tap(view); }
   bool typeText(const std::string& text) override { return driver_.typeText(text); }
   bool drag(const View& view, Point delta) override { return driver_.drag(view, delta); }
+  bool drag(const View& view, Point delta, double seconds) override {
+    return driver_.drag(view, delta, seconds, std::max(6, static_cast<int>(seconds * 30)));
+  }
+  void wait(double seconds) override { driver_.advance(seconds); }
   void settle() override { driver_.settle(); }
 
  private:
