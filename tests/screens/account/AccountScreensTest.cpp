@@ -178,6 +178,16 @@ TEST_F(AccountScreensTest, RegistrationRefusesShortAndMismatchedPasswords) {
 TEST_F(AccountScreensTest, ANewUserRegistersByTypingAndReachesTheMainScreen) {
   auto reg = open<RegisterViewController>("register");
   ASSERT_TRUE(reg);
+  // The device leaves the address to the server, which refuses an empty one.
+  driver->typeText("\nsecret-123\nsecret-123\n");
+  awaitAnswer(*reg);
+  EXPECT_NE(alertTitle(), "(no alert)");
+  EXPECT_NE(alertTitle(), localizedString("networkError"));
+  EXPECT_FALSE(User::isAlreadyLoggedIn());
+  driver->tapAlertButton(0);
+  reg->passwordField()->setText("");
+  reg->rePasswordField()->setText("");
+  ASSERT_TRUE(reg->emailField()->isFirstResponder());
   // Typed as a person does: the return key moves down the form and submits from the last row.
   ASSERT_TRUE(driver->typeText("mei@example.com\nsecret-123\nsecret-123\n"));
   EXPECT_TRUE(reg->isDuringExecuting());
