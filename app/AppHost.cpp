@@ -12,6 +12,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/render/Image.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/shell/WindowShell.h"
@@ -36,7 +37,8 @@ bool hasDisplay() {
 }  // namespace
 
 AppHost::AppHost(Options options) : options_(std::move(options)) {}
-AppHost::~AppHost() = default;
+// Whatever way the host ends, the preferences set in this run are on the disk.
+AppHost::~AppHost() { platform::UserDefaults::synchronizeStandard(); }
 
 void AppHost::launch() {
   platform::AppFolders::current().create();

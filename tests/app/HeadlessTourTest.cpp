@@ -29,18 +29,20 @@ std::pair<std::uint32_t, std::uint32_t> pngSize(const fs::path& file) {
 }
 
 TEST(HeadlessTourTest, WithoutADisplayTheAppWalksItsScriptAndPrintsEachPicture) {
-  test::TempAppFolder folder;
-  // The walk registers a new account: the local server answers it, as under ./run.sh.
+  test::TestEnvironment env;
+  // The walk registers a new account: the local server answers it, as under ./run.sh, on the
+  // real time the app's signed requests carry.
+  env.environment().setClock(nullptr);
   server::LocalServer::Options options;
-  options.dataDir = folder.root() / "server";
+  options.dataDir = env.root() / "server";
   options.passwordIterations = 1000;
   server::LocalServer server(options);
   std::string startError;
   ASSERT_TRUE(server.start(startError)) << startError;
-  fs::path tour = folder.root() / "tour";
-  fs::path printed = folder.root() / "printed.txt";
-  fs::path errors = folder.root() / "errors.txt";
-  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY TAVEMO_HOME='" + (folder.root() / "home").string() +
+  fs::path tour = env.root() / "tour";
+  fs::path printed = env.root() / "printed.txt";
+  fs::path errors = env.root() / "errors.txt";
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY TAVEMO_HOME='" + (env.root() / "home").string() +
                         "' TAVEMO_SETTINGS='" + (options.dataDir / "client-settings.json").string() + "' '" +
                         std::string(TAVEMO_APP_BINARY) + "' --tour-folder '" + tour.string() + "' > '" +
                         printed.string() + "' 2> '" + errors.string() + "'";
@@ -83,7 +85,7 @@ TEST(HeadlessTourTest, WithoutADisplayTheAppWalksItsScriptAndPrintsEachPicture) 
   auto accounts = server.database().query("SELECT email FROM accounts", {});
   ASSERT_TRUE(accounts);
   EXPECT_EQ(accounts->size(), 1u);
-  EXPECT_FALSE(fs::exists(folder.root() / "home" / "documents" / "tavemo.db"));
+  EXPECT_FALSE(fs::exists(env.root() / "home" / "documents" / "tavemo.db"));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Label.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
@@ -64,7 +64,7 @@ class Form : public ViewController {
   std::string saved;
 };
 
-class DriverScriptRunTest : public UiTest {
+class DriverScriptRunTest : public tavemo::test::ScreenTest {
  protected:
   DriverScriptRunTest() {
     screens.add("home", ScreenPresentation::Root,
@@ -80,7 +80,7 @@ class DriverScriptRunTest : public UiTest {
     std::string error;
     auto script = DriverScript::parse(json, &error);
     EXPECT_TRUE(script) << error;
-    runner = std::make_unique<DriverScriptRunner>(driver, screens, DriverScriptRunner::Options{folder.root() / "pictures", 1});
+    runner = std::make_unique<DriverScriptRunner>(driver, screens, DriverScriptRunner::Options{env.root() / "pictures", 1});
     return script && runner->run(*script);
   }
   ScreenRegistry screens;
@@ -104,7 +104,7 @@ TEST_F(DriverScriptRunTest, WaitsForWorkFromAnotherThreadAndFillsVariablesIntoTy
   auto script = DriverScript::parse(R"([{"open": "home"}, {"open": "form"}, {"advance": 0.5},
       {"type": "u{{run}}@example.com", "into": {"tag": 5}}, {"wait": "已到达"}])", &error);
   ASSERT_TRUE(script) << error;
-  DriverScriptRunner::Options options{folder.root() / "pictures", 1};
+  DriverScriptRunner::Options options{env.root() / "pictures", 1};
   options.variables = {{"run", "1234"}};
   options.waitSeconds = 30;
   runner = std::make_unique<DriverScriptRunner>(driver, screens, options);

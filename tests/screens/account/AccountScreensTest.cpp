@@ -28,6 +28,11 @@ class AccountScreensTest : public SyncFixture {
   void SetUp() override {
     SyncFixture::SetUp();
     use("phone");
+    showWindow();
+  }
+  // A window on the current app instance, with the driver and the flip counted.
+  void showWindow() {
+    if (window) window->setRootViewController(nullptr);
     window = std::make_shared<Window>();
     window->makeKeyAndVisible();
     window->setRootViewController(std::make_shared<ViewController>());
@@ -203,6 +208,7 @@ TEST_F(AccountScreensTest, ANewUserRegistersByTypingAndReachesTheMainScreen) {
   // The same address again: the server's refusal is shown and no login stays behind.
   User::removeCurrentLogInID();
   use("tablet");
+  showWindow();
   auto again = open<RegisterViewController>("register");
   ASSERT_TRUE(again);
   driver->typeText("mei@example.com\nsecret-123\nsecret-123\n");
