@@ -1,5 +1,6 @@
 #include "app/AppScreens.h"
 
+#include "account/AccountScreens.h"
 #include "board/BoardScreens.h"
 #include "constitution/ConstitutionScreens.h"
 #include "shopping/ShoppingScreens.h"
@@ -9,8 +10,9 @@ namespace tavemo {
 platform::ui::ScreenRegistry& appScreens() {
   static platform::ui::ScreenRegistry registry = [] {
     platform::ui::ScreenRegistry r;
-    // Each subsystem adds its screens; the login and registration screens join here.
-    for (auto registerScreens : {registerConstitutionScreens, registerShoppingScreens, registerBoardScreens})
+    // Each subsystem adds its screens.
+    for (auto registerScreens :
+         {registerAccountScreens, registerConstitutionScreens, registerShoppingScreens, registerBoardScreens})
       registerScreens(r);
     return r;
   }();

@@ -14,6 +14,11 @@ void drawNavButtonBackground(Canvas& c, Size s, bool active);
 void drawPlainButtonBackground(Canvas& c, Size s, bool active);
 void drawLightGrayBackground(Canvas& c, Size s);
 
+// The account screens: the reset link and the registration footer with its agreement link.
+void drawIForgetLink(Canvas& c, Size s);
+void drawRegisterFooter(Canvas& c, Size s);
+void drawRegisterFooterLink(Canvas& c, Size s);
+
 // The launch picture.
 void drawSplash(Canvas& c, Size s);
 

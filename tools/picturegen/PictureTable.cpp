@@ -33,6 +33,10 @@ const std::vector<Picture>& pictureTable() {
       {"contentBG.jpg", {320, 416}, drawContentBackground},
       {"shopping_cart_entry.png", {56, 56}, [](Canvas& c, Size s) { drawShoppingCartEntry(c, s, false); }},
       {"shopping_cart_entry_active.png", {56, 56}, [](Canvas& c, Size s) { drawShoppingCartEntry(c, s, true); }},
+      // Account screens
+      {"iforget_link.png", {60, 15}, drawIForgetLink},
+      {"register_footer.png", {260, 35}, drawRegisterFooter},
+      {"register_footer_link.png", {100, 16}, drawRegisterFooterLink},
 
       // Stretchable backgrounds: caps of 5 around one stretched column
       {"navButtonBg.png", {11, 30}, [](Canvas& c, Size s) { drawNavButtonBackground(c, s, false); }},
