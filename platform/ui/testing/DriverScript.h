@@ -67,12 +67,12 @@ class DriverScript {
 class DriverScriptRunner {
  public:
   struct Options {
-    std::filesystem::path pictureFolder;
+    std::filesystem::path pictureFolder = {};
     double scale = 2;
     // How long a "wait" step waits, in real seconds.
     double waitSeconds = 30;
     // Filled into typed text where it says {{name}}.
-    std::map<std::string, std::string> variables;
+    std::map<std::string, std::string> variables = {};
   };
 
   DriverScriptRunner(const UIDriver& driver, const ScreenRegistry& screens, Options options);
