@@ -14,6 +14,10 @@ void drawNavButtonBackground(Canvas& c, Size s, bool active);
 void drawPlainButtonBackground(Canvas& c, Size s, bool active);
 void drawLightGrayBackground(Canvas& c, Size s);
 
+// Symbols inside a scene page's rows.
+void drawSceneSeparator(Canvas& c, Size s);
+void drawSceneEndMark(Canvas& c, Size s);
+
 // The launch picture.
 void drawSplash(Canvas& c, Size s);
 
