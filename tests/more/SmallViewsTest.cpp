@@ -120,3 +120,29 @@ TEST(ToastNoticeView, ALabelInsideADarkRoundedBannerOfZeroSize) {
 
 }  // namespace
 }  // namespace tavemo
+
+namespace tavemo {
+namespace {
+
+struct OwningScreen : platform::ui::ViewController {
+  void touchesEnded(const platform::ui::Touch& touch) override { taps.push_back(touch.tapCount); }
+  std::vector<int> taps;
+};
+
+TEST(UITableViewWithTapEvent, TapsReachTheOwningScreenFirst) {
+  test::TempAppFolder folder;
+  auto screen = std::make_shared<OwningScreen>();
+  auto table = std::make_shared<UITableViewWithTapEvent>(platform::geometry::Rect{0, 0, 320, 400});
+  screen->view()->addSubview(table);
+  platform::ui::Touch touch;
+  touch.phase = platform::ui::TouchPhase::Ended;
+  touch.view = table;
+  for (int count : {1, 0, 2}) {
+    touch.tapCount = count;
+    table->touchesEnded(touch);
+  }
+  EXPECT_EQ(screen->taps, (std::vector<int>{1, 2}));  // a drag (no tap) is not passed on
+}
+
+}  // namespace
+}  // namespace tavemo
