@@ -2,6 +2,7 @@
 
 #include "common/SafeFileName.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/FileSystem.h"
 
 namespace tavemo {
 
@@ -37,9 +38,8 @@ bool SceneImageReference::hasUsableCache(const std::string& sceneID, const std::
   const auto path = localCachePath(sceneID, reference);
   if (!path) return false;
   std::error_code ec;
-  if (!fs::is_regular_file(*path, ec)) return false;
-  const auto size = fs::file_size(*path, ec);
-  return !ec && size >= kMinimumCacheBytes;
+  const auto size = platform::FileSystem::current().fileSize(*path, ec);
+  return size && *size >= kMinimumCacheBytes;
 }
 
 std::optional<fs::path> SceneImageReference::localFile(const std::string& reference) {

@@ -20,8 +20,7 @@ class GifViewTest : public ::testing::Test {
     return path;
   }
 
-  test::TempAppFolder folder_;
-  test::ManualClockScope clock_;
+  test::TestEnvironment folder_;
 };
 
 TEST_F(GifViewTest, FourFramesPlayOneTwoThreeZeroAtThreeTenthSteps) {

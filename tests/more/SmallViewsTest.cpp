@@ -101,7 +101,7 @@ TEST_F(UIHTTPImageViewTest, AViewThatGoesAwayGetsNoCallback) {
 }
 
 TEST(ToastNoticeView, ALabelInsideADarkRoundedBannerOfZeroSize) {
-  test::TempAppFolder folder;
+  test::TestEnvironment folder;
   auto toast = ToastNoticeView::initWithText("已加入购物单");
   EXPECT_EQ(toast->frame(), (platform::geometry::Rect{0, 0, 0, 0}));
   EXPECT_EQ(toast->backgroundColor(), platform::geometry::Color::rgb(0, 0, 0, 0.6));
@@ -130,7 +130,7 @@ struct OwningScreen : platform::ui::ViewController {
 };
 
 TEST(UITableViewWithTapEvent, TapsReachTheOwningScreenFirst) {
-  test::TempAppFolder folder;
+  test::TestEnvironment folder;
   auto screen = std::make_shared<OwningScreen>();
   auto table = std::make_shared<UITableViewWithTapEvent>(platform::geometry::Rect{0, 0, 320, 400});
   screen->view()->addSubview(table);

@@ -40,7 +40,7 @@ class ScenePageContentTest : public ::testing::Test {
     fs::copy_file(folder_.folders().resources / "images" / "separa_line.png", to, fs::copy_options::overwrite_existing);
   }
 
-  test::TempAppFolder folder_;
+  test::TestEnvironment folder_;
 };
 
 TEST_F(ScenePageContentTest, TextRowsMeasureByTheirKind) {
@@ -139,15 +139,15 @@ TEST_F(ScenePageContentTest, FilePicturesAreHonouredOnlyInsideTheAppsFolders) {
   EXPECT_NE(picture("s", "file://" + inside.string()).getImage(), nullptr);
   EXPECT_EQ(picture("s", "file://" + inside.string()).getImageURL(), "file://" + inside.string());
 
-  test::TempAppFolder other;  // a second app folder stands for any place outside ours
-  const fs::path outside = other.folders().documents / "pic.png";
+  // A folder beside the app's root stands for any place outside ours.
+  const fs::path beside = folder_.root().parent_path() / (folder_.root().filename().string() + "-outside");
+  const fs::path outside = beside / "pic.png";
   copyPicture(outside);
-  platform::AppFolders::setCurrent(folder_.folders());
   EXPECT_EQ(picture("s", outside.string()).getImage(), nullptr);
   EXPECT_EQ(picture("s", "file://" + outside.string()).getImage(), nullptr);
-  const std::string escape = (folder_.folders().documents / ".." / ".." / outside.parent_path().parent_path().filename() /
-                              "documents" / "pic.png").string();
+  const std::string escape = (folder_.folders().documents / ".." / ".." / beside.filename() / "pic.png").string();
   EXPECT_EQ(picture("s", escape).getImage(), nullptr);
+  fs::remove_all(beside);
 }
 
 TEST_F(ScenePageContentTest, ResourceReferencesNameTheirFileByFirstAndLastDot) {

@@ -42,7 +42,7 @@ const char* const kGuide = R"({
 
 class SceneParserTest : public ::testing::Test {
  protected:
-  test::TempAppFolder folder_;
+  test::TestEnvironment folder_;
 };
 
 TEST_F(SceneParserTest, AGuideParsesIntoGroupsPagesAndEveryKindOfRow) {
