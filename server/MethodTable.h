@@ -29,6 +29,7 @@ struct RequestContext {
   std::string now;      // the instant in the stored text form
   std::chrono::system_clock::time_point instant;  // the same instant, from the server's clock
   std::filesystem::path dataDir;                  // the server's data folder (the mail outbox is under it)
+  std::filesystem::path contentDir;               // the content folder (foods, pictures)
   int passwordIterations;                         // for new password hashes
   const ServerContent* content = nullptr;  // cities, weather titles, board items
 };
