@@ -183,11 +183,7 @@ struct LocalServer::Impl {
 
     auto instant = platform::Clock::currentTime();
     RequestContext context{request,   form,  *database, settings, baseUrl(), timestampText(instant), instant,
-<<<<<<< HEAD
-                           options.dataDir, passwordIterations(), content.get()};
-=======
-                           options.dataDir, options.contentDir, passwordIterations()};
->>>>>>> foods-server
+                           options.dataDir, options.contentDir, passwordIterations(), content.get()};
     Json packet;
     method->handler(context, packet);
     return packet;

@@ -15,20 +15,12 @@ const MethodEntry kMethods[] = {
     {"tavemo.kx.mydata",             false,     true,  handleMyData},
     {"tavemo.user.iforget",          false,     false, handleIForget},
     {"tavemo.userinfo.upload",       false,     true,  handleUpload},
-<<<<<<< HEAD
     {"tavemo.data.getYijiBoard",     true,      false, handleYijiBoard, true},
     {"tavemo.geo.reverseGeocode",    true,      false, handleReverseGeocode, true},
-    {"tavemo.food.getAdvices",       true,      false, nullptr},
-    {"tavemo.food.moreAdvices",      true,      false, nullptr},
-    {"tavemo.foodsearch.getbyword",  false,     false, nullptr},
-    {"tavemo.recipe.get",            true,      false, nullptr},
-=======
-    {"tavemo.data.getYijiBoard",     true,      false, nullptr},
     {"tavemo.food.getAdvices",       true,      false, handleFoodAdvices},
     {"tavemo.food.moreAdvices",      true,      false, handleMoreFoodAdvices},
     {"tavemo.foodsearch.getbyword",  false,     false, handleFoodSearch},
     {"tavemo.recipe.get",            true,      false, handleRecipes},
->>>>>>> foods-server
     {"tavemo.scene.list",            true,      false, nullptr},
     {"tavemo.scene.get",             true,      false, nullptr},
     {"tavemo.scene.favorite",        false,     false, nullptr},
