@@ -18,8 +18,7 @@
 #include "platform/render/Image.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "server/LocalServer.h"
-#include "tests/support/TestSupport.h"
+#include "tests/foods/FoodServerFixture.h"
 
 namespace tavemo::test {
 namespace {
@@ -42,45 +41,19 @@ struct Recorder : SuperMarketDelegate, SuperMarketIconDownloadDelegate {
   std::size_t answers() const { return lists.size() + errors; }
 };
 
-class SuperMarketTest : public ::testing::Test {
+class SuperMarketTest : public FoodServerFixture {
  protected:
   void SetUp() override {
-    clock.clock().set(*HiRequest::parseRequestTime("2026-03-10 08:00:00"));
-    server::LocalServer::Options options;
-    options.dataDir = folder.root() / "server";
-    options.answerFault = [this](const std::string& method) {
-      std::lock_guard lock(mutex);
-      ++calls[method];
-      return truncate ? server::LocalServer::AnswerFault::Truncated : server::LocalServer::AnswerFault::None;
-    };
-    server = std::make_unique<server::LocalServer>(options);
-    std::string error;
-    ASSERT_TRUE(server->start(error)) << error;
-    Settings s;
-    s.requestEndpoint = s.imageHost = s.mobileHost = server->baseUrl();
-    s.appKey = server->settings().appKey;
-    s.appSecret = server->settings().appSecret;
-    s.deviceId = "TEST-DEVICE";
-    s.client = "Linux x86_64,6.1";
-    Settings::setCurrent(s);
+    FoodServerFixture::SetUp();
     market = SuperMarket::create();
     market->setDelegate(recorder);
     market->setIconDownloadDelegate(recorder);
-    window->makeKeyAndVisible();
   }
   void TearDown() override {
     market.reset();
-    platform::RunLoop::main().runUntilIdle();
-    server->stop();
-    Settings::resetCurrent();
-    platform::DeviceInfo::resetCurrent();
-    platform::http::ResponseCache::resetShared();
+    FoodServerFixture::TearDown();
   }
 
-  int callsOf(const std::string& method) {
-    std::lock_guard lock(mutex);
-    return calls[method];
-  }
   // Waits for the next answer reaching the delegate.
   void waitForAnswers(std::size_t n) {
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return recorder->answers() >= n; }, 30));
@@ -90,16 +63,8 @@ class SuperMarketTest : public ::testing::Test {
         [&] { return recorder->iconsDone.size() + recorder->iconsWrong.size() >= n; }, 30));
   }
 
-  TempAppFolder folder;
-  ManualClockScope clock;
-  std::unique_ptr<server::LocalServer> server;
-  std::mutex mutex;
-  std::map<std::string, int> calls;
-  std::atomic<bool> truncate{false};
   std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
   std::shared_ptr<SuperMarket> market;
-  std::shared_ptr<platform::ui::Window> window = std::make_shared<platform::ui::Window>();
-  platform::ui::UIDriver driver{window};
 };
 
 TEST(SuperMarketPeople, DescriptionNamesEachPersonWithTheCategory) {
