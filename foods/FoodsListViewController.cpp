@@ -5,6 +5,7 @@
 #include "foods/SupermarketDetailViewController.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/render/Image.h"
 #include "platform/render/TextMeasurer.h"
@@ -18,6 +19,32 @@ namespace tavemo {
 using namespace platform::ui;
 using platform::render::Font;
 using platform::render::Image;
+
+namespace {
+
+// The list's table, which also lets a driver wait for the answer, as a person waits.
+class FoodsTableView : public TableView {
+ public:
+  FoodsTableView(const Rect& frame, std::weak_ptr<FoodsListViewController> owner)
+      : TableView(frame, TableViewStyle::Plain), owner_(std::move(owner)) {}
+  DriverActions driverActions() override {
+    DriverActions actions = TableView::driverActions();
+    std::weak_ptr<FoodsListViewController> owner = owner_;
+    actions.push_back({"wait for list", [owner](DriverInput& input, const std::string&) {
+                         auto screen = owner.lock();
+                         if (!screen) return false;
+                         platform::RunLoop::main().runUntil([&] { return !screen->isLoadingData(); }, 30);
+                         input.settle();
+                         return !screen->isLoadingData();
+                       }});
+    return actions;
+  }
+
+ private:
+  std::weak_ptr<FoodsListViewController> owner_;
+};
+
+}  // namespace
 
 std::shared_ptr<FoodsListViewController> FoodsListViewController::create(int cid) {
   return std::shared_ptr<FoodsListViewController>(new FoodsListViewController(cid));
@@ -39,6 +66,18 @@ std::string FoodsListViewController::titleKey(int cid) {
 
 std::string FoodsListViewController::headerPicture(int cid) {
   return cid >= 18 && cid <= 21 ? "food" + std::to_string(cid) + ".jpg" : "normalHeaderBg.jpg";
+}
+
+void FoodsListViewController::loadView() {
+  auto root = std::make_shared<View>(frameFromContainer());
+  root->setBackgroundColor(Color::white());
+  root->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+  auto table = std::make_shared<FoodsTableView>(
+      root->bounds(), std::dynamic_pointer_cast<FoodsListViewController>(shared_from_this()));
+  table->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+  root->addSubview(table);
+  adoptTableView(table);
+  setView(root);
 }
 
 void FoodsListViewController::viewDidLoad() {

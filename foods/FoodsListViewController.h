@@ -29,6 +29,7 @@ class FoodsListViewController : public platform::ui::TableScreen,
   static std::string headerPicture(int cid);
   static constexpr const char* kMoreText = "查看更多";
 
+  void loadView() override;
   void viewDidLoad() override;
   void requestSuperMarketData();
 

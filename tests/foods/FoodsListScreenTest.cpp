@@ -69,6 +69,7 @@ TEST_F(FoodsListScreenTest, ListPagesThroughTheMoreRowAndOpensTheDetail) {
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->title(), name);
   EXPECT_EQ(detail->cid(), 18);
+  ASSERT_TRUE(waitFor([&] { return detail->detailImg()->image() != nullptr; })) << "the large picture arrives";
 }
 
 TEST_F(FoodsListScreenTest, IconsArriveInTheirRows) {
