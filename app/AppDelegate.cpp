@@ -105,6 +105,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions&) {
     db.DBVersionUpdateTo(std::to_string(kKnownDBVersion));  // a failed migration leaves the database as it was
   }
   std::shared_ptr<ViewController> root;
+  if (health != dao::Health::TooNew && User::isAlreadyLoggedIn() && !hasStoredAccount()) {
+    // A login whose account this device does not hold: the welcome screen, once, without it.
+    User::removeCurrentLogInID();
+  }
   if (health == dao::Health::TooNew) {
     root = makeWelcomeViewController();
   } else if (User::isAlreadyLoggedIn()) {
@@ -158,9 +162,7 @@ void AppDelegate::removeLoadingView() {
 void AppDelegate::flipToMainViewController() {
   if (!window_) return;
   // The update guide is for people who were here before; someone who just logged in skips it.
-  auto defaults = platform::UserDefaults::standard();
-  defaults->setString("1", "updateuserguide");
-  defaults->synchronize();
+  BaseViewController::persistNoNeedUpdateGuide();
   registerForPushMessages();
   View::beginAnimations("View Flip");
   View::setAnimationDuration(kFlipSeconds);
@@ -172,6 +174,11 @@ void AppDelegate::flipToMainViewController() {
 
 void AppDelegate::flipToLoginViewController() {
   if (!window_) return;
+  // Whoever asked (a logout, a login without its account row), nobody is signed in on the
+  // welcome screen; a stale login left stored would flip here again at its next use.
+  User::removeCurrentLogInID();
+  // Already there: a second request changes nothing (and registers nothing again).
+  if (std::dynamic_pointer_cast<WelcomeViewController>(window_->rootViewController())) return;
   registerForPushMessages();
   View::beginAnimations("View Flip");
   View::setAnimationDuration(kFlipSeconds);
@@ -186,8 +193,15 @@ void AppDelegate::willEnterForeground() {
   processor().start();
   if (auto scenes = rootViewController_->mainSceneViewController()) {
     scenes->viewWillAppear(true);
-    // The scene list's refresh and the board's reload join here once those screens exist.
+    scenes->grabLatestSceneList();
+    if (auto board = scenes->yijiBoardController()) board->reloadYiJiBoardData();
   }
+}
+
+bool AppDelegate::hasStoredAccount() {
+  // A store that cannot be read proves nothing: the login stays.
+  auto rows = dao::getInstance()->executeQuery("SELECT uid FROM user WHERE uid = ?", {User::currentLogInID()});
+  return !rows || !rows->empty();
 }
 
 bool AppDelegate::handleOpenURL(const std::optional<std::string>& url) {

@@ -5,11 +5,11 @@
 #include <map>
 
 #include "app/AppDelegate.h"
-#include "constitution/ConstitutionScreens.h"
-#include "foods/FoodScreens.h"
+#include "app/AppScreens.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/render/Image.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/shell/WindowShell.h"
@@ -40,7 +40,8 @@ const std::map<std::string, platform::ui::Key> kKeys = {
 }  // namespace
 
 AppHost::AppHost(Options options) : options_(std::move(options)) {}
-AppHost::~AppHost() = default;
+// Whatever way the host ends, the preferences set in this run are on the disk.
+AppHost::~AppHost() { platform::UserDefaults::synchronizeStandard(); }
 
 void AppHost::launch() {
   platform::AppFolders::current().create();
@@ -107,10 +108,8 @@ int AppHost::runTour() {
   launch();
   deliverEvents();
   // Each subsystem offers its screens by name; the tour opens them without knowing them.
-  platform::ui::ScreenRegistry screens;
-  for (auto registerScreens : {registerConstitutionScreens, registerFoodScreens}) registerScreens(screens);
   platform::ui::UIDriver driver(delegate_->window());
-  platform::ui::DriverScriptRunner runner(driver, screens, {options_.tourFolder, options_.scale});
+  platform::ui::DriverScriptRunner runner(driver, appScreens(), {options_.tourFolder, options_.scale});
   runner.setPictureCallback([](const std::filesystem::path& file) {
     std::printf("%s\n", std::filesystem::absolute(file).c_str());
     std::fflush(stdout);

@@ -165,7 +165,7 @@ def verdicts(f):
     if nature in '温热' or (nature == '平' and has(eff, '温中|温阳|补肾|散寒|暖|助阳|壮阳|温肾|益肾|固肾')): suits.add('C')
     if has(eff, '滋阴|养阴|润燥|生津|润肺|滋补') and nature != '热': suits.add('D')
     if has(eff, '祛湿|渗湿|利水|化痰|消痰|利湿|燥湿|化湿|健脾|除湿'): suits.add('E')
-    if has(eff, '清热|利湿|解毒|清暑|解暑|除热|泻火') and nature not in '温热': suits.add('F')
+    if has(eff, '清热|湿热|利湿|解毒|清暑|解暑|除热|泻火') and nature not in '温热': suits.add('F')
     if has(eff, '活血|散瘀|化瘀|通络|和血|去瘀|行瘀|散血|消肿'): suits.add('G')
     if has(eff, '理气|疏肝|解郁|行气|下气|宽胸|宣郁|开郁|安神|宽中'): suits.add('H')
     if has(eff, '固表|益气|补气|健脾|补中') and 'allergen' not in flags: suits.add('I')
@@ -214,7 +214,9 @@ def taboo_text(f):
     if f['kind'] in ('fish', 'shell', 'meat', 'poultry'):
         parts.append('务必彻底做熟，生熟砧板分开')
     if not parts:
-        return pick(['{n}性质平和，一般人都可以吃，注意适量、多样搭配。', '{n}没有特别的禁忌，一般人群均可食用，吃时细嚼慢咽。'], n).format(n=n)
+        if f['nature'] == '平':
+            return pick(['{n}性质平和，一般人都可以吃，注意适量、多样搭配。', '{n}没有特别的禁忌，一般人群均可食用，吃时细嚼慢咽。'], n).format(n=n)
+        return '{n}性{nat}，没有特别的禁忌，一般人群按常量食用即可，不必一次吃得太多。'.format(n=n, nat=f['nature'])
     return n + '：' + '；'.join(parts) + '。'
 
 

@@ -49,20 +49,12 @@ class WatchedAppDelegate : public AppDelegate {
 
 class AppDelegateTest : public ::testing::Test {
  protected:
-  AppDelegateTest() {
-    Application::shared().resetForTesting();
-    Application::shared().setDeliversDeviceToken(false);
-    Animator::shared().reset();
-    User::resetInstanceForTesting();
-  }
+  AppDelegateTest() { Application::shared().setDeliversDeviceToken(false); }
   ~AppDelegateTest() override {
     // The launch's sync runs on its own thread; it ends before the folders go.
     if (delegate && delegate->syncUpProcessor()) delegate->syncUpProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
     platform::RunLoop::main().advance(10);
     delegate.reset();
-    Application::shared().resetForTesting();
-    Animator::shared().reset();
-    User::resetInstanceForTesting();
   }
 
   void launch() {
@@ -72,14 +64,17 @@ class AppDelegateTest : public ::testing::Test {
     driver = platform::ui::UIDriver(delegate->window());
     driver.settle();
   }
-  void logIn() { ASSERT_TRUE(User::setCurrentUserID("1234", false, "me@example.com")); }
+  // A stored login with its account's row, as a login or registration leaves them.
+  void logIn() {
+    ASSERT_TRUE(User::setCurrentUserID("1234", false, "me@example.com"));
+    dao::getInstance()->insertInto("user", {{"uid", "1234"}, {"name", "我"}, {"password", "USERSECRET"}});
+  }
   std::shared_ptr<ViewController> shown() { return driver.visibleViewController(); }
   std::shared_ptr<MainGoPathViewController> mainNavigation() {
     return std::dynamic_pointer_cast<MainGoPathViewController>(delegate->window()->rootViewController());
   }
 
-  test::TempAppFolder folder;
-  test::ManualClockScope clock;
+  test::TestEnvironment env;
   std::shared_ptr<WatchedAppDelegate> delegate;
   platform::ui::UIDriver driver;
 };
@@ -96,8 +91,8 @@ TEST_F(AppDelegateTest, WithoutAStoredLoginTheWelcomeScreenShowsAndNothingUpload
   EXPECT_EQ(Application::shared().enabledRemoteNotificationTypes(), 7);
   EXPECT_EQ(Application::shared().applicationIconBadgeNumber(), 0);
   EXPECT_EQ(dao().getDBVersion(), "2");
-  EXPECT_TRUE(driver.hasText("安和记"));
-  EXPECT_TRUE(driver.hasText("登录"));
+  EXPECT_TRUE(driver.hasText("welcome_tour_1.png"));
+  EXPECT_TRUE(driver.hasText("welcome_login.png"));
 }
 
 TEST_F(AppDelegateTest, AStoredLoginStartsTheUploadBeforeTheMainScreenAndForegroundsReuseIt) {
@@ -243,7 +238,7 @@ TEST_F(AppDelegateTest, AMessageLinkOfAWebPagePostsItsTextStillEscaped) {
 
 TEST_F(AppDelegateTest, TheDeviceTokenIsRegisteredWithTheServerAsBareHexadecimalDigits) {
   server::LocalServer::Options options;
-  options.dataDir = folder.root() / "server";
+  options.dataDir = env.root() / "server";
   server::LocalServer localServer(options);
   std::string error;
   ASSERT_TRUE(localServer.start(error)) << error;
@@ -260,7 +255,6 @@ TEST_F(AppDelegateTest, TheDeviceTokenIsRegisteredWithTheServerAsBareHexadecimal
   Application::shared().deliverDeviceToken(token);
 
   auto rows = localServer.database().query("SELECT * FROM devices");
-  Settings::resetCurrent();
   ASSERT_TRUE(rows);
   ASSERT_EQ(rows->size(), 1u);
   const auto& row = rows->front();
@@ -276,7 +270,6 @@ TEST_F(AppDelegateTest, TheDeviceTokenIsRegisteredWithTheServerAsBareHexadecimal
 
 TEST_F(AppDelegateTest, ASignedInDeviceRegistersWithItsAccount) {
   logIn();
-  dao::getInstance()->insertInto("user", {{"uid", "1234"}, {"name", "我"}, {"password", "USERSECRET"}});
   auto registration = PushTokenRegistration::registrationFor({0x0a, 0x1b});
   EXPECT_EQ(registration.uid, "1234");
   EXPECT_EQ(registration.usecret, "USERSECRET");
@@ -304,7 +297,7 @@ TEST_F(AppDelegateTest, APushWithAnAlertShowsItWithOneButtonAndOthersShowNothing
 }
 
 TEST_F(AppDelegateTest, AnUncaughtExceptionIsReportedBeforeTheProcessEnds) {
-  auto log = folder.folders().caches / "analytics" / "events.jsonl";
+  auto log = env.folders().caches / "analytics" / "events.jsonl";
   EXPECT_DEATH(
       {
         AppDelegate::installUncaughtExceptionHandler();

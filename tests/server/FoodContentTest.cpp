@@ -84,9 +84,14 @@ TEST_F(FoodContentTest, EveryTypeFindsAdviceInEveryCategoryAndEveryMonth) {
           for (const char* key : {"color", "tag", "title", "description", "msgtag"})
             EXPECT_FALSE(advice.at(key).get<std::string>().empty()) << key;
           // The advice lists only suggest what fits; the list to eat less of only warns.
-          if (cid == 19) EXPECT_EQ(advice.at("color"), "3") << item.at("foodname");
-          else EXPECT_NE(advice.at("color"), "3") << item.at("foodname");
-          if (cid == 18) EXPECT_EQ(advice.at("color"), "1") << item.at("foodname");
+          if (cid == 19) {
+            EXPECT_EQ(advice.at("color"), "3") << item.at("foodname");
+          } else {
+            EXPECT_NE(advice.at("color"), "3") << item.at("foodname");
+          }
+          if (cid == 18) {
+            EXPECT_EQ(advice.at("color"), "1") << item.at("foodname");
+          }
         }
         if (cid != 20) break;  // only the seasonal list depends on the month
       }
@@ -103,8 +108,9 @@ TEST_F(FoodContentTest, NothingIsOfferedAgainstAListedDisease) {
           EXPECT_FALSE(harms(item, people)) << item.at("foodname") << " offered in " << cid << " with disease " << d;
       // Where such a food does show (the list to eat less of, search), its advice for that person warns.
       for (const auto& item : itemsOf(catalog->advicePage(19, {people[1]}, 0, 1)))
-        if (harms(item, {people[1]}))
+        if (harms(item, {people[1]})) {
           for (const auto& advice : item.at("advices")) EXPECT_NE(advice.at("color"), "1") << item.at("foodname");
+        }
       for (const char* collection : {"1", "2", "3", "4"})
         for (const auto& recipe : catalog->recipes(collection, people, "http://host"))
           for (const auto& food : recipe.at("ingredients"))
@@ -136,7 +142,9 @@ TEST_F(FoodContentTest, PeopleDescriptionsParseOrAreRefused) {
   for (const auto& c : cases) {
     auto people = FoodCatalog::parsePeople(c.text);
     EXPECT_EQ(people.has_value(), c.valid) << c.text;
-    if (people) EXPECT_EQ(people->size(), c.people) << c.text;
+    if (people) {
+      EXPECT_EQ(people->size(), c.people) << c.text;
+    }
   }
   auto parsed = FoodCatalog::parsePeople("18,A.18,B,3,5");
   EXPECT_EQ((*parsed)[1].tizhi, "B");
@@ -147,7 +155,7 @@ TEST_F(FoodContentTest, PeopleDescriptionsParseOrAreRefused) {
 
 // A content folder that does not hold together is refused as it loads, saying where.
 TEST_F(FoodContentTest, InconsistentContentIsRefused) {
-  TempAppFolder folder;
+  TestEnvironment env;
   const fs::path source = server::LocalServer::defaultContentDir() / "foods";
   struct Case {
     const char* name;
@@ -178,7 +186,7 @@ TEST_F(FoodContentTest, InconsistentContentIsRefused) {
       {"wrong type", [](Json& f, Json&) { f[0]["suits"] = 5; }, "foods.json"},
   };
   for (const auto& c : cases) {
-    fs::path dir = folder.root() / c.name;
+    fs::path dir = env.root() / c.name;
     fs::create_directories(dir);
     Json foods = readJsonFile(source / "foods.json"), recipes = readJsonFile(source / "recipes.json");
     c.spoil(foods, recipes);
@@ -190,7 +198,7 @@ TEST_F(FoodContentTest, InconsistentContentIsRefused) {
     EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
   }
   std::string error;
-  EXPECT_FALSE(FoodCatalog::load(folder.root() / "missing", error));
+  EXPECT_FALSE(FoodCatalog::load(env.root() / "missing", error));
   EXPECT_NE(error.find("catalog.json"), std::string::npos) << error;
 }
 

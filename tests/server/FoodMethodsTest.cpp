@@ -91,7 +91,9 @@ TEST_F(FoodMethodsTest, SearchFindsNamesAndAliasesAndAnswersEmptyForNothing) {
   Json both = call("tavemo.foodsearch.getbyword", {{"cid", "0"}, {"userinfo", "0,B"}, {"keyword", "瓜"}}, false);
   for (const auto& s : both.at("data"))
     for (const auto& item : s.at("items"))
-      if (item.at("foodname") == "西瓜") EXPECT_EQ(s.at("section").at("color"), "3");
+      if (item.at("foodname") == "西瓜") {
+        EXPECT_EQ(s.at("section").at("color"), "3");
+      }
 
   for (const std::string& keyword : {std::string(), std::string("   "), std::string("没有这种食物"),
                                      std::string(1000, 'x'), std::string("%' OR 1=1 --"), std::string("<b>&")}) {
