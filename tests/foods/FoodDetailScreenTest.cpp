@@ -29,7 +29,6 @@ Json spinach() {
 class FoodDetailScreenTest : public ::testing::Test {
  protected:
   FoodDetailScreenTest() {
-    Application::shared().resetForTesting();
     MessageComposeViewController::setCanSendText(true);
     window->makeKeyAndVisible();
   }
@@ -38,7 +37,6 @@ class FoodDetailScreenTest : public ::testing::Test {
     window->setRootViewController(nullptr);
     platform::RunLoop::main().runUntilIdle();
     MessageComposeViewController::setCanSendText(std::nullopt);
-    Application::shared().resetForTesting();
   }
   std::shared_ptr<SupermarketDetailViewController> open(Json item) {
     auto screen = SupermarketDetailViewController::create(item, stringForKey(item, "foodname"), 18, nullptr);
@@ -61,8 +59,7 @@ class FoodDetailScreenTest : public ::testing::Test {
     return done;
   }
 
-  TempAppFolder folder;
-  ManualClockScope clock;
+  TestEnvironment env;
   std::shared_ptr<Window> window = std::make_shared<Window>();
   UIDriver driver{window};
   std::shared_ptr<NavigationController> nav;

@@ -48,8 +48,7 @@ class FoodPageTest : public ::testing::Test {
   }
   double scrollHeight() { return std::stod(web->stringByEvaluatingJavaScriptFromString("document.body.scrollHeight;")); }
 
-  TempAppFolder folder;
-  ManualClockScope clock;
+  TestEnvironment env;
   std::shared_ptr<platform::ui::Window> window = std::make_shared<platform::ui::Window>();
   platform::ui::UIDriver driver{window};
   std::shared_ptr<WebView> web = std::make_shared<WebView>(platform::ui::Rect{0, 0, 320, 400});
@@ -124,7 +123,7 @@ TEST_F(FoodPageTest, HeightAgreesWithChromiumWithinTenPercent) {
   std::string html = FoodPage::html(sampleFood(), "菠菜", true, "安和记");
   load(html);
   double ours = scrollHeight();
-  auto theirs = chromiumHeight(folder.root(), html);
+  auto theirs = chromiumHeight(env.root(), html);
   ASSERT_TRUE(theirs) << "chromium gave no height";
   RecordProperty("ours", std::to_string(ours));
   RecordProperty("chromium", std::to_string(*theirs));

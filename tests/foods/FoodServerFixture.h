@@ -27,10 +27,9 @@ namespace tavemo::test {
 class FoodServerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::ui::Application::shared().resetForTesting();
-    clock.clock().set(*HiRequest::parseRequestTime("2026-03-10 08:00:00"));
+    env.clock().set(*HiRequest::parseRequestTime("2026-03-10 08:00:00"));
     server::LocalServer::Options options;
-    options.dataDir = folder.root() / "server";
+    options.dataDir = env.root() / "server";
     options.answerFault = [this](const std::string& method) {
       std::lock_guard lock(mutex);
       ++calls[method];
@@ -53,11 +52,7 @@ class FoodServerFixture : public ::testing::Test {
     window->setRootViewController(nullptr);
     platform::RunLoop::main().runUntilIdle();
     server->stop();
-    Settings::resetCurrent();
-    platform::DeviceInfo::resetCurrent();
     platform::http::ResponseCache::resetShared();
-    User::resetInstanceForTesting();
-    platform::ui::Application::shared().resetForTesting();
   }
 
   // A signed-in user of the given type, chosen for the advice or not.
@@ -67,7 +62,6 @@ class FoodServerFixture : public ::testing::Test {
                                                        {"birthday", "19800101"}, {"beloved", beloved ? "1" : "0"}}),
               0);
     ASSERT_TRUE(User::setCurrentUserID("42", false, "me@example.com"));
-    User::resetInstanceForTesting();
   }
 
   int callsOf(const std::string& method) {
@@ -85,8 +79,7 @@ class FoodServerFixture : public ::testing::Test {
     return ok;
   }
 
-  TempAppFolder folder;
-  ManualClockScope clock;
+  TestEnvironment env;
   std::unique_ptr<server::LocalServer> server;
   std::mutex mutex;
   std::map<std::string, int> calls;

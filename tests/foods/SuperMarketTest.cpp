@@ -91,7 +91,7 @@ TEST_F(SuperMarketTest, StartNeedsCategoryAndPeopleAndReachesTheServerOnceADay) 
   EXPECT_EQ(market->userInfoParameters(), "18,A.18,B,3,5");
   market->start();
   waitForAnswers(1);
-  clock.clock().advanceBy(3 * 3600);
+  env.clock().advanceBy(3 * 3600);
   market->start();
   waitForAnswers(2);
   ASSERT_EQ(recorder->lists.size(), 2u);
@@ -112,7 +112,7 @@ TEST_F(SuperMarketTest, SearchIsSentEveryTimeWithCategoryZero) {
   EXPECT_EQ(market->userInfoParameters(), "0,B");
   market->startSearchWithKeyword("菠菜");
   waitForAnswers(1);
-  clock.clock().advanceBy(2);
+  env.clock().advanceBy(2);
   market->startSearchWithKeyword("菠菜");
   waitForAnswers(2);
   EXPECT_EQ(callsOf("tavemo.foodsearch.getbyword"), 2);
@@ -206,7 +206,7 @@ TEST_F(SuperMarketTest, UnsafeFoodIdsNeverBecomeFileNames) {
   platform::RunLoop::main().runUntilIdle();
   ASSERT_EQ(recorder->iconsWrong.size(), 1u);
   EXPECT_EQ(recorder->iconsWrong[0], (IndexPath{0, 7}));
-  for (const auto& entry : fs::recursive_directory_iterator(folder.root()))
+  for (const auto& entry : fs::recursive_directory_iterator(env.root()))
     EXPECT_EQ(entry.path().filename().string().find("x_"), std::string::npos) << entry.path();
 }
 
