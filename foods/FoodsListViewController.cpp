@@ -201,18 +201,8 @@ std::shared_ptr<TableViewCell> FoodsListViewController::cellForRowAtIndexPath(Ta
   const Json* item = itemAt(indexPath);
   auto cell = std::make_shared<SupermarketCell>(indexPath.row == 0);
   if (!item) return cell;
-  cell->indexPath = indexPath;
   cell->flagType = std::atoi(stringForKey(listDataSource_[indexPath.section]["section"], "color").c_str());
-  cell->title()->setText(stringForKey(*item, "foodname"));
-  if (item->contains("tags")) cell->setTags(item->at("tags"));
-  std::string id = stringForKey(*item, "foodid");
-  auto icon = SuperMarket::iconPath(id);
-  if (icon && SuperMarket::isFreshPicture(*icon)) {
-    cell->showIcon(*icon);
-  } else {
-    cell->showSpinner();
-    supermarket_->getIconForIndexPath(indexPath, id);
-  }
+  cell->showItem(*item, indexPath, *supermarket_);
   return cell;
 }
 

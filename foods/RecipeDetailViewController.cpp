@@ -217,18 +217,8 @@ std::shared_ptr<TableViewCell> RecipeDetailViewController::cellForRowAtIndexPath
       if (indexPath.row < static_cast<int>(recipeIngredients_.size())) {
         const Json& item = recipeIngredients_[indexPath.row];
         auto cell = std::make_shared<SupermarketCell>(false);
-        cell->indexPath = indexPath;
         cell->flagType = 1;
-        cell->title()->setText(stringForKey(item, "foodname"));
-        if (item.is_object() && item.contains("tags")) cell->setTags(item.at("tags"));
-        std::string id = stringForKey(item, "foodid");
-        auto icon = SuperMarket::iconPath(id);
-        if (icon && SuperMarket::isFreshPicture(*icon)) {
-          cell->showIcon(*icon);
-        } else {
-          cell->showSpinner();
-          superMarket_->getIconForIndexPath(indexPath, id);
-        }
+        cell->showItem(item, indexPath, *superMarket_);
         return cell;
       }
       auto cell = plain();

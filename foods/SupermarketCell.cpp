@@ -38,6 +38,20 @@ void SupermarketCell::showIcon(const std::filesystem::path& file) {
   }
 }
 
+void SupermarketCell::showItem(const Json& item, IndexPath at, SuperMarket& supermarket) {
+  indexPath = at;
+  title_->setText(stringForKey(item, "foodname"));
+  if (item.is_object() && item.contains("tags")) setTags(item.at("tags"));
+  std::string id = stringForKey(item, "foodid");
+  auto icon = SuperMarket::iconPath(id);
+  if (icon && SuperMarket::isFreshPicture(*icon)) {
+    showIcon(*icon);
+  } else {
+    showSpinner();
+    supermarket.getIconForIndexPath(at, id);
+  }
+}
+
 void SupermarketCell::showSpinner() {
   img_->setImage(nullptr);
   loading_->setHidden(false);

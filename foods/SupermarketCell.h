@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/Json.h"
+#include "foods/SuperMarket.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/IndexPath.h"
@@ -28,6 +29,8 @@ class SupermarketCell : public platform::ui::TableViewCell {
   // Shows the icon file, or the spinner when it gives no picture.
   void showIcon(const std::filesystem::path& file);
   void showSpinner();
+  // Name, tags and icon of a food item; a missing icon is asked of `supermarket` for `at`.
+  void showItem(const Json& item, platform::ui::IndexPath at, SuperMarket& supermarket);
   // The item's tags as buttons left to right; nothing for an empty list.
   void setTags(const Json& tags);
 
