@@ -18,6 +18,10 @@
 #include "platform/render/Image.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
+#include <httplib.h>
+
+#include <thread>
+
 #include "tests/foods/FoodServerFixture.h"
 
 namespace tavemo::test {
@@ -208,6 +212,66 @@ TEST_F(SuperMarketTest, UnsafeFoodIdsNeverBecomeFileNames) {
   EXPECT_EQ(recorder->iconsWrong[0], (IndexPath{0, 7}));
   for (const auto& entry : fs::recursive_directory_iterator(env.root()))
     EXPECT_EQ(entry.path().filename().string().find("x_"), std::string::npos) << entry.path();
+}
+
+}  // namespace
+}  // namespace tavemo::test
+
+namespace tavemo::test {
+namespace {
+
+// A server that answers every request with one fixed packet: for the server's messages.
+class CannedServer {
+ public:
+  explicit CannedServer(std::string body) {
+    server_.Get(".*", [body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json"); });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    // Bound and listening already: requests wait in the backlog until the loop accepts them.
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~CannedServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(SuperMarketTest, ServerMessagesAreShownWhateverTheStatus) {
+  market->setCIDAndUserInfo(18, {{{"tizhi", "A"}}});
+  market->start();
+  waitForAnswers(1);
+  ASSERT_GE(platform::http::ResponseCache::shared()->count(), 1u);
+
+  CannedServer notice(R"({"status": "failure", "msg": "服务维护中", "msg_type": "1"})");
+  Settings s = Settings::current();
+  s.requestEndpoint = notice.url();
+  Settings::setCurrent(s);
+  market->startSearchWithKeyword("菠菜");
+  waitForAnswers(2);
+  auto alert = driver.currentAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), "服务维护中");
+  ASSERT_EQ(alert->numberOfButtons(), 1);
+  EXPECT_EQ(alert->buttonTitleAtIndex(0), "我知道了");
+  EXPECT_EQ(recorder->errors, 1);
+  EXPECT_EQ(platform::http::ResponseCache::shared()->count(), 0u);
+  ASSERT_TRUE(driver.tapAlertButton("我知道了"));
+
+  CannedServer offer(R"({"status": "success", "data": [], "msg": "有新版本", "msg_type": "2", "msg_link": "http://example.com/new"})");
+  s.requestEndpoint = offer.url();
+  Settings::setCurrent(s);
+  market->startSearchWithKeyword("菠菜");
+  waitForAnswers(3);
+  EXPECT_EQ(recorder->lists.size(), 2u) << "a success still delivers its data";
+  ASSERT_TRUE(driver.currentAlert());
+  EXPECT_EQ(driver.currentAlert()->title(), "有新版本");
+  ASSERT_TRUE(driver.tapAlertButton("是"));
+  EXPECT_EQ(platform::ui::Application::shared().openedURLs(), std::vector<std::string>{"http://example.com/new"});
 }
 
 }  // namespace
