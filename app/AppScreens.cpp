@@ -2,6 +2,7 @@
 
 #include "constitution/ConstitutionScreens.h"
 #include "foods/FoodScreens.h"
+#include "shopping/ShoppingScreens.h"
 
 namespace tavemo {
 
@@ -9,7 +10,8 @@ platform::ui::ScreenRegistry& appScreens() {
   static platform::ui::ScreenRegistry registry = [] {
     platform::ui::ScreenRegistry r;
     // Each subsystem adds its screens; the login and registration screens join here.
-    for (auto registerScreens : {registerConstitutionScreens, registerFoodScreens}) registerScreens(r);
+    for (auto registerScreens : {registerConstitutionScreens, registerFoodScreens, registerShoppingScreens})
+      registerScreens(r);
     return r;
   }();
   return registry;

@@ -31,15 +31,6 @@ constexpr const char* kYijiDetailNotification = "pushtoYijiDetail";
 const Rect kUpdateGuideFrame{0, 20, 320, 460};
 const Rect kTitleViewFrame{0, 0, 200, 44};
 
-std::shared_ptr<Button> makeBarPictureButton(const Rect& frame, const std::string& picture, int tag) {
-  auto button = std::make_shared<Button>(ButtonType::Custom, frame);
-  button->setImage(Image::named(picture + ".png"));
-  button->setImage(Image::named(picture + "_active.png"), ControlStateHighlighted);
-  button->setExclusiveTouch(true);
-  button->setMultipleTouchEnabled(false);
-  button->setTag(tag);
-  return button;
-}
 }  // namespace
 
 BaseViewController::BaseViewController() : ViewController("BaseViewController") {}
@@ -83,6 +74,7 @@ void BaseViewController::viewDidLoad() {
       [](BaseViewController& self, const platform::Notification& n) { self.pushtoYijiDetail(n); });
 
   addNavigationBarButtons();
+  addShoppingCartButton();
   if (auto nav = navigationController()) nav->view()->setBackgroundPatternImage(Image::named("lightGrayBg.png"));
 
   // The title view: the lunar date centred on the bar.
@@ -109,6 +101,16 @@ void BaseViewController::addNavigationBarButtons() {
     if (auto old = bar->viewWithTag(button->tag()); old && old != bar) old->removeFromSuperview();
     bar->addSubview(button);
   }
+}
+
+void BaseViewController::addShoppingCartButton() {
+  const Rect bounds = view()->bounds();
+  auto cart = makeBarPictureButton({bounds.width - 68, bounds.height - 68, 56, 56}, "shopping_cart_entry",
+                                   kShoppingCartButtonTag);
+  cart->setAutoresizingMask(AutoresizingFlexibleLeftMargin | AutoresizingFlexibleTopMargin);
+  cart->addTarget(ControlEventTouchUpInside, action(&BaseViewController::openShoppingCart));
+  // Above the shelf, so it stays in reach however the shelf scrolls.
+  view()->addSubview(cart);
 }
 
 void BaseViewController::showUpdateGuide() {
@@ -174,6 +176,14 @@ void BaseViewController::openRelationManager() {
   if (!nav || !family) return;
   hideNavigationBarButtons();
   nav->pushViewController(family, true);
+}
+
+void BaseViewController::openShoppingCart() {
+  auto nav = navigationController();
+  auto list = appScreens().make("shopping", ScreenRequest{"", shared_from_this()});
+  if (!nav || !list) return;
+  hideNavigationBarButtons();
+  nav->pushViewController(list, true);
 }
 
 void BaseViewController::pushtoYijiDetail(const platform::Notification& notification) {

@@ -21,7 +21,7 @@ class TestEnvironment {
  public:
   struct Options {
     bool systemClock = false;
-    std::shared_ptr<platform::FileSystem> fileSystem;  // empty: the real one
+    std::shared_ptr<platform::FileSystem> fileSystem = nullptr;  // empty: the real one
     bool ownResources = false;  // resources in an empty "resources" folder under the root
   };
 

@@ -6,7 +6,7 @@
 namespace tavemo::picturegen {
 
 // Navigation bars and their buttons.
-enum class NavIcon { Back, More, Family, Close };
+enum class NavIcon { Back, More, Family, Close, Submit };
 void drawHeader(Canvas& c, Size s);
 void drawSceneHeader(Canvas& c, Size s);
 void drawNavButton(Canvas& c, Size s, NavIcon icon, bool active);
@@ -40,5 +40,14 @@ template <int Type, int Gender, int Number>
 void drawTizhiStrip(Canvas& c, Size s) {
   drawTizhiStripPicture(c, s, Type, Gender, Number);
 }
+
+// The shopping list: tick boxes, the toolbar's mark-all picture, the guide over an empty
+// list, the add screen's background and the main screen's shortcut to the list.
+void drawTodoBox(Canvas& c, Size s, bool checked);
+void drawTodoHistoryChecked(Canvas& c, Size s);
+void drawCheckAll(Canvas& c, Size s);
+void drawShoppingCartReadme(Canvas& c, Size s);
+void drawContentBackground(Canvas& c, Size s);
+void drawShoppingCartEntry(Canvas& c, Size s, bool active);
 
 }  // namespace tavemo::picturegen
