@@ -3,6 +3,7 @@
 #include "account/AccountScreens.h"
 #include "board/BoardScreens.h"
 #include "constitution/ConstitutionScreens.h"
+#include "foods/FoodScreens.h"
 #include "shopping/ShoppingScreens.h"
 
 namespace tavemo {
@@ -11,8 +12,8 @@ platform::ui::ScreenRegistry& appScreens() {
   static platform::ui::ScreenRegistry registry = [] {
     platform::ui::ScreenRegistry r;
     // Each subsystem adds its screens.
-    for (auto registerScreens :
-         {registerAccountScreens, registerConstitutionScreens, registerShoppingScreens, registerBoardScreens})
+    for (auto registerScreens : {registerAccountScreens, registerConstitutionScreens, registerShoppingScreens,
+                                 registerBoardScreens, registerFoodScreens})
       registerScreens(r);
     return r;
   }();
