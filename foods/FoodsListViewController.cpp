@@ -3,9 +3,9 @@
 #include "account/User.h"
 #include "foods/SupermarketCell.h"
 #include "foods/SupermarketDetailViewController.h"
+#include "foods/WaitingTableView.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/DeviceInfo.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/render/Image.h"
 #include "platform/render/TextMeasurer.h"
@@ -20,37 +20,13 @@ using namespace platform::ui;
 using platform::render::Font;
 using platform::render::Image;
 
-namespace {
 
-// The list's table, which also lets a driver wait for the answer, as a person waits.
-class FoodsTableView : public TableView {
- public:
-  FoodsTableView(const Rect& frame, std::weak_ptr<FoodsListViewController> owner)
-      : TableView(frame, TableViewStyle::Plain), owner_(std::move(owner)) {}
-  DriverActions driverActions() override {
-    DriverActions actions = TableView::driverActions();
-    std::weak_ptr<FoodsListViewController> owner = owner_;
-    actions.push_back({"wait for list", [owner](DriverInput& input, const std::string&) {
-                         auto screen = owner.lock();
-                         if (!screen) return false;
-                         platform::RunLoop::main().runUntil([&] { return !screen->isLoadingData(); }, 30);
-                         input.settle();
-                         return !screen->isLoadingData();
-                       }});
-    return actions;
-  }
-
- private:
-  std::weak_ptr<FoodsListViewController> owner_;
-};
-
-}  // namespace
-
-std::shared_ptr<FoodsListViewController> FoodsListViewController::create(int cid) {
-  return std::shared_ptr<FoodsListViewController>(new FoodsListViewController(cid));
+std::shared_ptr<FoodsListViewController> FoodsListViewController::create(int cid, bool openPicker) {
+  return std::shared_ptr<FoodsListViewController>(new FoodsListViewController(cid, openPicker));
 }
 
-FoodsListViewController::FoodsListViewController(int cid) : cid_(cid), supermarket_(SuperMarket::create()) {
+FoodsListViewController::FoodsListViewController(int cid, bool openPicker)
+    : cid_(cid), supermarket_(SuperMarket::create()), openPicker_(openPicker) {
   setTitle(platform::localizedString(titleKey(cid)));
 }
 
@@ -72,8 +48,11 @@ void FoodsListViewController::loadView() {
   auto root = std::make_shared<View>(frameFromContainer());
   root->setBackgroundColor(Color::white());
   root->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-  auto table = std::make_shared<FoodsTableView>(
-      root->bounds(), std::dynamic_pointer_cast<FoodsListViewController>(shared_from_this()));
+  std::weak_ptr<FoodsListViewController> weak = std::dynamic_pointer_cast<FoodsListViewController>(shared_from_this());
+  auto table = std::make_shared<WaitingTableView>(root->bounds(), [weak] {
+    auto screen = weak.lock();
+    return screen && screen->isLoadingData();
+  });
   table->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
   root->addSubview(table);
   adoptTableView(table);
@@ -92,12 +71,15 @@ void FoodsListViewController::viewDidLoad() {
   moreJuhua_->setTag(999);
   moreJuhua_->setCenter({113, 25});
   moreJuhua_->setHidden(true);
-  if (!user->getBelovedList().empty()) {
-    requestSuperMarketData();
-  } else {
-    noPeople_ = true;
-    tableView()->reloadData();
-  }
+  peoplePicker_ = std::make_unique<PeoplePickerDataSource>(std::static_pointer_cast<PeoplePickerDelegate>(self));
+  if (!user->getBelovedList().empty()) requestSuperMarketData();
+  if (user->getBelovedList().empty() || openPicker_) peoplePicker_->open();
+  tableView()->reloadData();
+}
+
+void FoodsListViewController::peoplePickerConfirm() {
+  showpage_ = 0;
+  requestSuperMarketData();
 }
 
 void FoodsListViewController::requestSuperMarketData() {
@@ -108,47 +90,50 @@ void FoodsListViewController::requestSuperMarketData() {
 }
 
 int FoodsListViewController::numberOfSectionsInTableView(TableView&) {
-  if (noPeople_) return 1;
-  if (isLoadingData_ && listDataSource_.empty()) return 1;
-  return static_cast<int>(listDataSource_.size());
+  if (showsSpinner()) return kFirstListSection + 1;
+  return kFirstListSection + static_cast<int>(listDataSource_.size());
 }
 
 int FoodsListViewController::numberOfRowsInSection(TableView&, int section) {
-  if (noPeople_) return 1;
-  if (isLoadingData_ && listDataSource_.empty()) return 1;
-  const Json& items = listDataSource_[section]["items"];
+  if (section < kFirstListSection) return peoplePicker_->numberOfRowsInSection(section);
+  if (peoplePicker_->isShowed()) return 0;
+  if (showsSpinner()) return 1;
+  const Json& items = listDataSource_[listSection(section)]["items"];
   int rows = items.is_array() ? static_cast<int>(items.size()) : 0;
-  if (section == 0 && isLast_ == 0) ++rows;
+  if (listSection(section) == 0 && isLast_ == 0) ++rows;
   return rows;
 }
 
 bool FoodsListViewController::isMoreRow(IndexPath indexPath) const {
-  if (indexPath.section != 0 || isLast_ != 0 || listDataSource_.empty()) return false;
+  if (listSection(indexPath.section) != 0 || isLast_ != 0 || listDataSource_.empty()) return false;
   const Json& items = listDataSource_[0]["items"];
   return items.is_array() && indexPath.row == static_cast<int>(items.size());
 }
 
 const Json* FoodsListViewController::itemAt(IndexPath indexPath) const {
-  if (indexPath.section >= static_cast<int>(listDataSource_.size())) return nullptr;
-  const Json& items = listDataSource_[indexPath.section]["items"];
+  int section = listSection(indexPath.section);
+  if (section < 0 || section >= static_cast<int>(listDataSource_.size())) return nullptr;
+  const Json& items = listDataSource_[section]["items"];
   if (!items.is_array() || indexPath.row >= static_cast<int>(items.size())) return nullptr;
   return &items[indexPath.row];
 }
 
 std::optional<double> FoodsListViewController::heightForRowAtIndexPath(TableView&, IndexPath indexPath) {
+  if (indexPath.section < kFirstListSection) return peoplePicker_->heightForRowAtIndexPath(indexPath);
   if (isMoreRow(indexPath)) return listDataSource_[0]["items"].size() > 1 ? 50 : 80;
   return SupermarketCell::kHeight;
 }
 
 std::optional<double> FoodsListViewController::heightForHeaderInSection(TableView&, int section) {
-  if (noPeople_ || (isLoadingData_ && listDataSource_.empty())) return 0;
+  if (section < kFirstListSection || peoplePicker_->isShowed() || showsSpinner()) return 0;
   return 40;
 }
 
 std::shared_ptr<View> FoodsListViewController::viewForHeaderInSection(TableView&, int section) {
-  if (noPeople_ || (isLoadingData_ && listDataSource_.empty()) || section >= static_cast<int>(listDataSource_.size()))
+  if (section < kFirstListSection || peoplePicker_->isShowed() || showsSpinner() ||
+      listSection(section) >= static_cast<int>(listDataSource_.size()))
     return nullptr;
-  const Json& info = listDataSource_[section]["section"];
+  const Json& info = listDataSource_[listSection(section)]["section"];
   std::string title = stringForKey(info, "title");
   std::string color = stringForKey(info, "color");
   auto header = std::make_shared<View>(Rect{0, 0, 320, 40});
@@ -174,17 +159,14 @@ std::shared_ptr<View> FoodsListViewController::viewForHeaderInSection(TableView&
 }
 
 std::shared_ptr<TableViewCell> FoodsListViewController::cellForRowAtIndexPath(TableView& tableView, IndexPath indexPath) {
-  if (noPeople_ || (isLoadingData_ && listDataSource_.empty())) {
+  if (indexPath.section < kFirstListSection) return peoplePicker_->cellForRowAtIndexPath(indexPath);
+  if (showsSpinner()) {
     auto cell = std::make_shared<TableViewCell>();
     cell->setSelectionStyle(TableViewCellSelectionStyle::None);
-    if (noPeople_) {
-      cell->textLabel()->setText(platform::localizedString("PeoplePickerDataSource.msg2"));
-    } else {
-      auto spinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
-      spinner->setCenter({160, 40});
-      spinner->startAnimating();
-      cell->contentView()->addSubview(spinner);
-    }
+    auto spinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
+    spinner->setCenter({160, 40});
+    spinner->startAnimating();
+    cell->contentView()->addSubview(spinner);
     return cell;
   }
   if (isMoreRow(indexPath)) {
@@ -201,14 +183,18 @@ std::shared_ptr<TableViewCell> FoodsListViewController::cellForRowAtIndexPath(Ta
   const Json* item = itemAt(indexPath);
   auto cell = std::make_shared<SupermarketCell>(indexPath.row == 0);
   if (!item) return cell;
-  cell->flagType = std::atoi(stringForKey(listDataSource_[indexPath.section]["section"], "color").c_str());
+  cell->flagType = std::atoi(stringForKey(listDataSource_[listSection(indexPath.section)]["section"], "color").c_str());
   cell->showItem(*item, indexPath, *supermarket_);
   return cell;
 }
 
 void FoodsListViewController::didSelectRowAtIndexPath(TableView& tableView, IndexPath indexPath) {
+  if (indexPath.section < kFirstListSection) {
+    peoplePicker_->didSelectRowAtIndexPath(tableView, indexPath);
+    return;
+  }
   tableView.deselectRowAtIndexPath(indexPath, true);
-  if (noPeople_ || isLoadingData_) return;
+  if (isLoadingData_) return;
   if (isMoreRow(indexPath)) {
     moreJuhua_->setHidden(false);
     moreJuhua_->startAnimating();
@@ -245,10 +231,7 @@ void FoodsListViewController::supermarketConnectionError(const platform::http::E
   isLoadingData_ = false;
   moreJuhua_->stopAnimating();
   moreJuhua_->setHidden(true);
-  auto alert = std::make_shared<AlertView>(platform::localizedString("networkError"), "",
-                                           std::weak_ptr<AlertViewDelegate>(),
-                                           platform::localizedString("cancelButtonTitle.iSee"), std::vector<std::string>{});
-  alert->show();
+  showNetworkErrorAlert();
   listDataSource_ = Json::array();
   isLast_ = 1;
   tableView()->reloadData();

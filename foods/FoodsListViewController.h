@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/Json.h"
+#include "foods/PeoplePickerDataSource.h"
 #include "foods/SuperMarket.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/TableScreen.h"
@@ -13,9 +14,11 @@ namespace tavemo {
 
 class FoodsListViewController : public platform::ui::TableScreen,
                                 public SuperMarketDelegate,
-                                public SuperMarketIconDownloadDelegate {
+                                public SuperMarketIconDownloadDelegate,
+                                public PeoplePickerDelegate {
  public:
-  static std::shared_ptr<FoodsListViewController> create(int cid);
+  // `openPicker`: the people picker opens as the screen loads.
+  static std::shared_ptr<FoodsListViewController> create(int cid, bool openPicker = false);
   ~FoodsListViewController() override;
 
   int cid() const { return cid_; }
@@ -28,6 +31,9 @@ class FoodsListViewController : public platform::ui::TableScreen,
   static std::string titleKey(int cid);
   static std::string headerPicture(int cid);
   static constexpr const char* kMoreText = "查看更多";
+  // The picker's sections come first; the list's sections follow.
+  static constexpr int kFirstListSection = PeoplePickerDataSource::kSections;
+  PeoplePickerDataSource& peoplePicker() { return *peoplePicker_; }
 
   void loadView() override;
   void viewDidLoad() override;
@@ -46,9 +52,14 @@ class FoodsListViewController : public platform::ui::TableScreen,
   void supermarketReceiveListData(const Json& data) override;
   void supermarketConnectionError(const platform::http::Error* error) override;
   void supermarketDownloadIconDone(platform::ui::IndexPath indexPath) override;
+  void peoplePickerConfirm() override;
+  std::shared_ptr<platform::ui::TableView> getTableView() override { return tableView(); }
 
  private:
-  explicit FoodsListViewController(int cid);
+  FoodsListViewController(int cid, bool openPicker);
+  bool showsSpinner() const { return isLoadingData_ && listDataSource_.empty(); }
+  // The list section shown at a table section, or -1 for the picker's.
+  int listSection(int section) const { return section - kFirstListSection; }
   bool isMoreRow(platform::ui::IndexPath indexPath) const;
   const Json* itemAt(platform::ui::IndexPath indexPath) const;
   void pushToDetail(platform::ui::IndexPath indexPath);
@@ -59,7 +70,8 @@ class FoodsListViewController : public platform::ui::TableScreen,
   bool isLoadingData_ = false;
   int isLast_ = 1;
   int showpage_ = 0;
-  bool noPeople_ = false;
+  bool openPicker_;
+  std::unique_ptr<PeoplePickerDataSource> peoplePicker_;
   std::shared_ptr<platform::ui::ActivityIndicatorView> moreJuhua_;
 };
 

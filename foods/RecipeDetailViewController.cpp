@@ -26,14 +26,6 @@ Json listFor(const Json& recipe, const char* key) {
   return value && value->is_array() ? *value : Json::array();
 }
 
-// The last path component of a URL, when it can be a file name.
-std::optional<std::string> cacheName(const std::string& url) {
-  auto slash = url.rfind('/');
-  std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
-  if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos) return std::nullopt;
-  return name;
-}
-
 }  // namespace
 
 std::shared_ptr<RecipeDetailViewController> RecipeDetailViewController::create(const Json& recipe) {
@@ -66,6 +58,13 @@ std::string RecipeDetailViewController::pictureURL(const Json& reference) {
          stringForKey(reference, "file_ext");
 }
 
+std::optional<fs::path> RecipeDetailViewController::cacheFileFor(const std::string& url) {
+  auto slash = url.rfind('/');
+  std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
+  if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos) return std::nullopt;
+  return picturesFolder() / name;
+}
+
 fs::path RecipeDetailViewController::picturesFolder() { return platform::AppFolders::current().caches / "recipesIcons"; }
 
 std::vector<RecipeDetailViewController::Section> RecipeDetailViewController::sections() const {
@@ -81,9 +80,9 @@ void RecipeDetailViewController::viewDidLoad() {
       std::dynamic_pointer_cast<SuperMarketIconDownloadDelegate>(shared_from_this()));
   tableView()->setSeparatorStyle(TableViewCellSeparatorStyle::None);
   recipeImageView_ = std::make_shared<ImageView>();
-  auto name = cacheName(imageURL_);
-  if (!name) return;
-  fs::path file = picturesFolder() / *name;
+  auto cached = cacheFileFor(imageURL_);
+  if (!cached) return;
+  fs::path file = *cached;
   if (fs::exists(file)) {
     showPicture(file);
     return;

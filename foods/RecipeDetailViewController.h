@@ -28,6 +28,9 @@ class RecipeDetailViewController : public platform::ui::TableScreen, public Supe
   // The picture reference's URL: file_path + file_name + "." + file_ext.
   static std::string pictureURL(const Json& reference);
   static std::filesystem::path picturesFolder();
+  // The cache file of a picture URL: its last path component in the folder; nothing when that
+  // cannot be a file name.
+  static std::optional<std::filesystem::path> cacheFileFor(const std::string& url);
 
   // The sections shown, in order.
   std::vector<Section> sections() const;

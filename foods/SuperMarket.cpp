@@ -9,6 +9,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/StringTable.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/ResponseCache.h"
 #include "platform/ui/Application.h"
@@ -192,6 +193,17 @@ void SuperMarket::loadImg(const fs::path& folder, const std::string& url, const 
   };
   queue_->addRequest(std::move(request), std::move(callbacks));
   queue_->go();
+}
+
+}  // namespace tavemo
+
+namespace tavemo {
+
+void showNetworkErrorAlert() {
+  auto alert = std::make_shared<platform::ui::AlertView>(
+      platform::localizedString("networkError"), "", std::weak_ptr<platform::ui::AlertViewDelegate>(),
+      platform::localizedString("cancelButtonTitle.iSee"), std::vector<std::string>{});
+  alert->show();
 }
 
 }  // namespace tavemo

@@ -16,6 +16,9 @@
 
 namespace tavemo {
 
+// The "networkError" alert the food and recipe screens show for a failed request.
+void showNetworkErrorAlert();
+
 class SuperMarket : public std::enable_shared_from_this<SuperMarket>, public platform::ui::AlertViewDelegate {
  public:
   static std::shared_ptr<SuperMarket> create();

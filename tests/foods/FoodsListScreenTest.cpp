@@ -13,6 +13,7 @@ namespace tavemo::test {
 namespace {
 
 using namespace platform::ui;
+constexpr int kList = FoodsListViewController::kFirstListSection;
 
 class FoodsListScreenTest : public FoodServerFixture {
  protected:
@@ -53,9 +54,9 @@ TEST_F(FoodsListScreenTest, ListPagesThroughTheMoreRowAndOpensTheDetail) {
 
   auto table = screen->tableView();
   std::size_t firstPage = screen->listDataSource()[0]["items"].size();
-  IndexPath more{0, static_cast<int>(firstPage)};
+  IndexPath more{kList, static_cast<int>(firstPage)};
   EXPECT_EQ(table->rectForRowAtIndexPath(more).height, 50);
-  EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).height, 80);
+  EXPECT_EQ(table->rectForRowAtIndexPath({kList, 0}).height, 80);
   ASSERT_TRUE(driver.tapRow(*table, more));
   EXPECT_EQ(screen->showpage(), 1);
   ASSERT_TRUE(waitFor([&] { return !screen->isLoadingData(); }));
@@ -63,7 +64,7 @@ TEST_F(FoodsListScreenTest, ListPagesThroughTheMoreRowAndOpensTheDetail) {
   EXPECT_GT(screen->listDataSource()[0]["items"].size(), firstPage) << "page 1 appended";
 
   std::string name = stringForKey(screen->listDataSource()[0]["items"][0], "foodname");
-  ASSERT_TRUE(driver.tapRow(*table, {0, 0}));
+  ASSERT_TRUE(driver.tapRow(*table, {kList, 0}));
   driver.advance(1);
   auto detail = std::dynamic_pointer_cast<SupermarketDetailViewController>(driver.visibleViewController());
   ASSERT_TRUE(detail);
@@ -76,10 +77,10 @@ TEST_F(FoodsListScreenTest, IconsArriveInTheirRows) {
   signIn("A", true);
   auto screen = open(19);
   ASSERT_TRUE(waitFor([&] { return !screen->isLoadingData(); }));
-  auto cell = std::dynamic_pointer_cast<SupermarketCell>(screen->tableView()->cellForRowAtIndexPath({0, 0}));
+  auto cell = std::dynamic_pointer_cast<SupermarketCell>(screen->tableView()->cellForRowAtIndexPath({kList, 0}));
   ASSERT_TRUE(cell);
   ASSERT_TRUE(waitFor([&] {
-    auto c = std::dynamic_pointer_cast<SupermarketCell>(screen->tableView()->cellForRowAtIndexPath({0, 0}));
+    auto c = std::dynamic_pointer_cast<SupermarketCell>(screen->tableView()->cellForRowAtIndexPath({kList, 0}));
     return c && c->img()->image() != nullptr;
   }));
 }
@@ -93,7 +94,7 @@ TEST_F(FoodsListScreenTest, FailedAnswerAlertsAndEmptiesTheList) {
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->title(), platform::localizedString("networkError"));
   EXPECT_TRUE(screen->listDataSource().empty());
-  EXPECT_EQ(screen->tableView()->numberOfSections(), 0);
+  EXPECT_EQ(screen->tableView()->numberOfSections(), kList) << "only the picker's sections";
 }
 
 TEST_F(FoodsListScreenTest, NobodyChosenSendsNothing) {
