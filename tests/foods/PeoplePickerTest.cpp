@@ -59,6 +59,7 @@ TEST_F(PeoplePickerTest, TicksSavesAndNamesWhoCannotBeChosen) {
   addMember("8", "爸爸", "C", "1,6", "0");
   addMember("9", "小明", "N", "", "0");
   auto screen = openPicker();
+  ASSERT_TRUE(waitFor([&] { return !screen->isLoadingData(); })) << "the first answer, for me and 妈妈";
   auto& picker = screen->peoplePicker();
   auto table = screen->tableView();
   ASSERT_TRUE(picker.isShowed());
