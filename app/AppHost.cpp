@@ -6,6 +6,7 @@
 
 #include "app/AppDelegate.h"
 #include "constitution/ConstitutionScreens.h"
+#include "family/FamilyScreens.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -107,7 +108,7 @@ int AppHost::runTour() {
   deliverEvents();
   // Each subsystem offers its screens by name; the tour opens them without knowing them.
   platform::ui::ScreenRegistry screens;
-  for (auto registerScreens : {registerConstitutionScreens}) registerScreens(screens);
+  for (auto registerScreens : {registerConstitutionScreens, registerFamilyScreens}) registerScreens(screens);
   platform::ui::UIDriver driver(delegate_->window());
   platform::ui::DriverScriptRunner runner(driver, screens, {options_.tourFolder, options_.scale});
   runner.setPictureCallback([](const std::filesystem::path& file) {
