@@ -55,6 +55,8 @@ void RelationFormViewController::viewDidLoad() {
   datePicker_->setMinimumDate(RelationForm::yearsBefore(now, 100));
   datePicker_->setMaximumDate(RelationForm::yearsBefore(now, 16));
   datePicker_->setDate(initialDate_);
+  // Kept against the bottom while the keyboard comes and goes.
+  datePicker_->setAutoresizingMask(AutoresizingFlexibleTopMargin | AutoresizingFlexibleWidth);
   datePicker_->setHidden(true);
   datePicker_->addTarget(ControlEventValueChanged, [weak = weakSelf<RelationFormViewController>()](Control&) {
     if (auto self = weak.lock()) self->showBirthday();
@@ -66,6 +68,7 @@ void RelationFormViewController::viewDidLoad() {
   placePicker_->setReloadsLaterComponents(true);
   placePicker_->setDataSource(weakSelf<RelationFormViewController>());
   placePicker_->setDelegate(weakSelf<RelationFormViewController>());
+  placePicker_->setAutoresizingMask(AutoresizingFlexibleTopMargin | AutoresizingFlexibleWidth);
   placePicker_->setHidden(true);
   view()->addSubview(placePicker_);
   placePicker_->reloadAllComponents();
