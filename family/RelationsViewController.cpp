@@ -48,6 +48,7 @@ RelationsViewController::~RelationsViewController() = default;
 void RelationsViewController::viewDidLoad() {
   setTitle("家人朋友管理");
   tableView()->setContentInset({0, 0, 50, 0});
+  normalBackground_ = tableView()->backgroundColor();
   navigationItem()->setLeftBarButtonItem(BarButtonItem::withTitle("返回", BarButtonItemStyle::Bordered,
                                                                    [weak = weakSelf<RelationsViewController>()](BarButtonItem&) {
                                                                      if (auto self = weak.lock()) self->goBack();
@@ -71,7 +72,9 @@ void RelationsViewController::reload() {
   isNew_ = untested && noProfile;
   isNewButNotTested_ = untested && !noProfile;
   isNewButTested_ = !untested && noProfile;
-  if (isNew_ || isNewButNotTested_ || isNewButTested_) tableView()->setBackgroundColor(Color::rgb(240, 240, 240));
+  // Gray while the own profile is unfinished; back to the usual look once it is done.
+  tableView()->setBackgroundColor(isNew_ || isNewButNotTested_ || isNewButTested_ ? Color::rgb(240, 240, 240)
+                                                                                 : normalBackground_);
   tableView()->reloadData();
 }
 

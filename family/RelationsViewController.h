@@ -61,6 +61,7 @@ class RelationsViewController : public platform::ui::TableScreen, public AddRela
   bool isNew_ = false;
   bool isNewButNotTested_ = false;
   bool isNewButTested_ = false;
+  platform::ui::Color normalBackground_ = platform::ui::Color::white();
 };
 
 }  // namespace tavemo
