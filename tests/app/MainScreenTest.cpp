@@ -1,4 +1,5 @@
 #include "app/BaseViewController.h"
+#include "family/RelationsViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -168,9 +169,14 @@ TEST_F(MainScreenTest, TheTitleIsTodaysLunarDateAndTheBarCarriesTheTwoTaggedButt
   EXPECT_TRUE(driver.isVisible(*more));
   EXPECT_TRUE(more->isExclusiveTouch());
   EXPECT_EQ(mainScreen()->navigationController()->view()->backgroundPatternImage()->name(), "lightGrayBg.png");
-  // Nothing is opened until the family and More screens exist.
+  // The family button pushes the family list.
   EXPECT_TRUE(driver.tap(family));
-  EXPECT_EQ(mainScreen()->navigationController()->viewControllers().size(), 1u);
+  driver.advance(ViewController::kTransitionDuration);
+  auto nav = mainScreen()->navigationController();
+  ASSERT_EQ(nav->viewControllers().size(), 2u);
+  EXPECT_TRUE(std::dynamic_pointer_cast<RelationsViewController>(nav->viewControllers().back()));
+  nav->popToRootViewControllerAnimated(false);
+  driver.settle();
 
   // A pushed screen's bar has them faded out; the main screen's appearance fades them back.
   mainScreen()->hideNavigationBarButtons();
