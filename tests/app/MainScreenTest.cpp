@@ -1,5 +1,4 @@
 #include "app/BaseViewController.h"
-#include "family/RelationsViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +17,7 @@
 #include "app/NavigationButtons.h"
 #include "app/WelcomeViewController.h"
 #include "board/Date.h"
+#include "family/RelationsViewController.h"
 #include "net/Settings.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/NotificationCenter.h"
