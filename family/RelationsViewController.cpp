@@ -104,11 +104,8 @@ std::shared_ptr<TableViewCell> RelationsViewController::cellForRowAtIndexPath(Ta
       centredPicture(person->tizhi() + "SPoint.png", "point_highlighted.png", {20, 25}));
   cell->detailTextLabel()->setText(Tizhi::tizhiNameByTizhi(person->tizhi()).value_or(""));
   cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
-  if (isNew_ && indexPath.row == 0) {
-    auto background = std::make_shared<View>();
-    background->setBackgroundColor(Color::white());
-    cell->setBackgroundView(background);
-  }
+  // The cell's own colour, under its disclosure indicator.
+  if (isNew_ && indexPath.row == 0) cell->setBackgroundColor(Color::white());
   return cell;
 }
 
