@@ -78,6 +78,10 @@ void RelationsViewController::reload() {
   tableView()->reloadData();
 }
 
+void RelationsViewController::push(const std::shared_ptr<ViewController>& screen, bool animated) {
+  if (auto nav = navigationController()) nav->pushViewController(screen, animated);
+}
+
 void RelationsViewController::goBack() {
   // The board asks for its data again when it exists; until then the list only leaves.
   if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
@@ -150,7 +154,7 @@ void RelationsViewController::selectMember(const std::shared_ptr<Relations>& mem
   detail->setIsRelation(true);
   detail->setUid(user_->uid_int());
   detail->setRid(static_cast<int>(intValue(member->rid())));
-  navigationController()->pushViewController(detail, true);
+  push(detail, true);
 }
 
 void RelationsViewController::selectUser() {
@@ -162,7 +166,7 @@ void RelationsViewController::selectUser() {
   detail->setIsRelation(false);
   detail->setUid(user_->uid_int());
   detail->setRid(-1);
-  navigationController()->pushViewController(detail, true);
+  push(detail, true);
   if (isNewButNotTested_) {
     detail->setQuitTestAlertMessage("需要完成自己的体质测试，才能正常使用。");
     showFamilyAlert(kTestFirstTitle, kTestFirstMessage, "返回", {"开始测试"},
@@ -212,7 +216,7 @@ void RelationsViewController::ARAddRelationSuccess(const PersonData& personData,
   const bool needsTest = !isRelation && !isNewButTested_;
   if (needsTest) detail->setQuitTestAlertMessage("需要完成自己的体质测试，才能继续使用。");
   ARQuit(view);
-  navigationController()->pushViewController(detail, false);
+  push(detail, false);
   if (needsTest)
     showFamilyAlert("提示", kTestFirstMessage, "返回", {"开始测试"}, std::static_pointer_cast<AlertViewDelegate>(detail),
                     RelationsDetailViewController::kStartTestTag);

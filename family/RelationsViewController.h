@@ -55,6 +55,7 @@ class RelationsViewController : public platform::ui::TableScreen, public AddRela
   void presentForm(PersonData personData, bool isRelation, const std::string& nameTitle,
                    const std::string& namePlaceHolder);
   void goBack();
+  void push(const std::shared_ptr<platform::ui::ViewController>& screen, bool animated);
 
   std::shared_ptr<User> user_;
   std::vector<std::shared_ptr<Relations>> members_;
