@@ -1,5 +1,7 @@
 #include "family/RelationsViewController.h"
 
+#include "app/BaseViewController.h"
+#include "board/YijiBoardViewController.h"
 #include "constitution/Tizhi.h"
 #include "family/AddRelationViewController.h"
 #include "family/FamilyAlert.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "scenes/MainSceneViewController.h"
 
 namespace tavemo {
 
@@ -83,8 +86,14 @@ void RelationsViewController::push(const std::shared_ptr<ViewController>& screen
 }
 
 void RelationsViewController::goBack() {
-  // The board asks for its data again when it exists; until then the list only leaves.
-  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+  auto nav = navigationController();
+  if (!nav) return;
+  // People may have changed: the board under the main screen asks for its data again.
+  for (const auto& screen : nav->viewControllers())
+    if (auto main = std::dynamic_pointer_cast<BaseViewController>(screen))
+      if (auto scenes = main->mainSceneViewController())
+        if (auto board = scenes->yijiBoardController()) board->reloadYiJiBoardData();
+  nav->popViewControllerAnimated(true);
 }
 
 int RelationsViewController::numberOfRowsInSection(TableView&, int section) {

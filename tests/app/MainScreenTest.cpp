@@ -175,8 +175,10 @@ TEST_F(MainScreenTest, TheTitleIsTodaysLunarDateAndTheBarCarriesTheTwoTaggedButt
   auto nav = mainScreen()->navigationController();
   ASSERT_EQ(nav->viewControllers().size(), 2u);
   EXPECT_TRUE(std::dynamic_pointer_cast<RelationsViewController>(nav->viewControllers().back()));
-  nav->popToRootViewControllerAnimated(false);
-  driver.settle();
+  // Its "返回" leads back to the main screen.
+  EXPECT_TRUE(driver.tapText("返回"));
+  driver.advance(ViewController::kTransitionDuration);
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
 
   // A pushed screen's bar has them faded out; the main screen's appearance fades them back.
   mainScreen()->hideNavigationBarButtons();
