@@ -62,6 +62,9 @@ TEST_F(NewUserPathTest, OwnProfileAndTestThenMotherAddedAndTested) {
   EXPECT_EQ(user["birthday"], "19900504");
   EXPECT_EQ(user["gender"], "2");
   EXPECT_EQ(user["tizhi"], ownType);
+  EXPECT_EQ(user["city"], "GPS定位");
+  EXPECT_EQ(user["province"], "GPS定位");
+  EXPECT_EQ(user["has_local_change"], "1");
   EXPECT_EQ(stored("exam", {{"uid", "42"}, {"rid", "-1"}})["tizhi"], ownType);
 
   nav_->popToRootViewControllerAnimated(false);
