@@ -9,6 +9,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/render/Image.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/shell/WindowShell.h"
@@ -39,7 +40,8 @@ const std::map<std::string, platform::ui::Key> kKeys = {
 }  // namespace
 
 AppHost::AppHost(Options options) : options_(std::move(options)) {}
-AppHost::~AppHost() = default;
+// Whatever way the host ends, the preferences set in this run are on the disk.
+AppHost::~AppHost() { platform::UserDefaults::synchronizeStandard(); }
 
 void AppHost::launch() {
   platform::AppFolders::current().create();

@@ -7,6 +7,8 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 
 namespace platform::http {
 
@@ -14,11 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex gSharedMutex;
-std::shared_ptr<ResponseCache>& sharedSlot() {
-  static std::shared_ptr<ResponseCache> slot;
-  return slot;
-}
+// The environment's shared cache, replaced when the folders change.
+struct SharedCache {
+  std::mutex mutex;
+  std::shared_ptr<ResponseCache> cache;
+};
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS response ("
@@ -61,19 +63,18 @@ std::string columnText(sqlite3_stmt* stmt, int column) {
 }  // namespace
 
 std::shared_ptr<ResponseCache> ResponseCache::shared() {
-  fs::path file = AppFolders::current().caches / kFileName;
-  std::lock_guard<std::mutex> lock(gSharedMutex);
-  auto& slot = sharedSlot();
-  if (!slot || slot->file() != file) slot = std::make_shared<ResponseCache>(file);
-  return slot;
+  Environment& env = Environment::current();
+  fs::path file = env.folders().caches / kFileName;
+  auto slot = env.object<SharedCache>();
+  std::lock_guard<std::mutex> lock(slot->mutex);
+  if (!slot->cache || slot->cache->file() != file) slot->cache = std::make_shared<ResponseCache>(file);
+  return slot->cache;
 }
 
-void ResponseCache::resetShared() {
-  std::lock_guard<std::mutex> lock(gSharedMutex);
-  sharedSlot().reset();
-}
+void ResponseCache::resetShared() { Environment::current().setObject<SharedCache>(nullptr); }
 
-ResponseCache::ResponseCache(fs::path file) : file_(std::move(file)) {}
+ResponseCache::ResponseCache(fs::path file)
+    : file_(std::move(file)), files_(Environment::current().fileSystem()) {}
 
 ResponseCache::~ResponseCache() { close(); }
 
@@ -89,7 +90,7 @@ void ResponseCache::close() {
 bool ResponseCache::open() {
   if (db_) return true;
   std::error_code ec;
-  fs::create_directories(file_.parent_path(), ec);
+  files_->createDirectories(file_.parent_path(), ec);
   int code = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
   if (code != SQLITE_OK) {
@@ -109,7 +110,7 @@ bool ResponseCache::open() {
 bool ResponseCache::rebuild() {
   close();
   std::error_code ec;
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(file_.string() + suffix, ec);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) files_->remove(file_.string() + suffix, ec);
   int code = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
   if (code == SQLITE_OK) {

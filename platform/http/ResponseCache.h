@@ -14,6 +14,10 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace platform {
+class FileSystem;
+}
+
 namespace platform::http {
 
 class ResponseCache {
@@ -49,6 +53,7 @@ class ResponseCache {
   sqlite3_stmt* prepared(sqlite3_stmt*& slot, const char* sql);
 
   std::filesystem::path file_;
+  std::shared_ptr<FileSystem> files_;  // of the environment it was made in
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* lookup_ = nullptr;

@@ -1,3 +1,4 @@
+#include "platform/foundation/Environment.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -16,7 +17,11 @@
 namespace platform::ui {
 
 namespace {
-Window* gKeyWindow = nullptr;
+// The environment's key window.
+struct KeyWindow {
+  Window* window = nullptr;
+};
+Window*& keyWindowSlot() { return platform::Environment::current().object<KeyWindow>()->window; }
 
 double now() { return std::chrono::duration<double>(Clock::currentTime().time_since_epoch()).count(); }
 
@@ -26,13 +31,14 @@ double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 Window::Window(const Rect& frame) : View(frame) { setBackgroundColor(Color::black()); }
 
 Window::~Window() {
-  if (gKeyWindow == this) gKeyWindow = nullptr;
+  if (auto slot = platform::Environment::current().find<KeyWindow>(); slot && slot->window == this)
+    slot->window = nullptr;
 }
 
-Window* Window::keyWindow() { return gKeyWindow; }
+Window* Window::keyWindow() { return keyWindowSlot(); }
 
 void Window::makeKeyAndVisible() {
-  gKeyWindow = this;
+  keyWindowSlot() = this;
   repairLinks();
   if (visible_) return;
   visible_ = true;

@@ -28,11 +28,11 @@ std::pair<std::uint32_t, std::uint32_t> pngSize(const fs::path& file) {
 }
 
 TEST(HeadlessTourTest, WithoutADisplayTheAppWalksItsScriptAndPrintsEachPicture) {
-  test::TempAppFolder folder;
-  fs::path tour = folder.root() / "tour";
-  fs::path printed = folder.root() / "printed.txt";
-  fs::path errors = folder.root() / "errors.txt";
-  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY TAVEMO_HOME='" + (folder.root() / "home").string() + "' '" +
+  test::TestEnvironment env;
+  fs::path tour = env.root() / "tour";
+  fs::path printed = env.root() / "printed.txt";
+  fs::path errors = env.root() / "errors.txt";
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY TAVEMO_HOME='" + (env.root() / "home").string() + "' '" +
                         std::string(TAVEMO_APP_BINARY) + "' --tour-folder '" + tour.string() + "' > '" +
                         printed.string() + "' 2> '" + errors.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << test::readFile(errors);

@@ -77,12 +77,9 @@ class ShelvedAppDelegate : public AppDelegate {
 class MainScreenTest : public ::testing::Test {
  protected:
   MainScreenTest() {
-    Application::shared().resetForTesting();
     Application::shared().setDeliversDeviceToken(false);
-    Animator::shared().reset();
-    User::resetInstanceForTesting();
     server::LocalServer::Options options;
-    options.dataDir = folder.root() / "server";
+    options.dataDir = env.root() / "server";
     options.answerFault = [this](const std::string& method) {
       std::lock_guard<std::mutex> lock(mutex);
       ++requests[method];
@@ -104,11 +101,6 @@ class MainScreenTest : public ::testing::Test {
       delegate->syncUpProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
     platform::RunLoop::main().advance(10);
     delegate.reset();
-    Application::shared().resetForTesting();
-    Animator::shared().reset();
-    User::resetInstanceForTesting();
-    Settings::resetCurrent();
-    platform::DeviceInfo::resetCurrent();
   }
 
   // An app older than the server's current version is offered the update.
@@ -144,8 +136,7 @@ class MainScreenTest : public ::testing::Test {
     defaults->synchronize();
   }
 
-  test::TempAppFolder folder;
-  test::ManualClockScope clock;
+  test::TestEnvironment env;
   std::mutex mutex;
   std::map<std::string, int> requests;
   std::unique_ptr<server::LocalServer> server;
@@ -227,7 +218,7 @@ TEST_F(MainScreenTest, TheUpdateCheckIsQuietForSevenDaysAfterAnOfferWasDeclined)
   ASSERT_TRUE(driver.tapAlertButton("取消"));
   auto stored = platform::UserDefaults(platform::UserDefaults::standard()->file()).dateForKey("appUpdateDate");
   EXPECT_EQ(stored, platform::Clock::currentTime());
-  clock.clock().advanceBy(8 * 24 * 3600);
+  env.clock().advanceBy(8 * 24 * 3600);
   platform::NotificationCenter::defaultCenter().post("flipToMainViewController");
   ASSERT_TRUE(waitForAlert());
   EXPECT_EQ(requestsFor("tavemo.kx.vercom"), 2);
@@ -274,7 +265,7 @@ TEST_F(MainScreenTest, TheGuideShowsOncePerInstallationFadesOutAndStaysInTheTree
   // The next start of the same installation shows no guide.
   delegate->syncUpProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
   delegate.reset();
-  Application::shared().resetForTesting();
+  env.environment().setObject<Application>(nullptr);  // a fresh application object, as at a start
   Application::shared().setDeliversDeviceToken(false);
   launch();
   EXPECT_EQ(guide(), nullptr);
@@ -329,7 +320,7 @@ TEST_F(MainScreenTest, AStoredLoginWithoutItsAccountRowReachesTheWelcomeScreenOn
 }
 
 TEST(NavigationButtonsTest, CustomButtonsAreThirtyHighAndAsWideAsTheirContentAndPadding) {
-  test::TempAppFolder folder;
+  test::TestEnvironment env;
   auto picture = platform::render::Image::named("back.png");
   ASSERT_TRUE(picture);
   auto byImage = makeCustomButtonByImage(picture);

@@ -1,8 +1,8 @@
 #include "platform/ui/testing/DriverScript.h"
 
-#include <fstream>
+#include "platform/foundation/FileSystem.h"
+
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -149,14 +149,13 @@ std::optional<DriverScript> DriverScript::parse(const std::string& source, std::
 }
 
 std::optional<DriverScript> DriverScript::load(const std::filesystem::path& file, std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot read " + file.string();
+  std::error_code ec;
+  auto text = FileSystem::current().read(file, kResourceFileLimit, ec);
+  if (!text) {
+    if (error) *error = "cannot read " + file.string() + ": " + ec.message();
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), error);
+  return parse(*text, error);
 }
 
 DriverScriptRunner::DriverScriptRunner(const UIDriver& driver, const ScreenRegistry& screens, Options options)

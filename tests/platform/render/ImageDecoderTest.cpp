@@ -154,7 +154,7 @@ std::string fourFrameGif() {
 }
 
 TEST(ImageDecoderTest, PicturesAreToldApartByTheirBytesNotTheirNames) {
-  tavemo::test::TempAppFolder folder;
+  tavemo::test::TestEnvironment env;
   const struct {
     const char* name;
     std::string bytes;
@@ -169,8 +169,8 @@ TEST(ImageDecoderTest, PicturesAreToldApartByTheirBytesNotTheirNames) {
                                         }()}})},
   };
   for (const auto& file : files) {
-    tavemo::test::writeFile(folder.root() / file.name, file.bytes);
-    for (const auto& image : {Image::fromFile(folder.root() / file.name), Image::fromData(file.bytes)}) {
+    tavemo::test::writeFile(env.root() / file.name, file.bytes);
+    for (const auto& image : {Image::fromFile(env.root() / file.name), Image::fromData(file.bytes)}) {
       ASSERT_TRUE(image) << file.name;
       EXPECT_EQ(image->size(), (geometry::Size{64, 32})) << file.name;
       EXPECT_TRUE(pixelAt(image->surface(), 8, 16).near(255, 0, 0)) << file.name;
@@ -183,13 +183,13 @@ TEST(ImageDecoderTest, PicturesAreToldApartByTheirBytesNotTheirNames) {
 }
 
 TEST(ImageDecoderTest, PaintedPicturesAreWrittenInTheFormatOfTheirNames) {
-  tavemo::test::TempAppFolder folder;
+  tavemo::test::TestEnvironment env;
   auto paint = [](Canvas& canvas) {
     canvas.fillRect({0, 0, 10, 20}, geometry::Color::rgb(255, 0, 0));
     canvas.fillRect({10, 0, 10, 20}, geometry::Color::rgb(0, 0, 255));
   };
   for (const char* name : {"a@2x.jpg", "b@2x.JPEG", "c@2x.png"}) {
-    const fs::path file = folder.root() / name;
+    const fs::path file = env.root() / name;
     ASSERT_TRUE(writePicture(paint, {20, 20}, 2, file, geometry::Color::clear())) << name;
     std::string bytes;
     ASSERT_TRUE(ImageDecoder::readFile(file, &bytes));
@@ -230,10 +230,10 @@ TEST(ImageDecoderTest, WhatDoesNotDecodeIsNoPicture) {
     EXPECT_FALSE(AnimatedImage::fromData(c.bytes)) << c.what;
     EXPECT_EQ(ImageDecoder::frameCount(c.bytes), 0u) << c.what;
   }
-  tavemo::test::TempAppFolder folder;
-  tavemo::test::writeFile(folder.root() / "cut.jpg", jpeg.substr(0, jpeg.size() - 200));
-  EXPECT_FALSE(Image::fromFile(folder.root() / "cut.jpg"));
-  EXPECT_FALSE(Image::fromFile(folder.root() / "missing.jpg"));
+  tavemo::test::TestEnvironment env;
+  tavemo::test::writeFile(env.root() / "cut.jpg", jpeg.substr(0, jpeg.size() - 200));
+  EXPECT_FALSE(Image::fromFile(env.root() / "cut.jpg"));
+  EXPECT_FALSE(Image::fromFile(env.root() / "missing.jpg"));
 }
 
 // Damaged bytes of each format (bytes overwritten, runs cut out) give no picture or one within

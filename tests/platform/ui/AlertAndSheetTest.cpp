@@ -6,7 +6,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ViewController.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
@@ -22,7 +22,7 @@ class Answers : public AlertViewDelegate, public ActionSheetDelegate {
   std::vector<std::string> log;
 };
 
-class AlertAndSheetTest : public UiTest {
+class AlertAndSheetTest : public tavemo::test::ScreenTest {
  protected:
   void SetUp() override { show(std::make_shared<ViewController>()); }
   std::shared_ptr<Answers> answers = std::make_shared<Answers>();

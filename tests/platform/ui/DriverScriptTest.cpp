@@ -9,7 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
@@ -60,7 +60,7 @@ class Form : public ViewController {
   std::string saved;
 };
 
-class DriverScriptRunTest : public UiTest {
+class DriverScriptRunTest : public tavemo::test::ScreenTest {
  protected:
   DriverScriptRunTest() {
     screens.add("home", ScreenPresentation::Root,
@@ -76,7 +76,7 @@ class DriverScriptRunTest : public UiTest {
     std::string error;
     auto script = DriverScript::parse(json, &error);
     EXPECT_TRUE(script) << error;
-    runner = std::make_unique<DriverScriptRunner>(driver, screens, DriverScriptRunner::Options{folder.root() / "pictures", 1});
+    runner = std::make_unique<DriverScriptRunner>(driver, screens, DriverScriptRunner::Options{env.root() / "pictures", 1});
     return script && runner->run(*script);
   }
   ScreenRegistry screens;
