@@ -16,13 +16,12 @@ namespace {
 
 class TavemoUtilsTest : public ::testing::Test {
  protected:
-  ~TavemoUtilsTest() override { platform::DeviceInfo::resetCurrent(); }
   void setScale(double scale) {
     auto info = platform::DeviceInfo::current();
     info.screenScale = scale;
     platform::DeviceInfo::setCurrent(info);
   }
-  test::TempAppFolder folder_;
+  test::TestEnvironment env_;
 };
 
 TEST_F(TavemoUtilsTest, RegionDataHasEveryProvinceAndCityInOrder) {
@@ -66,14 +65,14 @@ TEST_F(TavemoUtilsTest, ABrokenRegionFileIsRefusedWithItsReason) {
       {R"({"location": "GPS定位", "provinces": [{"name": "海南", "cities": ["海口", null]}]})", "海南 has an empty city"},
   };
   for (const auto& c : cases) {
-    auto file = folder_.root() / "regions.json";
+    auto file = env_.root() / "regions.json";
     test::writeFile(file, c.text);
     std::string error;
     EXPECT_EQ(TavemoUtils::loadRegionData(file.string(), &error), nullptr) << c.text;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
   std::string error;
-  EXPECT_EQ(TavemoUtils::loadRegionData((folder_.root() / "missing.json").string(), &error), nullptr);
+  EXPECT_EQ(TavemoUtils::loadRegionData((env_.root() / "missing.json").string(), &error), nullptr);
   EXPECT_NE(error.find("cannot read"), std::string::npos);
 }
 
@@ -113,7 +112,7 @@ TEST_F(TavemoUtilsTest, RememberedLocationBackgroundAndGuide) {
   EXPECT_TRUE(TavemoUtils::persistNoNeedUpdateGuide());
   EXPECT_FALSE(TavemoUtils::isNeedToShowUpdateGuide());
   // Both reached the disk: a fresh store reads them back.
-  platform::UserDefaults::resetStandard();
+  env_.restart();
   EXPECT_FALSE(TavemoUtils::isNeedToShowUpdateGuide());
   EXPECT_EQ(TavemoUtils::getPreviousYJBoardBackground(), "bg_3.jpg");
 }

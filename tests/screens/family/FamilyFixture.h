@@ -11,14 +11,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SegmentedControl.h"
-#include "tests/screens/constitution/ScreenFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace tavemo::test {
 
-class FamilyFixture : public ScreenFixture {
+class FamilyFixture : public ScreenTest {
  protected:
-  FamilyFixture() { User::resetInstanceForTesting(); }
-  ~FamilyFixture() override { User::resetInstanceForTesting(); }
+  FamilyFixture() : ScreenTest(Store::Migrated) {}
 
   void signIn(const std::string& birthday, const std::string& tizhi, const std::string& gender = "1") {
     ASSERT_TRUE(User::setCurrentUserID("42", false, "me@example.com"));
@@ -103,6 +102,7 @@ class FamilyFixture : public ScreenFixture {
     return rows.size() == 1 ? rows.front() : RowMap{{"rows", std::to_string(rows.size())}};
   }
 
+  platform::ui::UIDriver& driver_ = driver;
   std::shared_ptr<RelationsViewController> list_;
   std::shared_ptr<platform::ui::NavigationController> nav_;
 };

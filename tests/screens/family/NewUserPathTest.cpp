@@ -18,7 +18,7 @@ class NewUserPathTest : public test::FamilyFixture {
  protected:
   void shoot(const std::string& name) {
     const char* folder = std::getenv("TAVEMO_SHOTS");
-    auto file = (folder ? std::filesystem::path(folder) : folder_.root()) / (name + ".png");
+    auto file = (folder ? std::filesystem::path(folder) : env.root()) / (name + ".png");
     EXPECT_TRUE(driver_.snapshot(file, 1)) << name;
   }
   void tapText(const std::string& text) {
