@@ -1,15 +1,20 @@
 #include "app/AppScreens.h"
 
+#include "account/AccountScreens.h"
+#include "board/BoardScreens.h"
 #include "constitution/ConstitutionScreens.h"
 #include "family/FamilyScreens.h"
+#include "shopping/ShoppingScreens.h"
 
 namespace tavemo {
 
 platform::ui::ScreenRegistry& appScreens() {
   static platform::ui::ScreenRegistry registry = [] {
     platform::ui::ScreenRegistry r;
-    // Each subsystem adds its screens; the login and registration screens join here.
-    for (auto registerScreens : {registerConstitutionScreens, registerFamilyScreens}) registerScreens(r);
+    // Each subsystem adds its screens.
+    for (auto registerScreens : {registerAccountScreens, registerConstitutionScreens, registerFamilyScreens,
+                                 registerShoppingScreens, registerBoardScreens})
+      registerScreens(r);
     return r;
   }();
   return registry;

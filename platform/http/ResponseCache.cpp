@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
@@ -200,6 +201,43 @@ void ResponseCache::removeAll() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!open()) return;
   check(sqlite3_exec(db_, "DELETE FROM response", nullptr, nullptr, nullptr));
+}
+
+std::size_t ResponseCache::removeIf(const std::function<bool(const std::string& url)>& match) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!open()) return 0;
+  std::vector<std::string> doomed;
+  sqlite3_stmt* stmt = nullptr;
+  int code = sqlite3_prepare_v2(db_, "SELECT url FROM response", -1, &stmt, nullptr);
+  if (code == SQLITE_OK) {
+    while ((code = sqlite3_step(stmt)) == SQLITE_ROW) {
+      std::string url = columnText(stmt, 0);
+      if (match(url)) doomed.push_back(std::move(url));
+    }
+  }
+  sqlite3_finalize(stmt);
+  if (!check(code)) return 0;
+  std::size_t removed = 0;
+  code = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+  if (!check(code)) return 0;
+  code = sqlite3_prepare_v2(db_, "DELETE FROM response WHERE url = ?1", -1, &stmt, nullptr);
+  if (code == SQLITE_OK) {
+    for (const std::string& url : doomed) {
+      sqlite3_bind_text(stmt, 1, url.data(), static_cast<int>(url.size()), SQLITE_STATIC);
+      code = sqlite3_step(stmt);
+      sqlite3_reset(stmt);
+      if (code != SQLITE_DONE) break;
+      removed += static_cast<std::size_t>(sqlite3_changes(db_));
+    }
+  }
+  sqlite3_finalize(stmt);
+  bool ok = code == SQLITE_DONE || code == SQLITE_OK;
+  int end = sqlite3_exec(db_, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!ok || !check(end)) {
+    check(code);
+    return 0;
+  }
+  return removed;
 }
 
 std::size_t ResponseCache::count() {

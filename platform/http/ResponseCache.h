@@ -4,6 +4,7 @@
 // started afresh; a cache that cannot be written simply stores nothing.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,8 @@ class ResponseCache {
   void remove(const std::string& url);
   // Removes every permanently stored response.
   void removeAll();
+  // Removes the responses whose URL `match` accepts; answers how many went.
+  std::size_t removeIf(const std::function<bool(const std::string& url)>& match);
   std::size_t count();
 
   const std::filesystem::path& file() const { return file_; }

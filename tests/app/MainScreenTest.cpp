@@ -182,6 +182,25 @@ TEST_F(MainScreenTest, TheTitleIsTodaysLunarDateAndTheBarCarriesTheTwoTaggedButt
   EXPECT_EQ(family->alpha(), 1);
 }
 
+TEST_F(MainScreenTest, TheShoppingShortcutPushesTodaysListWithTheBarButtonsFadedOut) {
+  BaseViewController::persistNoNeedUpdateGuide();
+  logIn();
+  launch();
+  auto cart = mainScreen()->view()->viewWithTag(BaseViewController::kShoppingCartButtonTag);
+  ASSERT_TRUE(cart);
+  ASSERT_TRUE(driver.tap(cart));
+  driver.advance(0.5);
+  EXPECT_EQ(mainScreen()->navigationController()->viewControllers().size(), 2u);
+  EXPECT_TRUE(driver.hasText("购物清单"));
+  EXPECT_EQ(bar().viewWithTag(BaseViewController::kMoreButtonTag)->alpha(), 0);
+  // Its own back button leads back to the main screen, whose buttons return.
+  ASSERT_TRUE(driver.tap(bar().viewWithTag(1004)));
+  driver.advance(0.5);
+  EXPECT_EQ(mainScreen()->navigationController()->viewControllers().size(), 1u);
+  EXPECT_EQ(bar().viewWithTag(BaseViewController::kMoreButtonTag)->alpha(), 1);
+  EXPECT_EQ(bar().viewWithTag(1004)->alpha(), 0);
+}
+
 TEST_F(MainScreenTest, ADetailNoticeWithoutContentPushesNothingAndLeavesTheButtonsShown) {
   BaseViewController::persistNoNeedUpdateGuide();
   logIn();

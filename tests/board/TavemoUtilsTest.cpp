@@ -133,6 +133,19 @@ TEST_F(TavemoUtilsTest, EmailCheck) {
   for (const auto& c : cases) EXPECT_EQ(TavemoUtils::validateEmailFormat(c.text), c.valid) << c.text;
 }
 
+TEST(TavemoUtilsEmailTest, EmailFormatMatchesTheWholeText) {
+  struct Case {
+    const char* text;
+    bool valid;
+  } cases[] = {
+      {"mei@example.com", true},      {"Mei.Lin+tag@mail.example.cn", true}, {"a_b%c-d@x-y.info", true},
+      {"mei@example", false},         {"mei@example.c", false},              {"mei@example.museum", false},
+      {"mei example@example.com", false}, {"mei@example.com ", false},      {"@example.com", false},
+      {"", false},                    {"小林@example.com", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TavemoUtils::validateEmailFormat(c.text), c.valid) << c.text;
+}
+
 TEST_F(TavemoUtilsTest, RetinaUrlRewriteOnlyOnDoubleDensity) {
   setScale(1);
   EXPECT_FALSE(TavemoUtils::isRetinaScreen());

@@ -58,6 +58,23 @@ TEST_F(AlertAndSheetTest, WithoutACancelButtonTheFirstOtherButtonIsZero) {
   EXPECT_FALSE(alert->isVisible());
 }
 
+TEST_F(AlertAndSheetTest, AMessageLongerThanTheScreenScrollsAndLeavesTheButtonOnScreen) {
+  std::string message;
+  for (int i = 0; i < 60; ++i) message += "第" + std::to_string(i) + "条：请仔细阅读本协议的每一项内容。";
+  auto alert = std::make_shared<AlertView>("服务协议", message, answers, "我已阅读", std::vector<std::string>{});
+  alert->show();
+  driver.settle();
+  auto button = alert->buttonAtIndex(0);
+  Rect inWindow = button->convertRect(button->bounds(), nullptr);
+  EXPECT_LE(inWindow.maxY(), Screen::kHeight);
+  EXPECT_GE(inWindow.y, 0);
+  auto scroll = driver.find<ScrollView>();
+  ASSERT_TRUE(scroll);
+  EXPECT_GT(scroll->contentSize().height, scroll->bounds().height);
+  ASSERT_TRUE(driver.tapAlertButton("我已阅读"));
+  EXPECT_EQ(driver.currentAlert(), nullptr);
+}
+
 TEST_F(AlertAndSheetTest, AlertsStackAndTheOneBelowReturnsWhenTheTopOneGoes) {
   auto first = std::make_shared<AlertView>("第一个", "", answers, "好", std::vector<std::string>{});
   auto second = std::make_shared<AlertView>("第二个", "", answers, "好", std::vector<std::string>{"再说"});
