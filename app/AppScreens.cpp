@@ -4,6 +4,7 @@
 #include "board/BoardScreens.h"
 #include "constitution/ConstitutionScreens.h"
 #include "family/FamilyScreens.h"
+#include "foods/FoodScreens.h"
 #include "shopping/ShoppingScreens.h"
 
 namespace tavemo {
@@ -13,7 +14,7 @@ platform::ui::ScreenRegistry& appScreens() {
     platform::ui::ScreenRegistry r;
     // Each subsystem adds its screens.
     for (auto registerScreens : {registerAccountScreens, registerConstitutionScreens, registerFamilyScreens,
-                                 registerShoppingScreens, registerBoardScreens})
+                                 registerShoppingScreens, registerBoardScreens, registerFoodScreens})
       registerScreens(r);
     return r;
   }();

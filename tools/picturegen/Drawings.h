@@ -18,6 +18,9 @@ void drawLightGrayBackground(Canvas& c, Size s);
 void drawIForgetLink(Canvas& c, Size s);
 void drawRegisterFooter(Canvas& c, Size s);
 void drawRegisterFooterLink(Canvas& c, Size s);
+// Symbols inside a scene page's rows.
+void drawSceneSeparator(Canvas& c, Size s);
+void drawSceneEndMark(Canvas& c, Size s);
 
 // The launch picture.
 void drawSplash(Canvas& c, Size s);

@@ -44,6 +44,10 @@ const std::vector<Picture>& pictureTable() {
       {"button_type_1.png", {11, 35}, [](Canvas& c, Size s) { drawPlainButtonBackground(c, s, false); }},
       {"button_type_1_active.png", {11, 35}, [](Canvas& c, Size s) { drawPlainButtonBackground(c, s, true); }},
 
+      // Symbols of a scene page: separator and end of contents
+      {"separa_line.png", {320, 20}, drawSceneSeparator},
+      {"sence_contents_EOF.png", {320, 40}, drawSceneEndMark},
+
       // Repeated background of the main navigation
       {"lightGrayBg.png", {16, 16}, drawLightGrayBackground},
 

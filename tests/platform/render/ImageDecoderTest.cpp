@@ -14,12 +14,14 @@
 #include "platform/render/Image.h"
 #include "platform/render/JpegCodec.h"
 #include "platform/render/Snapshot.h"
+#include "tests/support/GifBytes.h"
 #include "tests/support/TestSupport.h"
 
 namespace platform::render {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace tavemo::test::gif;
 
 struct Pixel {
   int r, g, b, a;
@@ -88,54 +90,6 @@ std::string withAbsurdSize(std::string bytes) {
     putBigEndian16(bytes, sof + 5, 60000);
     putBigEndian16(bytes, sof + 7, 60000);
   }
-  return bytes;
-}
-
-// GIF frames written with giflib's encoder over an 8-colour palette.
-enum Colour : GifPixelType { kBlack, kRed, kGreen, kBlue, kWhite, kYellow, kClear = 7 };
-
-struct GifFrame {
-  int left, top, width, height;
-  int disposal, delayCentiseconds, transparent;
-  bool interlaced;
-  std::vector<GifPixelType> pixels;  // row after row, top to bottom
-};
-
-int appendGif(GifFileType* gif, const GifByteType* data, int length) {
-  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
-  return length;
-}
-
-std::string gifBytes(int width, int height, const std::vector<GifFrame>& frames) {
-  std::string bytes;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&bytes, appendGif, &error);
-  EXPECT_TRUE(gif);
-  EGifSetGifVersion(gif, true);
-  const GifColorType palette[8] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255},
-                                   {255, 255, 255}, {255, 255, 0}, {9, 9, 9}, {7, 7, 7}};
-  ColorMapObject* map = GifMakeMapObject(8, palette);
-  EXPECT_EQ(EGifPutScreenDesc(gif, width, height, 8, 0, map), GIF_OK);
-  for (const GifFrame& f : frames) {
-    GraphicsControlBlock control{f.disposal, false, f.delayCentiseconds, f.transparent};
-    GifByteType extension[4];
-    const std::size_t length = EGifGCBToExtension(&control, extension);
-    EXPECT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension), GIF_OK);
-    EXPECT_EQ(EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, nullptr), GIF_OK);
-    std::vector<int> rows;
-    if (f.interlaced) {
-      for (int start : {0, 4, 2, 1})
-        for (int y = start; y < f.height; y += start == 0 || start == 4 ? 8 : start == 2 ? 4 : 2) rows.push_back(y);
-    } else {
-      for (int y = 0; y < f.height; ++y) rows.push_back(y);
-    }
-    for (int y : rows) {
-      std::vector<GifPixelType> row(f.pixels.begin() + y * f.width, f.pixels.begin() + (y + 1) * f.width);
-      EXPECT_EQ(EGifPutLine(gif, row.data(), f.width), GIF_OK);
-    }
-  }
-  EGifCloseFile(gif, &error);
-  GifFreeMapObject(map);
   return bytes;
 }
 
