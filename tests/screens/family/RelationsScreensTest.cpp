@@ -44,8 +44,9 @@ TEST_F(RelationsScreensTest, UnfinishedOwnProfileGatesTheAddRowAndMemberRows) {
     ASSERT_TRUE(tapRow({0, 0}));
     EXPECT_EQ(alertTitle(), c.addTitle);
     EXPECT_EQ(alertButtons(), c.addButton);
-    if (std::string(c.addTitle) == "请先完成体质测试")
+    if (std::string(c.addTitle) == "请先完成体质测试") {
       EXPECT_EQ(driver_.currentAlert()->message(), RelationsViewController::kTestFirstMessage);
+    }
     ASSERT_TRUE(answerAlert(c.addButton));
 
     ASSERT_TRUE(tapRow({1, 1}));
