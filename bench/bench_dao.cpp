@@ -1,5 +1,6 @@
 // dao against raw prepared sqlite3 statements doing the same single-row work on the same
-// kind of file, in the same run.
+// kind of file, in the same run; and the write rate of the write-ahead journal the app uses
+// beside the rollback journal, each commit synced in full.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -45,6 +46,38 @@ void seed(dao& db, int rows) {
     db.insertInto("relations", {{"uid", "1"}, {"rid", std::to_string(1000 + i)}, {"name", "成员" + std::to_string(i)}});
   db.executeWithResult("COMMIT;");
 }
+
+// The same migrated working copy, reopened on the rollback journal.
+std::shared_ptr<dao> rollbackDatabase(const char* name) {
+  auto path = appDatabase(name)->databasePath();
+  return std::make_shared<dao>(path, tavemo::Journal::Rollback);
+}
+
+// One committed single-row insert per iteration (each one its own transaction).
+void insertCommits(benchmark::State& state, dao& db) {
+  int i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(db.insertInto("todo", {{"uid", "1"}, {"name", "item" + std::to_string(i++)}}));
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_WriteAheadCommits(benchmark::State& state) { insertCommits(state, *appDatabase("wal-commits")); }
+void BM_RollbackCommits(benchmark::State& state) { insertCommits(state, *rollbackDatabase("rollback-commits")); }
+
+// Two objects writing at once from two threads, as the upload does beside the main thread.
+// Thread 0 prepares the file; the first iteration starts only when every thread is ready.
+void twoWriters(benchmark::State& state, bool writeAhead) {
+  static std::string path;
+  if (state.thread_index() == 0) path = appDatabase(writeAhead ? "wal-two" : "rollback-two")->databasePath();
+  std::unique_ptr<dao> own;
+  int i = 0;
+  for (auto _ : state) {
+    if (!own) own = std::make_unique<dao>(path, writeAhead ? tavemo::Journal::WriteAhead : tavemo::Journal::Rollback);
+    benchmark::DoNotOptimize(own->insertInto("todo", {{"uid", std::to_string(state.thread_index())}, {"name", std::to_string(i++)}}));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+void BM_WriteAheadTwoWriters(benchmark::State& state) { twoWriters(state, true); }
+void BM_RollbackTwoWriters(benchmark::State& state) { twoWriters(state, false); }
 
 void BM_DaoInsert(benchmark::State& state) {
   auto db = appDatabase("dao-insert");
@@ -138,6 +171,10 @@ void BM_RawUpdate(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_WriteAheadCommits)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RollbackCommits)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteAheadTwoWriters)->Threads(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RollbackTwoWriters)->Threads(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DaoInsert)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawInsert)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DaoSelectByKey)->Unit(benchmark::kMicrosecond);

@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,7 +25,12 @@ namespace {
 // timeout, so two objects writing from two threads would fail each other's statements.
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_PRIVATECACHE;
 constexpr int kBusyTimeoutMs = 1000;
+// A statement still busy after the timeout is tried again (it had no effect yet) until this
+// much time has gone, so a write waits behind another writer instead of being lost.
+constexpr auto kBusyGiveUp = std::chrono::seconds(15);
+constexpr int kBusyPauseMs = 5;
 constexpr std::size_t kMaxCachedStatements = 64;
+constexpr const char* kImmediateBegin = "BEGIN IMMEDIATE;";
 
 std::mutex gInstanceMutex;
 std::mutex gFirstCopyMutex;
@@ -35,6 +43,40 @@ bool isBlank(const char* text) {
   for (; text && *text; ++text)
     if (*text != ' ' && *text != '\n' && *text != '\r' && *text != '\t' && *text != ';') return false;
   return true;
+}
+
+// The first words of the first statement in `text`, upper-cased.
+std::vector<std::string> leadingWords(std::string_view text, std::size_t most) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text) {
+    if (c == ';') break;
+    if (std::isalpha(static_cast<unsigned char>(c))) {
+      word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      continue;
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    word.clear();
+    if (words.size() > most) break;
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+// A plain BEGIN takes the write lock only at the first write, and a transaction that then
+// meets another writer fails at once (the busy timeout cannot help it). Taking the write lock
+// at BEGIN makes it wait like any single statement does.
+bool isDeferredBegin(std::string_view text) {
+  auto words = leadingWords(text, 3);
+  if (words.empty() || words[0] != "BEGIN") return false;
+  if (words.size() == 1) return true;
+  if (words.size() == 2) return words[1] == "TRANSACTION" || words[1] == "DEFERRED";
+  return words.size() == 3 && words[1] == "DEFERRED" && words[2] == "TRANSACTION";
+}
+
+bool isCommit(const char* text) {
+  auto words = leadingWords(text ? text : "", 1);
+  return !words.empty() && (words[0] == "COMMIT" || words[0] == "END");
 }
 
 std::string conditionText(const ValueMap& map, const char* joiner, bool quoted) {
@@ -89,8 +131,8 @@ dao::dao() : databaseName_("tavemo.db") {
   }
 }
 
-dao::dao(std::string databasePath)
-    : databaseName_(fs::path(databasePath).filename().string()), databasePath_(std::move(databasePath)) {}
+dao::dao(std::string databasePath, Journal journal)
+    : databaseName_(fs::path(databasePath).filename().string()), databasePath_(std::move(databasePath)), journal_(journal) {}
 
 dao::~dao() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -124,6 +166,10 @@ bool dao::openLocked() {
     if (rc == SQLITE_OK) {
       sqlite3_busy_timeout(db, kBusyTimeoutMs);
       db_ = db;
+      journalSet_ = false;
+      // Every commit reaches the disk before it is answered.
+      sqlite3_exec(db_, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+      configureLocked();
       return true;
     }
     if (db) sqlite3_close_v2(db);
@@ -131,8 +177,37 @@ bool dao::openLocked() {
   return false;
 }
 
+// Sets the journal the object was asked for. The mode lives in the file, so a failure here
+// (a file that is not a database yet, an open transaction) is tried again before the next
+// statement; the statement itself then reports whatever is wrong with the file.
+void dao::configureLocked() {
+  if (journalSet_ || !db_) return;
+  if (journal_ == Journal::AsFound) {
+    journalSet_ = true;
+    return;
+  }
+  if (!sqlite3_get_autocommit(db_)) return;
+  const bool wal = journal_ == Journal::WriteAhead;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db_, wal ? "PRAGMA journal_mode=WAL;" : "PRAGMA journal_mode=DELETE;", -1, &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    return;
+  }
+  if (sqlite3_step(stmt) == SQLITE_ROW) {
+    const unsigned char* mode = sqlite3_column_text(stmt, 0);
+    journalSet_ = mode && std::string_view(reinterpret_cast<const char*>(mode)) == (wal ? "wal" : "delete");
+  }
+  sqlite3_finalize(stmt);
+}
+
+dao::CacheStats dao::statementCacheStats() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return {lru_.size(), prepared_};
+}
+
 void dao::closeLocked() {
-  for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+  for (auto& [sql, stmt] : lru_) sqlite3_finalize(stmt);
+  lru_.clear();
   statements_.clear();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
@@ -140,7 +215,10 @@ void dao::closeLocked() {
 
 sqlite3_stmt* dao::cachedStatementLocked(const std::string& sql, std::string& error, bool& single) {
   single = true;
-  if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
+  if (auto it = statements_.find(sql); it != statements_.end()) {
+    lru_.splice(lru_.begin(), lru_, it->second);
+    return it->second->second;
+  }
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
   int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
@@ -154,18 +232,31 @@ sqlite3_stmt* dao::cachedStatementLocked(const std::string& sql, std::string& er
     if (stmt) sqlite3_finalize(stmt);
     return nullptr;
   }
-  if (statements_.size() >= kMaxCachedStatements) {
-    for (auto& [text, s] : statements_) sqlite3_finalize(s);
-    statements_.clear();
+  if (isDeferredBegin(sql)) {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, kImmediateBegin, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+      error = sqlite3_errmsg(db_);
+      if (stmt) sqlite3_finalize(stmt);
+      return nullptr;
+    }
   }
-  statements_.emplace(sql, stmt);
+  ++prepared_;
+  if (lru_.size() >= kMaxCachedStatements) {
+    sqlite3_finalize(lru_.back().second);
+    statements_.erase(lru_.back().first);
+    lru_.pop_back();
+  }
+  lru_.emplace_front(sql, stmt);
+  statements_.emplace(sql, lru_.begin());
   return stmt;
 }
 
 void dao::dropStatementLocked(const std::string& sql) {
   auto it = statements_.find(sql);
   if (it == statements_.end()) return;
-  sqlite3_finalize(it->second);
+  sqlite3_finalize(it->second->second);
+  lru_.erase(it->second);
   statements_.erase(it);
 }
 
@@ -173,7 +264,7 @@ namespace {
 
 // Binds the next parameters to `stmt`, steps it to the end and collects its rows.
 bool stepStatement(sqlite3* db, sqlite3_stmt* stmt, const SqlParams& params, std::size_t& nextParam, Rows* rows,
-                   std::string& error) {
+                   std::string& error, std::atomic<std::size_t>& busyRetries) {
   int count = sqlite3_bind_parameter_count(stmt);
   for (int i = 1; i <= count; ++i) {
     if (nextParam < params.size()) {
@@ -183,8 +274,20 @@ bool stepStatement(sqlite3* db, sqlite3_stmt* stmt, const SqlParams& params, std
       sqlite3_bind_null(stmt, i);
     }
   }
+  const std::size_t firstRow = rows ? rows->size() : 0;
+  const auto giveUp = std::chrono::steady_clock::now() + kBusyGiveUp;
   while (true) {
     int rc = sqlite3_step(stmt);
+    // Still busy after the timeout: when the statement left nothing behind (no transaction of
+    // ours is open, or it is a COMMIT, which stays pending), run it again rather than lose it.
+    if ((rc & 0xff) == SQLITE_BUSY && std::chrono::steady_clock::now() < giveUp &&
+        (sqlite3_get_autocommit(db) || isCommit(sqlite3_sql(stmt)))) {
+      sqlite3_reset(stmt);
+      if (rows) rows->resize(firstRow);
+      ++busyRetries;
+      sqlite3_sleep(kBusyPauseMs);
+      continue;
+    }
     if (rc == SQLITE_ROW) {
       if (!rows) continue;
       RowMap row;
@@ -207,6 +310,7 @@ bool stepStatement(sqlite3* db, sqlite3_stmt* stmt, const SqlParams& params, std
 }  // namespace
 
 dao::RunOutcome dao::runLocked(const std::string& sql, const SqlParams& params, Rows* rows) {
+  configureLocked();
   RunOutcome outcome;
   std::size_t nextParam = 0;
   bool single = true;
@@ -218,7 +322,7 @@ dao::RunOutcome dao::runLocked(const std::string& sql, const SqlParams& params, 
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    outcome.ok = stepStatement(db_, stmt, params, nextParam, rows, outcome.error);
+    outcome.ok = stepStatement(db_, stmt, params, nextParam, rows, outcome.error, busyRetries_);
     sqlite3_reset(stmt);
     if (!outcome.ok) dropStatementLocked(sql);
     return outcome;
@@ -234,8 +338,18 @@ dao::RunOutcome dao::runLocked(const std::string& sql, const SqlParams& params, 
       if (one) sqlite3_finalize(one);
       return outcome;
     }
+    if (one && isDeferredBegin(std::string_view(cursor, static_cast<std::size_t>(tail - cursor)))) {
+      sqlite3_finalize(one);
+      one = nullptr;
+      if (sqlite3_prepare_v2(db_, kImmediateBegin, -1, &one, nullptr) != SQLITE_OK) {
+        outcome.ok = false;
+        outcome.error = sqlite3_errmsg(db_);
+        if (one) sqlite3_finalize(one);
+        return outcome;
+      }
+    }
     if (one) {
-      bool ok = stepStatement(db_, one, params, nextParam, rows, outcome.error);
+      bool ok = stepStatement(db_, one, params, nextParam, rows, outcome.error, busyRetries_);
       sqlite3_finalize(one);
       if (!ok) {
         outcome.ok = false;

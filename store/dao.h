@@ -6,13 +6,16 @@
 // Values never enter SQL text: the builders bind them as parameters. The make…Sql class
 // operations still answer the quoted text form, for display and for callers that log it.
 
+#include <atomic>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -51,13 +54,17 @@ class SqlValue {
 using ValueMap = std::map<std::string, SqlValue>;
 using SqlParams = std::vector<SqlValue>;
 
+// How a connection sets the file's journal. The app's working copy runs on the write-ahead
+// journal; a file opened by path (a tool looking at the shipped resource) keeps its own.
+enum class Journal { AsFound, WriteAhead, Rollback };
+
 class dao {
  public:
   // Computes databasePath in the documents folder and copies the shipped "tavemo.db"
-  // there when no file exists yet (a failed copy is ignored).
+  // there when no file exists yet (a failed copy is ignored). Runs on the write-ahead journal.
   dao();
   // A database at an explicit path, nothing copied (tools and tests).
-  explicit dao(std::string databasePath);
+  explicit dao(std::string databasePath, Journal journal = Journal::AsFound);
   ~dao();
   dao(const dao&) = delete;
   dao& operator=(const dao&) = delete;
@@ -89,6 +96,16 @@ class dao {
   bool executeWithResult(const std::string& sql, const SqlParams& params = {});
   std::int32_t insertExecute(const std::string& sql, const SqlParams& params = {});
 
+  // Prepared statements kept for reuse, and how many were prepared over this object's life.
+  struct CacheStats {
+    std::size_t cached = 0;
+    std::size_t prepared = 0;
+  };
+  CacheStats statementCacheStats() const;
+  // Statements run again because another connection still held the write lock after the busy
+  // timeout. Read without the object's lock, so a test can watch a writer that is waiting.
+  std::size_t busyRetries() const { return busyRetries_.load(); }
+
   std::string getDBVersion();
   // 1 = already at that version, 0 = migrated, 2 = migration failed (nothing applied).
   int DBVersionUpdateTo(const std::string& version);
@@ -99,6 +116,7 @@ class dao {
     std::string error;
   };
   bool openLocked();
+  void configureLocked();
   void closeLocked();
   RunOutcome runLocked(const std::string& sql, const SqlParams& params, Rows* rows);
   sqlite3_stmt* cachedStatementLocked(const std::string& sql, std::string& error, bool& fromCache);
@@ -109,9 +127,16 @@ class dao {
 
   std::string databaseName_;
   std::string databasePath_;
+  Journal journal_ = Journal::WriteAhead;
+  bool journalSet_ = false;
   mutable std::recursive_mutex mutex_;
   sqlite3* db_ = nullptr;
-  std::map<std::string, sqlite3_stmt*> statements_;
+  // Most recently used first; the map points into the list.
+  using CachedStatement = std::pair<std::string, sqlite3_stmt*>;
+  std::list<CachedStatement> lru_;
+  std::unordered_map<std::string, std::list<CachedStatement>::iterator> statements_;
+  std::size_t prepared_ = 0;
+  std::atomic<std::size_t> busyRetries_{0};
   Rows result_;
 };
 

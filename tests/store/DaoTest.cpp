@@ -1,8 +1,10 @@
 #include "store/dao.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "platform/foundation/Analytics.h"
@@ -191,6 +193,79 @@ TEST(DaoFirstStart, ConcurrentFirstObjectsShareOneCompleteCopy) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(failed.load(), 0);
   EXPECT_EQ(Analytics::shared().errors("-1002").size(), 0u);
+  // No half copy is left beside the database (the journal's own files may be).
+  const std::set<std::string> expected{"tavemo.db", "tavemo.db-wal", "tavemo.db-shm"};
   for (auto& entry : std::filesystem::directory_iterator(folder.folders().documents))
-    EXPECT_EQ(entry.path().filename(), "tavemo.db");
+    EXPECT_TRUE(expected.count(entry.path().filename().string())) << entry.path();
+}
+
+namespace {
+std::string journalOf(dao& db) {
+  auto rows = db.executeQuery(std::string("PRAGMA journal_mode;"));
+  return rows && !rows->empty() ? rows->front().begin()->second : "";
+}
+// Bytes 18 and 19 of a database header: 1 for the rollback journal, 2 for write-ahead.
+int headerJournalByte(const std::filesystem::path& file) { return static_cast<unsigned char>(test::readFile(file).at(18)); }
+}  // namespace
+
+TEST_F(DaoTest, WorkingCopyRunsOnWriteAheadJournalWhileTheResourceKeepsItsOwn) {
+  EXPECT_EQ(journalOf(*db), "wal");
+  EXPECT_EQ(db->executeQuery(std::string("PRAGMA synchronous;"))->at(0).begin()->second, "2");  // FULL
+  auto resource = folder.folders().resources / "tavemo.db";
+  EXPECT_EQ(headerJournalByte(resource), 1);
+  // A tool opening a file by path (the lunar lookup on the resource) leaves its journal alone.
+  dao tool(resource.string());
+  EXPECT_FALSE(tool.selectFrom("date").empty());
+  EXPECT_EQ(journalOf(tool), "delete");
+  EXPECT_EQ(headerJournalByte(resource), 1);
+  // The old journal stays available by name, for comparison.
+  auto copy = folder.root() / "rollback.db";
+  std::filesystem::copy_file(db->databasePath(), copy);
+  dao rollback(copy.string(), Journal::Rollback);
+  EXPECT_EQ(journalOf(rollback), "delete");
+}
+
+TEST_F(DaoTest, StatementCacheEvictsTheLeastRecentlyUsed) {
+  const std::string hot = "SELECT count(*) FROM todo WHERE uid = ?;";
+  for (int i = 0; i < 200; ++i) {
+    db->executeQuery(hot, {"1"});
+    db->executeQuery("SELECT " + std::to_string(i) + " FROM todo;");
+  }
+  auto stats = db->statementCacheStats();
+  EXPECT_EQ(stats.prepared, 201u);  // the hot statement once, each other one once
+  EXPECT_EQ(stats.cached, 64u);
+}
+
+TEST_F(DaoTest, TransactionsOfTwoObjectsWaitForEachOther) {
+  // A transaction that reads before it writes must wait for the other writer, not fail.
+  const std::string script =
+      "BEGIN TRANSACTION; SELECT count(*) FROM todo; INSERT INTO todo (uid, name) VALUES (?, ?); COMMIT;";
+  std::atomic<int> failed{0};
+  auto writer = [&](std::shared_ptr<dao> own, const char* uid) {
+    for (int i = 0; i < 100; ++i)
+      if (!own->executeWithResult(script, {uid, std::to_string(i)})) ++failed;
+  };
+  std::thread background(writer, std::make_shared<dao>(), "bg");
+  writer(db, "main");
+  background.join();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(db->selectFrom("todo").size(), 200u);
+  EXPECT_EQ(reports(), 0u);
+}
+
+TEST_F(DaoTest, WriterStillBusyAfterTheTimeoutWaitsAndIsNotLost) {
+  ASSERT_EQ(db->insertInto("todo", {{"name", "first"}}), 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(db->databasePath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::atomic<std::int32_t> id{-1};
+  std::thread waiting([&] { id = db->insertInto("todo", {{"name", "second"}}); });
+  // Hold the write lock until the insert has outlasted its busy timeout once.
+  while (db->busyRetries() == 0) std::this_thread::yield();
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+  waiting.join();
+  sqlite3_close(other);
+  EXPECT_EQ(id.load(), 2);
+  EXPECT_EQ(db->selectFrom("todo", {{"name", "second"}}).size(), 1u);
+  EXPECT_EQ(reports(), 0u);
 }
