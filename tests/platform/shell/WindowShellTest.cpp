@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "platform/foundation/RunLoop.h"
@@ -238,6 +239,21 @@ TEST_F(WindowShellTest, RepaintsOnlyWhenAskedAndReturnsWhenTheWindowCloses) {
   RunLoop::main().cancel(guard);
 }
 
+TEST_F(WindowShellTest, SdlShutsDownWhenTheLastShellGoes) {
+  auto first = std::make_unique<WindowShell>();
+  auto second = std::make_unique<WindowShell>();
+  ASSERT_TRUE(first->open()) << first->lastError();
+  ASSERT_TRUE(second->open()) << second->lastError();
+  // SDL_Quit, and only it, forgets the hints set during the run.
+  ASSERT_EQ(SDL_SetHint("TAVEMO_TEST_PROBE", "1"), SDL_TRUE);
+  first.reset();
+  EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);  // the other window still needs it
+  EXPECT_NE(SDL_GetHint("TAVEMO_TEST_PROBE"), nullptr);
+  second.reset();
+  EXPECT_EQ(SDL_WasInit(0), 0u);
+  EXPECT_EQ(SDL_GetHint("TAVEMO_TEST_PROBE"), nullptr);
+}
+
 TEST(WindowShellWithoutDisplayTest, OpenAnswersFalse) {
   EnvScope display("DISPLAY", std::nullopt), wayland("WAYLAND_DISPLAY", std::nullopt);
   {
@@ -247,9 +263,13 @@ TEST(WindowShellWithoutDisplayTest, OpenAnswersFalse) {
     EXPECT_EQ(shell.run({}), 1);
   }
   EnvScope driver("SDL_VIDEODRIVER", "offscreen");
+  ASSERT_EQ(SDL_SetHint("TAVEMO_TEST_PROBE", "1"), SDL_TRUE);
   WindowShell shell;
   EXPECT_FALSE(shell.open());
   EXPECT_NE(shell.lastError().find("offscreen"), std::string::npos) << shell.lastError();
+  // Nothing of SDL is left behind by a shell that could not open.
+  EXPECT_EQ(SDL_WasInit(0), 0u);
+  EXPECT_EQ(SDL_GetHint("TAVEMO_TEST_PROBE"), nullptr);
 }
 
 }  // namespace
