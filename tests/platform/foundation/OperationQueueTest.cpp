@@ -152,11 +152,17 @@ TEST(OperationQueueTest, FinishedCallbackRunsEachTimeTheQueueRunsDry) {
     EXPECT_EQ(done, finished == 0 ? 5 : 7);  // after every operation of the batch
     ++finished;
   });
-  for (int i = 0; i < 5; ++i) queue.addOperation([&] { ++done; });
-  queue.waitUntilAllOperationsAreFinished();
+  // Each batch is queued whole before it starts: otherwise the queue may rightly run dry
+  // between two adds.
+  auto runBatch = [&](int count) {
+    queue.setSuspended(true);
+    for (int i = 0; i < count; ++i) queue.addOperation([&] { ++done; });
+    queue.setSuspended(false);
+    queue.waitUntilAllOperationsAreFinished();
+  };
+  runBatch(5);
   EXPECT_EQ(finished, 1);
-  for (int i = 0; i < 2; ++i) queue.addOperation([&] { ++done; });
-  queue.waitUntilAllOperationsAreFinished();
+  runBatch(2);
   EXPECT_EQ(finished, 2);
 }
 

@@ -218,24 +218,34 @@ TEST_F(WindowShellTest, ShowsThePaintedScreenAndPassesInputOnInPoints) {
 TEST_F(WindowShellTest, RepaintsOnlyWhenAskedAndReturnsWhenTheWindowCloses) {
   WindowShell shell(1);
   ASSERT_TRUE(shell.open()) << shell.lastError();
+  // Counted in frames the shell itself reports, not in time, so a slow machine changes nothing.
   WindowShell::Callbacks idle;
-  idle.needsDisplay = [] { return false; };
-  RunLoop::main().performAfter(0.3, [] {
-    SDL_Event close{};
-    close.type = SDL_WINDOWEVENT;
-    close.window.event = SDL_WINDOWEVENT_CLOSE;
-    push(close);
-  });
-  auto guard = watchdog(shell, 10);
+  int asked = 0;
+  idle.needsDisplay = [&asked] {
+    // After twenty frames of nothing to show, the window is closed.
+    if (++asked == 20) {
+      SDL_Event close{};
+      close.type = SDL_WINDOWEVENT;
+      close.window.event = SDL_WINDOWEVENT_CLOSE;
+      push(close);
+    }
+    return false;
+  };
+  auto guard = watchdog(shell, 60);
   EXPECT_EQ(shell.run(idle), 0);
+  EXPECT_GE(asked, 20);
   const int idleFrames = shell.framesPainted();
   EXPECT_GE(idleFrames, 1);
-  EXPECT_LE(idleFrames, 6);  // the first frame, exposure and the closing turn, not 18 at 60 per second
+  EXPECT_LE(idleFrames, 6);  // the first frame, exposure and the closing turn, not one per frame
 
-  WindowShell::Callbacks steady;  // no needsDisplay: painted at the steady rate
-  RunLoop::main().performAfter(0.5, [&shell] { shell.close(); });
+  WindowShell::Callbacks steady;  // no needsDisplay: every frame is painted
+  int painted = 0;
+  steady.paint = [&](render::Canvas&) {
+    if (++painted == 10) shell.close();
+  };
   EXPECT_EQ(shell.run(steady), 0);
-  EXPECT_GE(shell.framesPainted() - idleFrames, 10);
+  EXPECT_EQ(painted, 10);
+  EXPECT_EQ(shell.framesPainted() - idleFrames, 10);
   RunLoop::main().cancel(guard);
 }
 
