@@ -84,7 +84,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions&) {
   installUncaughtExceptionHandler();
   platform::Analytics::shared().start(analyticsApplicationKey());
   registerForPushMessages();
-  window_ = std::make_shared<Window>(Rect{0, 0, 320, 480});
+  window_ = std::make_shared<Window>(Screen::bounds());
   {
     dao db;
     db.DBVersionUpdateTo("2");  // a failed migration leaves the database as it was; the app goes on

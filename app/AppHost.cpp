@@ -5,17 +5,19 @@
 #include <map>
 
 #include "app/AppDelegate.h"
+#include "constitution/ConstitutionScreens.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Image.h"
-#include "platform/render/Snapshot.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/shell/WindowShell.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/LocationManager.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/DriverScript.h"
 
 namespace tavemo {
 
@@ -42,6 +44,11 @@ AppHost::~AppHost() = default;
 void AppHost::launch() {
   platform::AppFolders::current().create();
   platform::render::Image::setScreenScale(options_.scale);
+  if (!options_.location.empty()) {
+    auto at = platform::ui::LocationCoordinate::parse(options_.location);
+    if (!at) std::fprintf(stderr, "--location %s is not \"lat,lon\": no position\n", options_.location.c_str());
+    platform::ui::LocationManager::setSimulatedPosition(at);
+  }
   auto& app = Application::shared();
   app.setURLSchemes({AppDelegate::kURLScheme});
   delegate_ = std::make_shared<AppDelegate>();
@@ -90,33 +97,28 @@ int AppHost::runTour() {
   auto clock = std::make_shared<platform::ManualClock>(std::chrono::system_clock::now());
   platform::Clock::setCurrent(clock);
   options_.scale = 2;
+  std::string error;
+  auto script = platform::ui::DriverScript::load(platform::AppFolders::current().resources / "tour" / "tour.json", &error);
+  if (!script) {
+    std::fprintf(stderr, "tour: %s\n", error.c_str());
+    return 1;
+  }
   launch();
   deliverEvents();
-  auto window = delegate_->window();
-  std::error_code ec;
-  std::filesystem::create_directories(options_.tourFolder, ec);
-  int failures = 0;
-  auto shoot = [&](const std::string& name) {
-    platform::RunLoop::main().runUntilIdle();
-    window->layoutIfNeeded();
-    auto file = options_.tourFolder / (name + ".png");
-    bool ok = platform::render::writePNG([&](platform::render::Canvas& canvas) { window->paint(canvas); },
-                                         window->frame().size(), options_.scale, file, platform::ui::Color::black());
-    if (ok) {
-      std::printf("%s\n", std::filesystem::absolute(file).c_str());
-    } else {
-      std::fprintf(stderr, "could not write %s\n", file.c_str());
-      ++failures;
-    }
-  };
-  shoot("01-launch");
-  platform::RunLoop::main().advance(0.5);
-  shoot("02-splash-fading");
-  platform::RunLoop::main().advance(0.6);
-  shoot(window->viewWithTag(AppDelegate::kSplashTag) ? "03-splash" : "03-welcome");
+  // Each subsystem offers its screens by name; the tour opens them without knowing them.
+  platform::ui::ScreenRegistry screens;
+  for (auto registerScreens : {registerConstitutionScreens}) registerScreens(screens);
+  platform::ui::UIDriver driver(delegate_->window());
+  platform::ui::DriverScriptRunner runner(driver, screens, {options_.tourFolder, options_.scale});
+  runner.setPictureCallback([](const std::filesystem::path& file) {
+    std::printf("%s\n", std::filesystem::absolute(file).c_str());
+    std::fflush(stdout);
+  });
+  bool ok = runner.run(*script);
+  if (!ok) std::fprintf(stderr, "tour: %s\n", runner.error().c_str());
   Application::shared().terminate();
   std::fflush(stdout);
-  return failures == 0 ? 0 : 1;
+  return ok ? 0 : 1;
 }
 
 }  // namespace tavemo

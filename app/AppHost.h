@@ -23,6 +23,9 @@ class AppHost {
     // Delivered after launch, as if the system had handed them over.
     std::vector<std::string> openURLs;
     std::vector<std::string> pushPayloads;
+    // Where the simulated location service says the phone is ("lat,lon"); empty: the
+    // environment's TAVEMO_LOCATION, if any.
+    std::string location;
   };
 
   explicit AppHost(Options options);
@@ -30,7 +33,8 @@ class AppHost {
 
   // Opens the window, or walks headless when no window can be shown. Answers the exit code.
   int run();
-  // Headless: launch, splash fading, splash gone; one PNG each, their paths printed.
+  // Headless: launches and walks the scripted tour (resources/tour/tour.json) on a manual
+  // clock, printing the path of each picture it writes; 1 when a step fails.
   int runTour();
 
  private:

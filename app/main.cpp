@@ -1,6 +1,6 @@
 // The app's process entry: reads the shell's options and hands over to the host.
 //
-//   tavemo [--scale 1|2] [--headless] [--tour-folder DIR] [--open-url URL] [--push JSON]
+//   tavemo [--scale 1|2] [--headless] [--tour-folder DIR] [--open-url URL] [--push JSON] [--location LAT,LON]
 
 #include <cstdio>
 #include <cstring>
@@ -24,8 +24,10 @@ int main(int argc, char** argv) {
       if (const char* v = value()) options.openURLs.push_back(v);
     } else if (arg == "--push") {
       if (const char* v = value()) options.pushPayloads.push_back(v);
+    } else if (arg == "--location") {
+      if (const char* v = value()) options.location = v;
     } else {
-      std::fprintf(stderr, "usage: tavemo [--scale 1|2] [--headless] [--tour-folder DIR] [--open-url URL] [--push JSON]\n");
+      std::fprintf(stderr, "usage: tavemo [--scale 1|2] [--headless] [--tour-folder DIR] [--open-url URL] [--push JSON] [--location LAT,LON]\n");
       return 2;
     }
   }

@@ -58,19 +58,19 @@ struct Screen {
 };
 
 void paintScreen(Canvas& c, const std::vector<std::shared_ptr<Image>>& pictures, const std::vector<std::string>& lines) {
-  c.fillRect({0, 0, 320, 480}, ui::Color::white());
+  c.fillRect({0, 0, 320, 480}, geometry::Color::white());
   c.drawPatternImage(*pictures[0], {0, 44, 320, 436});
   c.drawImage(*pictures[1], {0, 0, 320, 44});
   c.drawImage(*pictures[2], {0, 0, 55, 44});
   c.drawImage(*pictures[3], {264, 0, 55, 44});
-  c.drawText("农历三月初八  4月28日", {60, 10, 200, 24}, Font::boldSystemFontOfSize(18), ui::Color::white(),
+  c.drawText("农历三月初八  4月28日", {60, 10, 200, 24}, Font::boldSystemFontOfSize(18), geometry::Color::white(),
              TextAlignment::Center, LineBreakMode::TruncateTail, 1);
   for (int i = 0; i < 20; ++i) {
     double y = 50 + 21 * i;
     c.save();
     c.setAlpha(0.9);
     c.drawImage(*pictures[4], {10, y, 300, 20});
-    c.drawText(lines[i], {20, y + 1, 280, 20}, Font::named("Helvetica Neue", 13), ui::Color::rgb(60, 60, 60),
+    c.drawText(lines[i], {20, y + 1, 280, 20}, Font::named("Helvetica Neue", 13), geometry::Color::rgb(60, 60, 60),
                TextAlignment::Left, LineBreakMode::TruncateTail, 1);
     c.restore();
   }

@@ -4,18 +4,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cairo.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/foundation/AppFolders.h"
-#include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewController.h"
 #include "platform/ui/Window.h"
+#include "bench/WindowFrame.h"
 
 namespace {
 
@@ -55,26 +53,12 @@ struct Screen {
     nav->navigationBar()->setBackgroundImage(render::Image::named("header.png"));
     window->setRootViewController(nav);
     window->makeKeyAndVisible();
-    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
-    cairo_surface_set_device_scale(surface, 2, 2);
-    cr = cairo_create(surface);
-    canvas = std::make_unique<render::Canvas>(cr);
     frame();  // fonts and pictures loaded once, as after the first frame of the app
   }
-  ~Screen() {
-    canvas.reset();
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-  }
-  void frame() {
-    window->paint(*canvas);
-    cairo_surface_flush(surface);
-  }
+  void frame() { painted.paint(*window); }
   std::shared_ptr<Window> window;
   std::shared_ptr<Members> list;
-  cairo_surface_t* surface = nullptr;
-  cairo_t* cr = nullptr;
-  std::unique_ptr<render::Canvas> canvas;
+  tavemo::bench::WindowFrame painted;
 };
 
 void BM_FrameOfAFullTable(benchmark::State& state) {

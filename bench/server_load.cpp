@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   }
 
   fs::path data = fs::temp_directory_path() / ("tavemo-load-" + std::to_string(::getpid()));
-  tavemo::server::LocalServer server({"127.0.0.1", 0, data, {}, false});
+  tavemo::server::LocalServer server([&] { tavemo::server::LocalServer::Options o; o.dataDir = data; return o; }());
   std::string error;
   if (!server.start(error)) {
     std::fprintf(stderr, "tavemo-server-load: %s\n", error.c_str());

@@ -16,24 +16,12 @@ std::shared_ptr<Person> DiseaseSelectorViewController::person() const {
   return entry == personData_.end() ? nullptr : entry->second;
 }
 
-void DiseaseSelectorViewController::loadView() {
-  auto root = std::make_shared<View>(Rect{0, 0, 320, 416});
-  root->setBackgroundColor(Color::white());
-  root->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-  tableView_ = std::make_shared<TableView>(root->bounds(), TableViewStyle::Plain);
-  tableView_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-  tableView_->setContentInset({0, 0, 50, 0});
-  root->addSubview(tableView_);
-  setView(root);
-}
-
 void DiseaseSelectorViewController::viewDidLoad() {
   diseaseList_ = Disease::getDiseaseList();
   if (auto who = person()) selection_ = DiseaseSelection(who->diseases());
-  auto self = std::static_pointer_cast<DiseaseSelectorViewController>(shared_from_this());
-  tableView_->setDataSource(std::weak_ptr<TableViewDataSource>(self));
-  tableView_->setDelegate(std::weak_ptr<TableViewDelegate>(self));
-  tableView_->reloadData();
+  auto table = tableView();
+  table->setContentInset({0, 0, 50, 0});
+  table->reloadData();
 }
 
 int DiseaseSelectorViewController::numberOfRowsInSection(TableView&, int) {

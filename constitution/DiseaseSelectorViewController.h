@@ -7,14 +7,11 @@
 #include "account/Person.h"
 #include "constitution/Disease.h"
 #include "constitution/DiseaseSelection.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/TableScreen.h"
 
 namespace tavemo {
 
-class DiseaseSelectorViewController : public platform::ui::ViewController,
-                                      public platform::ui::TableViewDataSource,
-                                      public platform::ui::TableViewDelegate {
+class DiseaseSelectorViewController : public platform::ui::TableScreen {
  public:
   // {"user": the user} or {"relation": a family member}.
   explicit DiseaseSelectorViewController(PersonData personData);
@@ -25,9 +22,7 @@ class DiseaseSelectorViewController : public platform::ui::ViewController,
   // Both filled when the view loads.
   const std::vector<std::string>& selectedDiseaseList() const { return selection_.selectedDiseaseList(); }
   const std::shared_ptr<const DiseaseDictionary>& diseaseList() const { return diseaseList_; }
-  const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
 
-  void loadView() override;
   void viewDidLoad() override;
 
   int numberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
@@ -43,7 +38,6 @@ class DiseaseSelectorViewController : public platform::ui::ViewController,
   bool isRelation_ = false;
   std::shared_ptr<const DiseaseDictionary> diseaseList_ = std::make_shared<const DiseaseDictionary>();
   DiseaseSelection selection_{""};
-  std::shared_ptr<platform::ui::TableView> tableView_;
 };
 
 }  // namespace tavemo

@@ -1,7 +1,6 @@
 #include "constitution/TizhiResult.h"
 
 #include "platform/render/Image.h"
-#include "platform/render/TextMeasurer.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -12,7 +11,6 @@ namespace tavemo {
 using namespace platform::ui;
 using platform::render::Font;
 using platform::render::Image;
-using platform::render::TextMeasurer;
 
 namespace {
 
@@ -32,20 +30,10 @@ const Color kDarkGray = Color::rgb(85, 85, 85);
 
 Font bodyFont() { return Font::named("Helvetica Neue", 16); }
 
-double textHeight(const std::string& text) {
-  if (text.empty()) return 0;
-  return TextMeasurer::sizeWithFont(text, bodyFont(), {kTextWidth, 10000}).height;
-}
+double textHeight(const std::string& text) { return Label::heightForText(text, bodyFont(), kTextWidth); }
 
-std::shared_ptr<Label> bodyLabel(const Rect& frame, const std::string& text) {
-  auto label = std::make_shared<Label>(frame);
-  label->setFont(bodyFont());
-  label->setTextColor(kDarkGray);
-  label->setBackgroundColor(Color::clear());
-  label->setNumberOfLines(0);
-  label->setLineBreakMode(LineBreakMode::WordWrap);
-  label->setText(text);
-  return label;
+std::shared_ptr<Label> bodyLabel(Point origin, const std::string& text) {
+  return Label::wrapping(origin, kTextWidth, text, bodyFont(), kDarkGray);
 }
 
 // A picture centred on a point; an empty view when the picture is missing.
@@ -72,23 +60,11 @@ TizhiResult::TizhiResult(std::string_view stringScores, int gender)
 
 TizhiResult::~TizhiResult() = default;
 
-void TizhiResult::loadView() {
-  auto root = std::make_shared<View>(Rect{0, 0, 320, 416});
-  root->setBackgroundColor(Color::white());
-  root->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-  tableView_ = std::make_shared<TableView>(root->bounds(), TableViewStyle::Plain);
-  tableView_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-  tableView_->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-  tableView_->setAllowsSelection(false);
-  root->addSubview(tableView_);
-  setView(root);
-}
-
 void TizhiResult::viewDidLoad() {
-  auto self = std::static_pointer_cast<TizhiResult>(shared_from_this());
-  tableView_->setDataSource(std::weak_ptr<TableViewDataSource>(self));
-  tableView_->setDelegate(std::weak_ptr<TableViewDelegate>(self));
-  tableView_->reloadData();
+  auto table = tableView();
+  table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+  table->setAllowsSelection(false);
+  table->reloadData();
 }
 
 int TizhiResult::numberOfRowsInSection(TableView&, int section) {
@@ -123,13 +99,9 @@ std::shared_ptr<View> TizhiResult::viewForHeaderInSection(TableView& tableView, 
   auto background = std::make_shared<ImageView>(Rect{0, 0, 320, kHeaderHeight});
   background->setImage(Image::named("32040_2.png"));
   header->addSubview(background);
-  auto title = std::make_shared<Label>(Rect{15, 0, 305, kHeaderHeight});
-  title->setFont(Font::named("Arial-BoldMT", 16));
-  title->setTextColor(kDarkGray);
+  auto title = Label::withText({15, 0, 305, kHeaderHeight}, advice.title, Font::named("Arial-BoldMT", 16), kDarkGray);
   title->setShadowColor(Color::white());
   title->setShadowOffset({0, 1});
-  title->setBackgroundColor(Color::clear());
-  title->setText(advice.title);
   header->addSubview(title);
   return header;
 }
@@ -157,18 +129,15 @@ std::shared_ptr<TableViewCell> TizhiResult::summaryCell(int row) {
     auto info = std::make_shared<Button>(ButtonType::InfoDark);
     info->sizeToFit();
     info->setCenter({285, 30});
-    std::weak_ptr<TizhiResult> weak = std::static_pointer_cast<TizhiResult>(shared_from_this());
-    info->addTarget(ControlEventTouchUpInside, [weak](Control&) {
-      if (auto screen = weak.lock()) screen->alertInfo();
-    });
+    info->addTarget(ControlEventTouchUpInside, action(&TizhiResult::alertInfo));
     content->addSubview(info);
     return cell;
   }
   if (row == 1) {
     const double sentence = textHeight(content_.jyqxText());
     const std::string& description = content_.result().description;
-    content->addSubview(bodyLabel({kTextLeft, 10, kTextWidth, sentence}, content_.jyqxText()));
-    content->addSubview(bodyLabel({kTextLeft, sentence + 13, kTextWidth, textHeight(description)}, description));
+    content->addSubview(bodyLabel({kTextLeft, 10}, content_.jyqxText()));
+    content->addSubview(bodyLabel({kTextLeft, sentence + 13}, description));
     return cell;
   }
 
@@ -195,7 +164,7 @@ std::shared_ptr<TableViewCell> TizhiResult::summaryCell(int row) {
 std::shared_ptr<TableViewCell> TizhiResult::sectionCell(int section) {
   auto cell = plainCell();
   const std::string text = content_.sectionText(static_cast<std::size_t>(section - kFirstAdviceSection));
-  cell->contentView()->addSubview(bodyLabel({kTextLeft, 13, kTextWidth, textHeight(text)}, text));
+  cell->contentView()->addSubview(bodyLabel({kTextLeft, 13}, text));
   return cell;
 }
 

@@ -8,14 +8,11 @@
 
 #include "constitution/TizhiResultContent.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/TableScreen.h"
 
 namespace tavemo {
 
-class TizhiResult : public platform::ui::ViewController,
-                    public platform::ui::TableViewDataSource,
-                    public platform::ui::TableViewDelegate {
+class TizhiResult : public platform::ui::TableScreen {
  public:
   static constexpr const char* kInfoTitle = "提示";
   static constexpr const char* kInfoMessage = "《中医体质分类与判定》是中华中医药学会于2009年4月9日颁布的国家标准。";
@@ -29,13 +26,11 @@ class TizhiResult : public platform::ui::ViewController,
   const TizhiResultContent& content() const { return content_; }
   const TizhiAnalyzeResult& result() const { return content_.result(); }
   const std::string& jyqxText() const { return content_.jyqxText(); }
-  const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
   // Made with row 2 of the first section.
   std::shared_ptr<platform::ui::ScrollView> pictureStrip() const { return strip_.lock(); }
 
   void alertInfo();
 
-  void loadView() override;
   void viewDidLoad() override;
 
   int numberOfSectionsInTableView(platform::ui::TableView& tableView) override { return 7; }
@@ -55,7 +50,6 @@ class TizhiResult : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::TableViewCell> sectionCell(int section);
 
   TizhiResultContent content_;
-  std::shared_ptr<platform::ui::TableView> tableView_;
   std::weak_ptr<platform::ui::ScrollView> strip_;
 };
 

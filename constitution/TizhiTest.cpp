@@ -4,17 +4,15 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Image.h"
-#include "platform/render/TextMeasurer.h"
-#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/ProgressHUD.h"
 
 namespace tavemo {
 
 using namespace platform::ui;
 using platform::render::Font;
 using platform::render::Image;
-using platform::render::TextMeasurer;
 
 namespace {
 
@@ -37,20 +35,12 @@ const Color kCurrentRowColor = Color::rgb(239, 243, 233);
 Font closedRowFont() { return Font::named("Helvetica Neue", 14); }
 Font openRowFont(bool current) { return current ? Font::named("Arial-BoldMT", 18) : Font::named("Helvetica Neue", 16); }
 
-double textHeight(const std::string& text, const Font& font) {
-  if (text.empty()) return 0;
-  return TextMeasurer::sizeWithFont(text, font, {kTextWidth, 10000}).height;
-}
+double textHeight(const std::string& text, const Font& font) { return Label::heightForText(text, font, kTextWidth); }
 
 std::shared_ptr<Label> headerLabel(const Rect& frame, TextAlignment alignment, std::string text) {
-  auto label = std::make_shared<Label>(frame);
-  label->setFont(Font::systemFontOfSize(14));
-  label->setTextColor(kGray);
+  auto label = Label::withText(frame, std::move(text), Font::systemFontOfSize(14), kGray, alignment);
   label->setShadowColor(Color::white());
   label->setShadowOffset({0, 1});
-  label->setBackgroundColor(Color::clear());
-  label->setTextAlignment(alignment);
-  label->setText(std::move(text));
   return label;
 }
 
@@ -78,31 +68,15 @@ void TizhiTest::buildHeaderView() {
 
 void TizhiTest::setGender(int gender) {
   questionnaire_.setGender(gender);
-  if (tableView_) tableView_->reloadData();
-}
-
-void TizhiTest::loadView() {
-  auto root = std::make_shared<View>(Rect{0, 20, 320, 460});
-  root->setBackgroundColor(Color::white());
-  root->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-
-  tableView_ = std::make_shared<TableView>(root->bounds(), TableViewStyle::Plain);
-  tableView_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-  tableView_->setBackgroundColor(Color::white());
-  tableView_->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-  root->addSubview(tableView_);
-  setView(root);
+  if (isViewLoaded()) tableView()->reloadData();
 }
 
 void TizhiTest::viewDidLoad() {
-  auto self = std::static_pointer_cast<TizhiTest>(shared_from_this());
-  tableView_->setDataSource(std::weak_ptr<TableViewDataSource>(self));
-  tableView_->setDelegate(std::weak_ptr<TableViewDelegate>(self));
-  std::weak_ptr<TizhiTest> weak = self;
-  exitButton_->addTarget(ControlEventTouchUpInside, [weak](Control&) {
-    if (auto screen = weak.lock()) screen->exitTest();
-  });
-  tableView_->reloadData();
+  auto table = tableView();
+  table->setBackgroundColor(Color::white());
+  table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+  exitButton_->addTarget(ControlEventTouchUpInside, action(&TizhiTest::exitTest));
+  table->reloadData();
   platform::Analytics::shared().logEvent(kStartEvent);
 }
 
@@ -149,10 +123,7 @@ std::shared_ptr<TableViewCell> TizhiTest::cellForRowAtIndexPath(TableView&, Inde
   auto button = std::make_shared<Button>(ButtonType::Custom, Rect{25, 15, 270, 40});
   button->setImage(Image::named("submitTestButton.png"));
   button->setImage(Image::named("submitTestButton_active.png"), ControlStateHighlighted);
-  std::weak_ptr<TizhiTest> weak = std::static_pointer_cast<TizhiTest>(shared_from_this());
-  button->addTarget(ControlEventTouchUpInside, [weak](Control&) {
-    if (auto screen = weak.lock()) screen->submit();
-  });
+  button->addTarget(ControlEventTouchUpInside, action(&TizhiTest::submit));
   cell->contentView()->addSubview(button);
   return cell;
 }
@@ -169,12 +140,8 @@ std::shared_ptr<TableViewCell> TizhiTest::questionCell(int row) {
     auto background = std::make_shared<ImageView>(Rect{0, 0, 320, kClosedRowHeight});
     background->setImage(Image::named("tizhiTestNormalCellBg.png"));
     cell->setBackgroundView(background);
-    auto label = std::make_shared<Label>(Rect{kTextLeft, 0, kTextWidth, kClosedRowHeight});
-    label->setFont(closedRowFont());
-    label->setTextColor(kGray);
-    label->setBackgroundColor(Color::clear());
-    label->setText(question->text);
-    cell->contentView()->addSubview(label);
+    cell->contentView()->addSubview(
+        Label::withText({kTextLeft, 0, kTextWidth, kClosedRowHeight}, question->text, closedRowFont(), kGray));
     return cell;
   }
 
@@ -185,14 +152,7 @@ std::shared_ptr<TableViewCell> TizhiTest::questionCell(int row) {
   cell->setBackgroundColor(background);
   cell->contentView()->setBackgroundColor(background);
 
-  auto label = std::make_shared<Label>(Rect{kTextLeft, kTextTop, kTextWidth, height});
-  label->setFont(font);
-  label->setTextColor(kDarkGray);
-  label->setBackgroundColor(Color::clear());
-  label->setNumberOfLines(0);
-  label->setLineBreakMode(LineBreakMode::WordWrap);
-  label->setText(question->text);
-  cell->contentView()->addSubview(label);
+  cell->contentView()->addSubview(Label::wrapping({kTextLeft, kTextTop}, kTextWidth, question->text, font, kDarkGray));
 
   const auto& labels = TizhiQuestionnaire::answerLabels(question->id);
   auto control = std::make_shared<SegmentedControl>(std::vector<std::string>(labels.begin(), labels.end()),
@@ -200,7 +160,7 @@ std::shared_ptr<TableViewCell> TizhiTest::questionCell(int row) {
                                                          kControlHeight});
   control->setTag(questionTag);
   if (std::optional<int> answer = questionnaire_.answerIndex(question->id)) control->setSelectedSegmentIndex(*answer);
-  std::weak_ptr<TizhiTest> weak = std::static_pointer_cast<TizhiTest>(shared_from_this());
+  std::weak_ptr<TizhiTest> weak = weakSelf<TizhiTest>();
   control->addTarget(ControlEventValueChanged, [weak](Control& sender) {
     // The reload drops this row's cell; the control must outlive its own action.
     auto keepAlive = sender.shared_from_this();
@@ -223,17 +183,16 @@ void TizhiTest::selectItem(SegmentedControl& control) {
   if (answered == TizhiQuestionnaire::Answered::First) {
     messageLabel_->setText(questionnaire_.messageText());
     progressLabel_->setText(questionnaire_.progressText());
-    if (tableView_ && questionnaire_.now() >= 1) {
-      Point offset = tableView_->contentOffset();
-      tableView_->setContentOffset({offset.x, offset.y + step}, false);
+    if (isViewLoaded() && questionnaire_.now() >= 1) {
+      Point offset = tableView()->contentOffset();
+      tableView()->setContentOffset({offset.x, offset.y + step}, false);
     }
   }
-  if (tableView_) tableView_->reloadData();
+  if (isViewLoaded()) tableView()->reloadData();
 }
 
 void TizhiTest::exitTest() {
-  auto self = std::static_pointer_cast<TizhiTest>(shared_from_this());
-  auto sheet = std::make_shared<ActionSheet>("确定要放弃吗？", std::weak_ptr<ActionSheetDelegate>(self),
+  auto sheet = std::make_shared<ActionSheet>("确定要放弃吗？", std::weak_ptr<ActionSheetDelegate>(weakSelf<TizhiTest>()),
                                              std::optional<std::string>("继续答题"),
                                              std::optional<std::string>("我放弃"), std::vector<std::string>{});
   sheet->setActionSheetStyle(ActionSheetStyle::BlackOpaque);
@@ -254,21 +213,11 @@ void TizhiTest::submit() {
   }
   if (progressOverlay_) return;
 
-  // A dimmed box with a spinner while the answers are "analysed".
-  auto root = view();
-  progressOverlay_ = std::make_shared<View>(root->bounds());
-  progressOverlay_->setBackgroundColor(Color::rgb(0, 0, 0, 0.2));
-  auto box = std::make_shared<View>(Rect{110, 190, 100, 100});
-  box->setBackgroundColor(Color::rgb(0, 0, 0, 0.75));
-  auto spinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::WhiteLarge);
-  spinner->sizeToFit();
-  spinner->setCenter({50, 50});
-  spinner->startAnimating();
-  box->addSubview(spinner);
-  progressOverlay_->addSubview(box);
-  root->addSubview(progressOverlay_);
+  progressOverlay_ = ProgressHUD::over(view());
+  progressOverlay_->setRemovesFromSuperviewOnHide(true);
+  progressOverlay_->show(true);
 
-  std::weak_ptr<TizhiTest> weak = std::static_pointer_cast<TizhiTest>(shared_from_this());
+  std::weak_ptr<TizhiTest> weak = weakSelf<TizhiTest>();
   platform::RunLoop::main().performAfter(kSubmitDelay, [weak] {
     if (auto screen = weak.lock()) screen->submitTest();
   });
@@ -276,7 +225,7 @@ void TizhiTest::submit() {
 
 void TizhiTest::hideProgressOverlay() {
   if (!progressOverlay_) return;
-  progressOverlay_->removeFromSuperview();
+  progressOverlay_->hide(true);
   progressOverlay_.reset();
 }
 

@@ -11,9 +11,9 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/SegmentedControl.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/TableScreen.h"
 
 namespace tavemo {
 
@@ -29,10 +29,7 @@ class TizhiTestDelegate {
   virtual void TTDidQuitTest(TizhiTest& view) {}
 };
 
-class TizhiTest : public platform::ui::ViewController,
-                  public platform::ui::TableViewDataSource,
-                  public platform::ui::TableViewDelegate,
-                  public platform::ui::ActionSheetDelegate {
+class TizhiTest : public platform::ui::TableScreen, public platform::ui::ActionSheetDelegate {
  public:
   static constexpr const char* kStartEvent = "START_TIZHI_EXAM";
   // How long the overlay shows before the answers are analysed.
@@ -52,7 +49,6 @@ class TizhiTest : public platform::ui::ViewController,
   void setAutoPopParentViewController(bool autoPop) { autoPopParentViewController_ = autoPop; }
 
   const TizhiQuestionnaire& questionnaire() const { return questionnaire_; }
-  const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<platform::ui::Label>& messageLabel() const { return messageLabel_; }
   const std::shared_ptr<platform::ui::Label>& progressLabel() const { return progressLabel_; }
   // Showing between submit and submitTest.
@@ -64,7 +60,6 @@ class TizhiTest : public platform::ui::ViewController,
   void submit();
   void submitTest();
 
-  void loadView() override;
   void viewDidLoad() override;
 
   // Table.
@@ -91,12 +86,11 @@ class TizhiTest : public platform::ui::ViewController,
   TizhiQuestionnaire questionnaire_;
   std::weak_ptr<TizhiTestDelegate> delegate_;
   bool autoPopParentViewController_ = false;
-  std::shared_ptr<platform::ui::TableView> tableView_;
   std::shared_ptr<platform::ui::View> headerView_;
   std::shared_ptr<platform::ui::Label> messageLabel_;
   std::shared_ptr<platform::ui::Label> progressLabel_;
   std::shared_ptr<platform::ui::Button> exitButton_;
-  std::shared_ptr<platform::ui::View> progressOverlay_;
+  std::shared_ptr<platform::ui::ProgressHUD> progressOverlay_;
 };
 
 }  // namespace tavemo

@@ -82,6 +82,11 @@ std::optional<std::chrono::system_clock::time_point> HiRequest::parseRequestTime
   f.tm_isdst = -1;
   std::time_t t = std::mktime(&f);
   if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+  // The clock counts nanoseconds in 64 bits (until about the year 2262); a later time would
+  // wrap around to some time near now instead.
+  using std::chrono::seconds;
+  constexpr auto kLatest = std::chrono::duration_cast<seconds>(std::chrono::system_clock::duration::max()).count();
+  if (t > kLatest) return std::nullopt;
   return std::chrono::system_clock::from_time_t(t);
 }
 

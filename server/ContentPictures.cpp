@@ -1,5 +1,5 @@
 // tavemo-server-pictures --list FILE --out DIR: draws the pictures the server serves, written
-// as PNG data: the placeholders of the list (flat colour fields with the item's number) and
+// as JPEG under ".jpg" names and as PNG otherwise: the placeholders of the list (flat colour fields with the item's number) and
 // the board backgrounds of the 24 solar terms at both densities.
 
 #include <cairo.h>
@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/render/JpegCodec.h"
 #include "server/SolarTermArt.h"
 
 namespace fs = std::filesystem;
@@ -79,10 +80,21 @@ bool parseList(const fs::path& file, std::vector<Picture>& pictures) {
   return true;
 }
 
-// Writes the surface as PNG; a file that the app would take for a broken download is a failure.
-bool savePng(cairo_surface_t* surface, const fs::path& file) {
+constexpr int kJpegQuality = 88;
+
+// Writes the surface in the format its name says; a file that the app would take for a broken
+// download is a failure.
+bool savePicture(cairo_surface_t* surface, const fs::path& file) {
   std::error_code ec;
-  bool ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+  bool ok = false;
+  if (file.extension() == ".jpg") {
+    std::string bytes;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    ok = platform::render::JpegCodec::encode(surface, kJpegQuality, &bytes) &&
+         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush();
+  } else {
+    ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+  }
   if (ok && fs::file_size(file, ec) < kMinimumBytes) {
     std::fprintf(stderr, "%s: only %ju bytes\n", file.c_str(), static_cast<std::uintmax_t>(fs::file_size(file, ec)));
     return false;
@@ -126,7 +138,7 @@ bool drawPlaceholder(const Picture& p, const fs::path& file) {
   cairo_move_to(cr, (p.width - extents.width) / 2 - extents.x_bearing, (p.height - extents.height) / 2 - extents.y_bearing);
   cairo_show_text(cr, p.label.c_str());
   cairo_destroy(cr);
-  bool ok = savePng(surface, file);
+  bool ok = savePicture(surface, file);
   cairo_surface_destroy(surface);
   return ok;
 }
@@ -168,7 +180,7 @@ bool drawSolarTerm(int id, int scale, const fs::path& file) {
     std::fprintf(stderr, "%s: too bright under the board's white text (%.2f)\n", file.c_str(), band);
     ok = false;
   }
-  ok = ok && savePng(surface, file);
+  ok = ok && savePicture(surface, file);
   cairo_surface_destroy(surface);
   return ok;
 }

@@ -1,7 +1,9 @@
 #include "server/LocalServer.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
 #include <openssl/crypto.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <fstream>
@@ -14,6 +16,8 @@
 #include "platform/foundation/Clock.h"
 #include "server/MethodTable.h"
 #include "server/Packet.h"
+#include "server/PasswordHash.h"
+#include "server/PasswordReset.h"
 #include "server/RequestLog.h"
 #include "server/SignedRequest.h"
 #include "server/StaticFiles.h"
@@ -29,7 +33,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kEndpointPath = "/request/";
-constexpr std::size_t kMaxBody = 4 * 1024 * 1024;
+constexpr std::size_t kMaxBody = LocalServer::kMaxBody;
+constexpr const char* kFormType = "application/x-www-form-urlencoded";
+constexpr std::size_t kMaxResetForm = 4096;
 
 constexpr const char* kMalformed = "请求格式错误";
 constexpr const char* kNoMethod = "缺少接口方法";
@@ -39,6 +45,8 @@ constexpr const char* kBadUser = "用户验证失败，请重新登录";
 constexpr const char* kNeedsUser = "请先登录";
 constexpr const char* kNotYet = "该功能暂未开放";
 constexpr const char* kInternal = "服务器内部错误，请稍后再试";
+constexpr const char* kTooLarge = "上传的内容太多，请分几次上传";
+constexpr const char* kNotAForm = "上传的内容必须是表单";
 
 std::string pathOf(const std::string& target) { return target.substr(0, target.find('?')); }
 
@@ -69,6 +77,53 @@ LogEntry entryFor(const httplib::Request& req) {
   return entry;
 }
 
+// Reads a request body of at most `limit` bytes into `body`, or (with `body` null) reads
+// and drops it so the connection stays usable, in fixed-size pieces either way: nothing
+// of a refused request is kept. False when the body is larger or cannot be read.
+bool readBody(const httplib::Request& req, const httplib::ContentReader& reader, std::string* body,
+              std::size_t limit = kMaxBody) {
+  bool chunked = req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
+  // A request with neither a length nor chunks has no body (reading would wait for the close).
+  if (!chunked && !req.has_header("Content-Length")) return true;
+  std::size_t total = 0;
+  auto receive = [&](const char* data, std::size_t size) {
+    total += size;
+    if (total > limit) return false;
+    if (body) body->append(data, size);
+    return true;
+  };
+  if (req.is_multipart_form_data()) {
+    if (body) return false;
+    return reader([](const httplib::MultipartFormData&) { return true; }, receive);
+  }
+  return reader(receive);
+}
+
+// Shuts down the connections this process accepted on `port` (their local end is the port),
+// so the workers waiting on idle keep-alive connections return at once instead of after
+// the keep-alive timeout. The workers still close the sockets themselves.
+void shutDownConnectionsOn(int port) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
+    auto fd = parseInteger(entry.path().filename().string());
+    if (!fd) continue;
+    sockaddr_storage local{}, peer{};
+    socklen_t localSize = sizeof local, peerSize = sizeof peer;
+    int type = 0;
+    socklen_t typeSize = sizeof type;
+    if (::getsockopt(static_cast<int>(*fd), SOL_SOCKET, SO_TYPE, &type, &typeSize) != 0 || type != SOCK_STREAM)
+      continue;
+    if (::getsockname(static_cast<int>(*fd), reinterpret_cast<sockaddr*>(&local), &localSize) != 0) continue;
+    int localPort = local.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port)
+                    : local.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port)
+                                                  : -1;
+    if (localPort != port) continue;
+    // The listening socket has no peer; the server has closed it already.
+    if (::getpeername(static_cast<int>(*fd), reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) continue;
+    ::shutdown(static_cast<int>(*fd), SHUT_RDWR);
+  }
+}
+
 std::string readHead(const fs::path& file, std::string& body) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream buffer;
@@ -93,15 +148,12 @@ struct LocalServer::Impl {
 
   std::string baseUrl() const { return "http://" + options.host + ":" + std::to_string(port); }
 
-  Json answer(const httplib::Request& req, LogEntry& entry) {
+  // Checks the signature (which covers the query only), the method and the user, and only
+  // then calls `readForm` for a post: no body is read for a request refused on those.
+  Json answer(const httplib::Request& req, LogEntry& entry,
+              const std::function<std::optional<Json>(std::map<std::string, std::string>&)>& readForm) {
     auto query = queryOf(req.target);
     if (!query) return failurePacket(kMalformed);
-    std::map<std::string, std::string> form;
-    if (req.method == "POST") {
-      auto fields = formFields(req.body);
-      if (!fields) return failurePacket(kMalformed);
-      form = std::move(*fields);
-    }
     RequestVerifier::Verdict verdict = verifier->verify(*query);
     if (!verdict.request) return failurePacket(verdict.failure);
     const SignedRequest& request = *verdict.request;
@@ -123,24 +175,107 @@ struct LocalServer::Impl {
     }
     if (!method->handler) return failurePacket(kNotYet);
 
-    RequestContext context{request, form, *database, settings, baseUrl(), timestampText(platform::Clock::currentTime())};
+    std::map<std::string, std::string> form;
+    if (readForm)
+      if (auto refusal = readForm(form)) return *refusal;
+
+    auto instant = platform::Clock::currentTime();
+    RequestContext context{request,   form,  *database, settings, baseUrl(), timestampText(instant), instant,
+                           options.dataDir, passwordIterations()};
     Json packet;
     method->handler(context, packet);
     return packet;
   }
 
-  void endpoint(const httplib::Request& req, httplib::Response& res) {
+  int passwordIterations() const {
+    return options.passwordIterations > 0 ? options.passwordIterations : PasswordHash::kDefaultIterations;
+  }
+
+  void respond(const httplib::Request& req, httplib::Response& res,
+               const std::function<std::optional<Json>(std::map<std::string, std::string>&)>& readForm) {
     auto started = std::chrono::steady_clock::now();
     LogEntry entry = entryFor(req);
     Json packet;
     try {
-      packet = answer(req, entry);
+      packet = answer(req, entry, readForm);
     } catch (const std::exception&) {
       packet = failurePacket(kInternal);
     }
-    res.set_content(jsonText(packet), "application/json; charset=utf-8");
+    res.status = 200;
+    std::string text = jsonText(packet);
     entry.outcome = stringForKey(packet, "status");
     if (entry.outcome == "failure") entry.outcome += ": " + stringForKey(packet, "status_msg");
+    const char* type = "application/json; charset=utf-8";
+    switch (options.answerFault ? options.answerFault(entry.apiMethod) : AnswerFault::None) {
+      case AnswerFault::None:
+        res.set_content(text, type);
+        break;
+      case AnswerFault::Truncated:
+        res.set_content(text.substr(0, text.size() / 2), type);
+        entry.outcome += " (answer truncated)";
+        break;
+      case AnswerFault::Dropped:
+        // A provider that gives nothing makes the library close the connection after the headers.
+        res.set_content_provider(text.size(), type, [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        entry.outcome += " (answer dropped)";
+        break;
+    }
+    entry.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    log->write(entry);
+  }
+
+  void endpoint(const httplib::Request& req, httplib::Response& res) { respond(req, res, nullptr); }
+
+  // A form post: its body is taken only after the signature holds, and never beyond kMaxBody.
+  void postEndpoint(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    bool bodyTaken = false;
+    respond(req, res, [&](std::map<std::string, std::string>& form) -> std::optional<Json> {
+      bodyTaken = true;
+      bool hasBody = req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos ||
+                     (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+      if (hasBody && req.get_header_value("Content-Type").rfind(kFormType, 0) != 0) {
+        readBody(req, reader, nullptr);
+        return failurePacket(kNotAForm);
+      }
+      std::string body;
+      if (!readBody(req, reader, &body)) return failurePacket(kTooLarge);
+      auto fields = formFields(body);
+      if (!fields) return failurePacket(kMalformed);
+      form = std::move(*fields);
+      return std::nullopt;
+    });
+    // Refused before the body was looked at: drop it unread.
+    if (!bodyTaken) readBody(req, reader, nullptr);
+    // Reading past the bound sets the library's own status; the packet says what happened.
+    res.status = 200;
+  }
+
+  // The page a reset mail links to, and its form's answer.
+  void resetPage(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader) {
+    auto started = std::chrono::steady_clock::now();
+    LogEntry entry = entryFor(req);
+    PasswordReset reset(*database, options.dataDir, baseUrl());
+    auto now = platform::Clock::currentTime();
+    std::string page;
+    if (!reader) {
+      page = reset.page(req.get_param_value("token"), now);
+    } else {
+      std::string body;
+      std::map<std::string, std::string> fields;
+      if (req.get_header_value("Content-Type").rfind(kFormType, 0) == 0 && readBody(req, *reader, &body, kMaxResetForm)) {
+        if (auto parsed = formFields(body)) fields = std::move(*parsed);
+      } else {
+        readBody(req, *reader, nullptr);
+      }
+      auto field = [&](const char* name) {
+        auto it = fields.find(name);
+        return it == fields.end() ? std::string() : it->second;
+      };
+      page = reset.complete(field("token"), field("password"), field("repassword"), now, passwordIterations());
+    }
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(page, "text/html; charset=utf-8");
+    entry.outcome = "page";
     entry.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     log->write(entry);
   }
@@ -165,15 +300,32 @@ struct LocalServer::Impl {
   }
 
   void routes() {
+    // Before any body is read: only GET and HEAD anywhere, and POST to the endpoint.
+    http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+      bool served = req.method == "GET" || req.method == "HEAD" ||
+                    (req.method == "POST" && (req.path == kEndpointPath || req.path == PasswordReset::kPagePath));
+      if (served) return httplib::Server::HandlerResponse::Unhandled;
+      res.status = req.method == "POST" ? 404 : 405;
+      res.set_header("Connection", "close");
+      res.set_content("refused\n", "text/plain; charset=utf-8");
+      return httplib::Server::HandlerResponse::Handled;
+    });
     http.Get(kEndpointPath, [this](const httplib::Request& req, httplib::Response& res) { endpoint(req, res); });
-    http.Post(kEndpointPath, [this](const httplib::Request& req, httplib::Response& res) { endpoint(req, res); });
+    http.Post(kEndpointPath, [this](const httplib::Request& req, httplib::Response& res,
+                                    const httplib::ContentReader& reader) { postEndpoint(req, res, reader); });
+    http.Get(PasswordReset::kPagePath,
+             [this](const httplib::Request& req, httplib::Response& res) { resetPage(req, res, nullptr); });
+    http.Post(PasswordReset::kPagePath, [this](const httplib::Request& req, httplib::Response& res,
+                                              const httplib::ContentReader& reader) { resetPage(req, res, &reader); });
     http.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { staticFile(req, res); });
     http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
       res.status = 500;
       res.set_content(jsonText(failurePacket(kInternal)), "application/json; charset=utf-8");
     });
+    // Bodies with a stated length beyond the bound are skipped by the library without being kept.
     http.set_payload_max_length(kMaxBody);
     http.set_keep_alive_max_count(1000);
+    http.set_keep_alive_timeout(options.keepAliveSeconds);
     // Headers and body leave in separate writes; without this each answer waits for a delayed ACK.
     http.set_tcp_nodelay(true);
   }
@@ -241,6 +393,7 @@ bool LocalServer::start(std::string& error) {
 void LocalServer::stop() {
   if (!impl_->thread.joinable()) return;
   impl_->http.stop();
+  shutDownConnectionsOn(impl_->port);
   impl_->thread.join();
   impl_->log->note("stopped");
 }

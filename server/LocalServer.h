@@ -4,6 +4,7 @@
 // content folder. Runs on its own threads; tests start it in-process on a free port.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,13 +15,25 @@ namespace tavemo::server {
 
 class LocalServer {
  public:
+  // How an endpoint answer reaches the client, for tests of a client under faults: whole,
+  // cut to its first half, or not at all (headers, then the connection closes) after the
+  // method has done its work.
+  enum class AnswerFault { None, Truncated, Dropped };
+
   struct Options {
     std::string host = "127.0.0.1";
     int port = 0;                          // 0: a free port
     std::filesystem::path dataDir;         // settings.json, server.db, server.log, client-settings.json
     std::filesystem::path contentDir;      // empty: the content built with the server
     bool logToStderr = false;
+    int passwordIterations = 0;            // 0: PasswordHash::kDefaultIterations
+    int keepAliveSeconds = 5;              // how long an idle connection is kept open
+    // Asked once per endpoint request with its API method; called on the server's threads.
+    std::function<AnswerFault(const std::string& apiMethod)> answerFault;
   };
+
+  // Largest request body taken: an upload of several hundred changed rows fits many times.
+  static constexpr std::size_t kMaxBody = 1024 * 1024;
 
   explicit LocalServer(Options options);
   ~LocalServer();
@@ -30,6 +43,7 @@ class LocalServer {
   // Loads the settings, opens the database, binds and starts serving in the background.
   // False, with `error`, when any of that fails; nothing is left running then. Once per object.
   bool start(std::string& error);
+  // Stops serving; connections still open, idle or not, are shut down rather than waited for.
   void stop();
 
   int port() const;

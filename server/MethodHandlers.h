@@ -7,5 +7,10 @@ namespace tavemo::server {
 
 void handleDeviceRegister(const RequestContext& context, Json& packet);  // "tavemo.device.register"
 void handleVersionCheck(const RequestContext& context, Json& packet);    // "tavemo.kx.vercom"
+void handleLogin(const RequestContext& context, Json& packet);           // "tavemo.kx.login"
+void handleRegister(const RequestContext& context, Json& packet);        // "tavemo.kx.register"
+void handleMyData(const RequestContext& context, Json& packet);          // "tavemo.kx.mydata"
+void handleIForget(const RequestContext& context, Json& packet);         // "tavemo.user.iforget"
+void handleUpload(const RequestContext& context, Json& packet);          // "tavemo.userinfo.upload"
 
 }  // namespace tavemo::server

@@ -3,6 +3,8 @@
 // accepted, whether it must be signed with a user, and its handler. Methods whose handler
 // has not been written answer a failure packet.
 
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -23,6 +25,9 @@ struct RequestContext {
   const ServerSettings& settings;
   std::string baseUrl;  // "http://host:port" of this server
   std::string now;      // the instant in the stored text form
+  std::chrono::system_clock::time_point instant;  // the same instant, from the server's clock
+  std::filesystem::path dataDir;                  // the server's data folder (the mail outbox is under it)
+  int passwordIterations;                         // for new password hashes
 };
 
 // Fills `packet` with the answer.

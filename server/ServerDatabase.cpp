@@ -102,6 +102,48 @@ const char* const kSchemaV1[] = {
       PRIMARY KEY (scene_id, page_id, uid)))",
 };
 
+// Version 2: the password's iteration count; the device and local id a member or an exam
+// came from and the device of each shopping item, so a repeated upload finds what it created before; failed
+// logins per e-mail; password-reset tokens (only their digests).
+const char* const kSchemaV2[] = {
+    "ALTER TABLE accounts ADD COLUMN password_iterations INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE exams ADD COLUMN device TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE exams ADD COLUMN local_id TEXT NOT NULL DEFAULT ''",
+    "CREATE INDEX exams_by_origin ON exams (uid, device, local_id)",
+    "ALTER TABLE members ADD COLUMN device TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE members ADD COLUMN local_id TEXT NOT NULL DEFAULT ''",
+    "CREATE INDEX members_by_name ON members (uid, name)",
+    "CREATE INDEX members_by_origin ON members (uid, device, local_id)",
+    R"(CREATE TABLE shopping_items_v2 (
+      uid INTEGER NOT NULL REFERENCES accounts(uid),
+      device TEXT NOT NULL DEFAULT '',
+      id TEXT NOT NULL,
+      name TEXT NOT NULL DEFAULT '',
+      status TEXT NOT NULL DEFAULT '0',
+      removed TEXT NOT NULL DEFAULT '0',
+      date TEXT NOT NULL DEFAULT '',
+      addtime TEXT NOT NULL DEFAULT '',
+      note TEXT NOT NULL DEFAULT '',
+      item_order TEXT NOT NULL DEFAULT '',
+      category_id TEXT NOT NULL DEFAULT '',
+      item_id TEXT NOT NULL DEFAULT '',
+      PRIMARY KEY (uid, device, id)))",
+    "INSERT INTO shopping_items_v2 (uid, id, name, status, removed, date, addtime, note, item_order, category_id, "
+    "item_id) SELECT uid, id, name, status, removed, date, addtime, note, item_order, category_id, item_id "
+    "FROM shopping_items",
+    "DROP TABLE shopping_items",
+    "ALTER TABLE shopping_items_v2 RENAME TO shopping_items",
+    R"(CREATE TABLE login_failures (
+      email TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,
+      failures INTEGER NOT NULL DEFAULT 0,
+      window_start INTEGER NOT NULL DEFAULT 0,
+      locked_until INTEGER NOT NULL DEFAULT 0))",
+    R"(CREATE TABLE password_resets (
+      token_digest TEXT NOT NULL PRIMARY KEY,
+      uid INTEGER NOT NULL REFERENCES accounts(uid),
+      expires INTEGER NOT NULL))",
+};
+
 std::string readText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream buffer;
@@ -160,6 +202,14 @@ bool ServerDatabase::migrate(const fs::path& diseaseSeed) {
       for (const char* sql : kSchemaV1)
         if (!execute(sql)) return false;
       return execute("PRAGMA user_version = 1");
+    });
+    if (!ok) return false;
+  }
+  if (current < 2) {
+    bool ok = transaction([&] {
+      for (const char* sql : kSchemaV2)
+        if (!execute(sql)) return false;
+      return execute("PRAGMA user_version = 2");
     });
     if (!ok) return false;
   }

@@ -1,6 +1,6 @@
 #pragma once
 // The server's own SQLite database: accounts, family members, exams, shopping items, the
-// disease catalogue, registered devices and page votes. One connection, its statements
+// disease catalogue, registered devices, page votes, failed logins and password resets. One connection, its statements
 // serialised by a lock, so any request thread may use it. Values are always bound.
 
 #include <cstdint>
@@ -43,7 +43,7 @@ class ServerDatabase {
 
   std::string lastError() const;
 
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
 
  private:
   explicit ServerDatabase(sqlite3* db);

@@ -16,11 +16,11 @@ struct Canvas::State {
 
 namespace {
 
-void setSource(cairo_t* cr, const ui::Color& color, double alpha) {
+void setSource(cairo_t* cr, const geometry::Color& color, double alpha) {
   cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a * alpha);
 }
 
-void roundedRectPath(cairo_t* cr, const ui::Rect& r, double radius) {
+void roundedRectPath(cairo_t* cr, const geometry::Rect& r, double radius) {
   radius = std::max(0.0, std::min(radius, std::min(r.width, r.height) / 2));
   cairo_new_sub_path(cr);
   cairo_arc(cr, r.maxX() - radius, r.y + radius, radius, -M_PI / 2, 0);
@@ -35,7 +35,7 @@ void roundedRectPath(cairo_t* cr, const ui::Rect& r, double radius) {
 // Bilinear: the box filter cairo picks for shrinking is many times slower, and pictures shown
 // much smaller come pre-shrunk (Image::surfaceScaledTo).
 void paintPart(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh,
-               const ui::Rect& dest, double alpha) {
+               const geometry::Rect& dest, double alpha) {
   if (sw <= 0 || sh <= 0 || dest.width <= 0 || dest.height <= 0) return;
   const bool whole = sx == 0 && sy == 0 && sw == cairo_image_surface_get_width(surface) &&
                      sh == cairo_image_surface_get_height(surface);
@@ -54,7 +54,7 @@ void paintPart(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, doub
 }
 
 // Pixels `dest` covers on the target, when the transform only scales and moves.
-bool devicePixels(cairo_t* cr, const ui::Rect& dest, int* width, int* height) {
+bool devicePixels(cairo_t* cr, const geometry::Rect& dest, int* width, int* height) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (m.xy != 0 || m.yx != 0) return false;
@@ -103,7 +103,7 @@ void Canvas::restore() {
 
 void Canvas::translate(double dx, double dy) { cairo_translate(cr_, dx, dy); }
 
-void Canvas::clipRect(const ui::Rect& rect) {
+void Canvas::clipRect(const geometry::Rect& rect) {
   cairo_rectangle(cr_, rect.x, rect.y, rect.width, rect.height);
   cairo_clip(cr_);
 }
@@ -111,13 +111,13 @@ void Canvas::clipRect(const ui::Rect& rect) {
 void Canvas::setAlpha(double alpha) { state_->alphas.back() *= std::clamp(alpha, 0.0, 1.0); }
 double Canvas::alpha() const { return state_->alphas.back(); }
 
-void Canvas::fillRect(const ui::Rect& rect, const ui::Color& color) {
+void Canvas::fillRect(const geometry::Rect& rect, const geometry::Color& color) {
   setSource(cr_, color, alpha());
   cairo_rectangle(cr_, rect.x, rect.y, rect.width, rect.height);
   cairo_fill(cr_);
 }
 
-void Canvas::strokeRect(const ui::Rect& rect, const ui::Color& color, double lineWidth) {
+void Canvas::strokeRect(const geometry::Rect& rect, const geometry::Color& color, double lineWidth) {
   setSource(cr_, color, alpha());
   cairo_set_line_width(cr_, lineWidth);
   // Inset by half the line so the stroke stays inside the rectangle.
@@ -126,13 +126,18 @@ void Canvas::strokeRect(const ui::Rect& rect, const ui::Color& color, double lin
   cairo_stroke(cr_);
 }
 
-void Canvas::fillRoundedRect(const ui::Rect& rect, double radius, const ui::Color& color) {
+void Canvas::clipRoundedRect(const geometry::Rect& rect, double radius) {
+  roundedRectPath(cr_, rect, radius);
+  cairo_clip(cr_);
+}
+
+void Canvas::fillRoundedRect(const geometry::Rect& rect, double radius, const geometry::Color& color) {
   setSource(cr_, color, alpha());
   roundedRectPath(cr_, rect, radius);
   cairo_fill(cr_);
 }
 
-void Canvas::strokeRoundedRect(const ui::Rect& rect, double radius, const ui::Color& color, double lineWidth) {
+void Canvas::strokeRoundedRect(const geometry::Rect& rect, double radius, const geometry::Color& color, double lineWidth) {
   setSource(cr_, color, alpha());
   cairo_set_line_width(cr_, lineWidth);
   double h = lineWidth / 2;
@@ -140,7 +145,7 @@ void Canvas::strokeRoundedRect(const ui::Rect& rect, double radius, const ui::Co
   cairo_stroke(cr_);
 }
 
-void Canvas::fillEllipse(const ui::Rect& rect, const ui::Color& color) {
+void Canvas::fillEllipse(const geometry::Rect& rect, const geometry::Color& color) {
   if (rect.width <= 0 || rect.height <= 0) return;
   setSource(cr_, color, alpha());
   cairo_save(cr_);
@@ -151,7 +156,7 @@ void Canvas::fillEllipse(const ui::Rect& rect, const ui::Color& color) {
   cairo_fill(cr_);
 }
 
-void Canvas::drawLine(ui::Point from, ui::Point to, const ui::Color& color, double width) {
+void Canvas::drawLine(geometry::Point from, geometry::Point to, const geometry::Color& color, double width) {
   setSource(cr_, color, alpha());
   cairo_set_line_width(cr_, width);
   cairo_move_to(cr_, from.x, from.y);
@@ -159,11 +164,11 @@ void Canvas::drawLine(ui::Point from, ui::Point to, const ui::Color& color, doub
   cairo_stroke(cr_);
 }
 
-void Canvas::drawImage(const Image& image, const ui::Rect& dest) {
+void Canvas::drawImage(const Image& image, const geometry::Rect& dest) {
   cairo_surface_t* surface = image.surface();
   if (!surface || dest.width <= 0 || dest.height <= 0) return;
   const double scale = image.scale();
-  const ui::Size size = image.size();
+  const geometry::Size size = image.size();
   const int pixelWidth = cairo_image_surface_get_width(surface), pixelHeight = cairo_image_surface_get_height(surface);
   int width = 0, height = 0;
   if (image.leftCapWidth() == 0 && image.topCapHeight() == 0 && devicePixels(cr_, dest, &width, &height) &&
@@ -181,7 +186,7 @@ void Canvas::drawImage(const Image& image, const ui::Rect& dest) {
                 {dest.x + column.dest, dest.y + row.dest, column.destLength, row.destLength}, alpha());
 }
 
-void Canvas::drawPatternImage(const Image& image, const ui::Rect& dest) {
+void Canvas::drawPatternImage(const Image& image, const geometry::Rect& dest) {
   if (!image.surface() || dest.width <= 0 || dest.height <= 0) return;
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image.surface());
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
@@ -198,7 +203,7 @@ void Canvas::drawPatternImage(const Image& image, const ui::Rect& dest) {
   cairo_pattern_destroy(pattern);
 }
 
-ui::Size Canvas::drawText(std::string_view text, const ui::Rect& box, const Font& font, const ui::Color& color,
+geometry::Size Canvas::drawText(std::string_view text, const geometry::Rect& box, const Font& font, const geometry::Color& color,
                           TextAlignment alignment, LineBreakMode mode, int numberOfLines) {
   setSource(cr_, color, alpha());
   return TextEngine::shared().draw(cr_, box.x, box.y,

@@ -7,7 +7,7 @@
 
 #include "platform/render/Font.h"
 #include "platform/render/Image.h"
-#include "platform/ui/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 typedef struct _cairo cairo_t;
 
@@ -21,26 +21,27 @@ class Canvas {
   void save();
   void restore();
   void translate(double dx, double dy);
-  void clipRect(const ui::Rect& rect);
+  void clipRect(const geometry::Rect& rect);
+  void clipRoundedRect(const geometry::Rect& rect, double radius);
   // Multiplies the current opacity (undone by restore()).
   void setAlpha(double alpha);
   double alpha() const;
 
-  void fillRect(const ui::Rect& rect, const ui::Color& color);
-  void strokeRect(const ui::Rect& rect, const ui::Color& color, double lineWidth);
-  void fillRoundedRect(const ui::Rect& rect, double radius, const ui::Color& color);
-  void strokeRoundedRect(const ui::Rect& rect, double radius, const ui::Color& color, double lineWidth);
-  void fillEllipse(const ui::Rect& rect, const ui::Color& color);
-  void drawLine(ui::Point from, ui::Point to, const ui::Color& color, double width);
+  void fillRect(const geometry::Rect& rect, const geometry::Color& color);
+  void strokeRect(const geometry::Rect& rect, const geometry::Color& color, double lineWidth);
+  void fillRoundedRect(const geometry::Rect& rect, double radius, const geometry::Color& color);
+  void strokeRoundedRect(const geometry::Rect& rect, double radius, const geometry::Color& color, double lineWidth);
+  void fillEllipse(const geometry::Rect& rect, const geometry::Color& color);
+  void drawLine(geometry::Point from, geometry::Point to, const geometry::Color& color, double width);
 
   // Scaled to `dest`; a stretchable image keeps its caps unscaled.
-  void drawImage(const Image& image, const ui::Rect& dest);
+  void drawImage(const Image& image, const geometry::Rect& dest);
   // Tiled from the rectangle's origin (a view's pattern background).
-  void drawPatternImage(const Image& image, const ui::Rect& dest);
+  void drawPatternImage(const Image& image, const geometry::Rect& dest);
 
   // Text laid out in `box` (wrapped at its width) with the given alignment, line-break mode and
   // line limit (0 = none); vertically from the top. Answers the size used.
-  ui::Size drawText(std::string_view text, const ui::Rect& box, const Font& font, const ui::Color& color,
+  geometry::Size drawText(std::string_view text, const geometry::Rect& box, const Font& font, const geometry::Color& color,
                     TextAlignment alignment = TextAlignment::Left,
                     LineBreakMode mode = LineBreakMode::WordWrap, int numberOfLines = 0);
 

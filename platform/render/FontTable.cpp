@@ -29,7 +29,9 @@ int FontTable::weightFor(std::string_view name) {
 PangoFontDescription* FontTable::describe(const Font& font) {
   PangoFontDescription* desc = pango_font_description_new();
   pango_font_description_set_family(desc, kFamily);
-  pango_font_description_set_weight(desc, static_cast<PangoWeight>(weightFor(font.name)));
+  int weight = font.weight > 0 ? font.weight : weightFor(font.name);
+  pango_font_description_set_weight(desc, static_cast<PangoWeight>(weight));
+  if (font.italic) pango_font_description_set_style(desc, PANGO_STYLE_ITALIC);
   // Absolute size is in device units, and one device unit is one point in our layouts.
   double size = font.size > 0 ? font.size : 1;
   pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);

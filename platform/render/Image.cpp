@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/render/ImageDecoder.h"
 
 namespace platform::render {
 
@@ -50,12 +51,20 @@ bool isPlainName(const std::string& name) {
   return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
-bool hasDoubleSuffix(const fs::path& path) {
+}  // namespace
+
+bool Image::isDoubleNamed(const fs::path& path) {
   std::string stem = path.stem().string();
   return stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0;
 }
 
-}  // namespace
+std::shared_ptr<Image> Image::fromData(std::string_view bytes, double scale) {
+  cairo_surface_t* surface = ImageDecoder::decode(bytes);
+  if (!surface) return nullptr;
+  std::shared_ptr<Image> image = fromSurface(surface, scale);
+  cairo_surface_destroy(surface);
+  return image;
+}
 
 std::shared_ptr<Image> Image::fromSurface(cairo_surface_t* surface, double scale) {
   if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
@@ -78,10 +87,9 @@ std::shared_ptr<Image> Image::load(const fs::path& path, double scale, bool keep
       return image;
     }
   }
-  // A corrupt or foreign file decodes to an error surface: no picture, nothing cached.
-  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-  std::shared_ptr<Image> image = fromSurface(surface, scale);
-  cairo_surface_destroy(surface);
+  // A corrupt or foreign file is no picture, and nothing is cached for it.
+  std::string bytes;
+  std::shared_ptr<Image> image = ImageDecoder::readFile(path, &bytes) ? fromData(bytes, scale) : nullptr;
   if (!image) {
     cache().erase(key);
     return nullptr;
@@ -105,7 +113,7 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
     double scale;
   };
   // The twin asked for by its own name: still double, and named like its single picture.
-  if (hasDoubleSuffix(base + extension))
+  if (isDoubleNamed(base + extension))
     return load(folder / (base + extension), 2, true, base.substr(0, base.size() - 3) + extension);
   const Candidate single{folder / (base + extension), 1};
   const Candidate twice{folder / (base + "@2x" + extension), 2};
@@ -117,7 +125,7 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
 }
 
 std::shared_ptr<Image> Image::fromFile(const fs::path& path) {
-  return load(path, hasDoubleSuffix(path) ? 2 : 1, false, path.filename().string());
+  return load(path, isDoubleNamed(path) ? 2 : 1, false, path.filename().string());
 }
 
 Image::~Image() {
@@ -143,7 +151,7 @@ cairo_surface_t* Image::surfaceScaledTo(int pixelWidth, int pixelHeight) const {
   return cairo_surface_reference(scaled_);
 }
 
-ui::Size Image::size() const {
+geometry::Size Image::size() const {
   return {cairo_image_surface_get_width(surface_) / scale_, cairo_image_surface_get_height(surface_) / scale_};
 }
 

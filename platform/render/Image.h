@@ -1,13 +1,16 @@
 #pragma once
-// A picture: loaded from the app's resources by name (the "@2x" twin on a scale-2 screen)
-// or from a file, with an optional stretchable form (caps that are not scaled).
+// A picture: loaded from the app's resources by name (the "@2x" twin on a scale-2 screen),
+// from a file or from bytes (PNG, JPEG or a GIF's first frame, told apart by their content),
+// with an optional stretchable form (caps that are not scaled). A picture that does not
+// decode is no picture (null), never a crash.
 
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
-#include "platform/ui/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -18,14 +21,19 @@ class Image {
   // Resource picture "name" ("header.png" or "header"); nothing when it does not exist or
   // is not a plain file name. Its name() is "header.png" either way.
   static std::shared_ptr<Image> named(const std::string& name);
-  // Any PNG file (GIF frames come through their own decoder); nothing when unreadable.
+  // Any picture file whatever its name says; nothing when unreadable. A name ending in "@2x"
+  // makes it a scale-2 picture.
   static std::shared_ptr<Image> fromFile(const std::filesystem::path& path);
+  // A picture from bytes such as a response body, `scale` pixels per point.
+  static std::shared_ptr<Image> fromData(std::string_view bytes, double scale = 1);
+  // Whether a file name marks a scale-2 picture ("dot@2x.png").
+  static bool isDoubleNamed(const std::filesystem::path& path);
   // Pixels from a decoder, ARGB32 premultiplied, `scale` pixels per point.
   static std::shared_ptr<Image> fromSurface(cairo_surface_t* surface, double scale);
 
   ~Image();
   // Size in points.
-  ui::Size size() const;
+  geometry::Size size() const;
   double scale() const { return scale_; }
   const std::string& name() const { return name_; }
 

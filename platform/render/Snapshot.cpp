@@ -1,19 +1,38 @@
 #include "platform/render/Snapshot.h"
 
+#include <cctype>
 #include <atomic>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <unistd.h>
 
 #include <cairo.h>
 
+#include "platform/render/JpegCodec.h"
+
 namespace platform::render {
 
 namespace fs = std::filesystem;
 
-bool writePNG(const std::function<void(Canvas&)>& paint, ui::Size points, double scale, const fs::path& file,
-              const ui::Color& background) {
+namespace {
+
+constexpr int kJpegQuality = 90;
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+bool isJpegName(const fs::path& file) {
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".jpg" || ext == ".jpeg";
+}
+
+bool write(const std::function<void(Canvas&)>& paint, geometry::Size points, double scale, const fs::path& file,
+           const geometry::Color& background, bool jpeg) {
   if (scale <= 0 || points.width <= 0 || points.height <= 0 || file.empty()) return false;
   const int width = static_cast<int>(std::lround(points.width * scale));
   const int height = static_cast<int>(std::lround(points.height * scale));
@@ -35,19 +54,40 @@ bool writePNG(const std::function<void(Canvas&)>& paint, ui::Size points, double
   cairo_destroy(cr);
   cairo_surface_flush(surface);
 
+  std::string bytes;
+  bool ok = jpeg ? JpegCodec::encode(surface, kJpegQuality, &bytes)
+                 : cairo_surface_write_to_png_stream(surface, appendBytes, &bytes) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  if (!ok) return false;
+  // A temporary name beside the file, then a rename: a reader never sees half a picture.
+  // Snapshots and generated pictures can be made again, so no sync to disk.
   static std::atomic<unsigned> counter{0};
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
   fs::path temp = file;
   temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  bool ok = cairo_surface_write_to_png(surface, temp.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    ok = static_cast<bool>(out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush());
+  }
   if (ok) {
     fs::rename(temp, file, ec);
     ok = !ec;
   }
   if (!ok) fs::remove(temp, ec);
   return ok;
+}
+
+}  // namespace
+
+bool writePNG(const std::function<void(Canvas&)>& paint, geometry::Size points, double scale, const fs::path& file,
+              const geometry::Color& background) {
+  return write(paint, points, scale, file, background, false);
+}
+
+bool writePicture(const std::function<void(Canvas&)>& paint, geometry::Size points, double scale,
+                  const fs::path& file, const geometry::Color& background) {
+  return write(paint, points, scale, file, background, isJpegName(file));
 }
 
 }  // namespace platform::render

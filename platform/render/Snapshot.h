@@ -7,13 +7,17 @@
 #include <functional>
 
 #include "platform/render/Canvas.h"
-#include "platform/ui/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 namespace platform::render {
 
 // Answers false (and leaves no file) when the surface cannot be made or the file not written.
 // A clear background leaves the picture transparent.
-bool writePNG(const std::function<void(Canvas&)>& paint, ui::Size points, double scale,
-              const std::filesystem::path& file, const ui::Color& background = ui::Color::white());
+bool writePNG(const std::function<void(Canvas&)>& paint, geometry::Size points, double scale,
+              const std::filesystem::path& file, const geometry::Color& background = geometry::Color::white());
+// The same, written as JPEG when the file is named ".jpg" or ".jpeg" (a clear background
+// becomes white there: JPEG has no transparency), as PNG otherwise.
+bool writePicture(const std::function<void(Canvas&)>& paint, geometry::Size points, double scale,
+                  const std::filesystem::path& file, const geometry::Color& background = geometry::Color::white());
 
 }  // namespace platform::render

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <functional>
 #include <list>
+#include <map>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 
 #include <pango/pangocairo.h>
@@ -51,6 +53,8 @@ struct Key {
   std::string text;
   std::string fontName;
   double fontSize;
+  int fontWeight;
+  bool italic;
   double width;
   double height;
   LineBreakMode mode;
@@ -65,6 +69,7 @@ struct KeyHash {
     auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
     mix(std::hash<std::string>()(k.fontName));
     mix(std::hash<double>()(k.fontSize));
+    mix(static_cast<std::size_t>(k.fontWeight) * 2 + (k.italic ? 1 : 0));
     mix(std::hash<double>()(k.width));
     mix(std::hash<double>()(k.height));
     mix(static_cast<std::size_t>(k.mode));
@@ -76,7 +81,8 @@ struct KeyHash {
 
 struct Laid {
   PangoLayout* layout = nullptr;
-  ui::Size size;
+  geometry::Size size;
+  double advance = 0;  // unrounded width of an unwrapped text
   int clipHeight = 0;  // Pango units; 0 when every line is shown
 };
 
@@ -94,6 +100,7 @@ struct TextEngine::Impl {
   };
   Order order;  // most recently used first
   std::unordered_map<Key, Slot, KeyHash> cache;
+  std::map<std::tuple<std::string, double, int, bool>, FontMetrics> metrics;
 
   Impl() {
     fontMap = pango_cairo_font_map_new();
@@ -117,14 +124,16 @@ struct TextEngine::Impl {
   }
 
   void clear() {
+    metrics.clear();
     for (auto& [key, slot] : cache) g_object_unref(slot.laid.layout);
     cache.clear();
     order.clear();
   }
 
   static Key keyFor(const TextRequest& r) {
-    return Key{std::string(r.text), r.font.name,  r.font.size,     limit(r.width),
-               limit(r.height),     r.mode,       std::max(0, r.numberOfLines), r.alignment};
+    return Key{std::string(r.text), r.font.name,    r.font.size,     r.font.weight,
+               r.font.italic,       limit(r.width), limit(r.height), r.mode,
+               std::max(0, r.numberOfLines),        r.alignment};
   }
 
   const Laid& lookup(const TextRequest& request) {
@@ -188,7 +197,8 @@ struct TextEngine::Impl {
     Laid laid;
     laid.layout = pango_layout_new(context);
     PangoLayout* layout = laid.layout;
-    PangoFontDescription* desc = FontTable::describe(Font{key.fontName, key.fontSize});
+    PangoFontDescription* desc =
+        FontTable::describe(Font{.name = key.fontName, .size = key.fontSize, .weight = key.fontWeight, .italic = key.italic});
     pango_layout_set_font_description(layout, desc);
     pango_font_description_free(desc);
     const auto length = static_cast<gssize>(key.text.size());
@@ -206,6 +216,9 @@ struct TextEngine::Impl {
     }
     pango_layout_set_alignment(layout, alignmentFor(key.alignment));
     if (key.text.empty()) return laid;
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    laid.advance = static_cast<double>(logical.width) / PANGO_SCALE;
 
     int bottom = 0;
     int visible = fittingLines(layout, key, &bottom);
@@ -229,12 +242,12 @@ TextEngine& TextEngine::shared() {
   return engine;
 }
 
-ui::Size TextEngine::measure(const TextRequest& request) {
+geometry::Size TextEngine::measure(const TextRequest& request) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->lookup(request).size;
 }
 
-ui::Size TextEngine::draw(cairo_t* cr, double x, double y, const TextRequest& request) {
+geometry::Size TextEngine::draw(cairo_t* cr, double x, double y, const TextRequest& request) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   const Laid& laid = impl_->lookup(request);
   if (request.text.empty()) return laid.size;
@@ -252,6 +265,32 @@ ui::Size TextEngine::draw(cairo_t* cr, double x, double y, const TextRequest& re
 
 double TextEngine::lineHeight(const Font& font) {
   return measure(TextRequest{.text = "字", .font = font}).height;
+}
+
+FontMetrics TextEngine::metrics(const Font& font) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  auto key = std::make_tuple(font.name, font.size, font.weight, font.italic);
+  if (auto it = impl_->metrics.find(key); it != impl_->metrics.end()) return it->second;
+  PangoLayout* layout = pango_layout_new(impl_->context);
+  PangoFontDescription* desc = FontTable::describe(font);
+  pango_layout_set_font_description(layout, desc);
+  pango_font_description_free(desc);
+  pango_layout_set_text(layout, "x", 1);
+  PangoRectangle ink, logical;
+  pango_layout_get_extents(layout, &ink, &logical);
+  const int baseline = pango_layout_get_baseline(layout);
+  FontMetrics m;
+  m.height = static_cast<double>(Impl::saneHeight(logical.height, font.size)) / PANGO_SCALE;
+  m.ascent = std::min(m.height, static_cast<double>(baseline) / PANGO_SCALE);
+  m.xHeight = std::max(0.0, static_cast<double>(baseline - ink.y) / PANGO_SCALE);
+  g_object_unref(layout);
+  impl_->metrics.emplace(std::move(key), m);
+  return m;
+}
+
+double TextEngine::advance(std::string_view text, const Font& font) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->lookup(TextRequest{.text = text, .font = font}).advance;
 }
 
 std::string TextEngine::resolvedFamily(const Font& font) {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/render/Font.h"
-#include "platform/ui/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 typedef struct _cairo cairo_t;
 
@@ -25,16 +25,27 @@ struct TextRequest {
   TextAlignment alignment = TextAlignment::Left;
 };
 
+// Vertical metrics of a font's line as the engine lays it out, in points.
+struct FontMetrics {
+  double height = 0;   // one line
+  double ascent = 0;   // top of the line to the baseline
+  double xHeight = 0;  // top of a lower-case "x" above the baseline
+};
+
 class TextEngine {
  public:
   static TextEngine& shared();
 
   // Size in whole points (rounded up), as the layout shows it: the lines that fit the
   // height and line limit, the last one ellipsized in the truncating modes.
-  ui::Size measure(const TextRequest& request);
+  geometry::Size measure(const TextRequest& request);
   // Draws with the top-left corner at (x, y) in cr's current source; answers measure().
-  ui::Size draw(cairo_t* cr, double x, double y, const TextRequest& request);
+  geometry::Size draw(cairo_t* cr, double x, double y, const TextRequest& request);
   double lineHeight(const Font& font);
+  FontMetrics metrics(const Font& font);
+  // Unrounded width of the text set on one line: words placed one after another (web pages)
+  // add up without the rounding of measure().
+  double advance(std::string_view text, const Font& font);
   // Family of the installed face a font resolves to.
   std::string resolvedFamily(const Font& font);
 

@@ -4,7 +4,7 @@
 
 namespace platform::render {
 
-ui::Size TextMeasurer::sizeWithFont(std::string_view text, const Font& font, ui::Size constraint,
+geometry::Size TextMeasurer::sizeWithFont(std::string_view text, const Font& font, geometry::Size constraint,
                                     LineBreakMode mode, int numberOfLines) {
   return TextEngine::shared().measure(TextRequest{.text = text,
                                                   .font = font,

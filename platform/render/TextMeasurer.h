@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/render/Font.h"
-#include "platform/ui/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 namespace platform::render {
 
@@ -13,7 +13,7 @@ class TextMeasurer {
  public:
   // Size of `text` wrapped within constraint.width and cut at constraint.height
   // (a zero or huge height means unbounded); numberOfLines 0 means no limit.
-  static ui::Size sizeWithFont(std::string_view text, const Font& font, ui::Size constraint,
+  static geometry::Size sizeWithFont(std::string_view text, const Font& font, geometry::Size constraint,
                                LineBreakMode mode = LineBreakMode::WordWrap, int numberOfLines = 0);
   // Height of one line of the font.
   static double lineHeight(const Font& font);

@@ -20,15 +20,15 @@ const Color kCancel = Color::rgb(70, 70, 70);
 ActionSheet::ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate,
                          std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle,
                          std::vector<std::string> otherButtonTitles)
-    : View(Rect{0, 0, 320, 480}), title_(std::move(title)), delegate_(std::move(delegate)) {
+    : title_(std::move(title)), delegate_(std::move(delegate)) {
   if (destructiveButtonTitle) {
-    titles_.push_back(*destructiveButtonTitle);
+    titles().push_back(*destructiveButtonTitle);
     destructiveIndex_ = 0;
   }
-  for (auto& t : otherButtonTitles) titles_.push_back(std::move(t));
+  for (auto& t : otherButtonTitles) titles().push_back(std::move(t));
   if (cancelButtonTitle) {
-    titles_.push_back(*cancelButtonTitle);
-    cancelIndex_ = numberOfButtons() - 1;
+    titles().push_back(*cancelButtonTitle);
+    setCancelButtonIndex(numberOfButtons() - 1);
   }
   titleLabel_ = std::make_shared<Label>();
   titleLabel_->setFont(Font::systemFontOfSize(13));
@@ -48,45 +48,11 @@ void ActionSheet::setActionSheetStyle(ActionSheetStyle style) {
   setNeedsDisplay();
 }
 
-int ActionSheet::addButtonWithTitle(const std::string& title) {
-  titles_.push_back(title);
-  if (visible_) rebuild();
-  return numberOfButtons() - 1;
-}
-
-std::string ActionSheet::buttonTitleAtIndex(int index) const {
-  return index >= 0 && index < numberOfButtons() ? titles_[index] : std::string();
-}
-
-int ActionSheet::firstOtherButtonIndex() const {
-  for (int i = 0; i < numberOfButtons(); ++i)
-    if (i != cancelIndex_ && i != destructiveIndex_) return i;
-  return -1;
-}
-
-std::shared_ptr<Button> ActionSheet::buttonAtIndex(int index) const {
-  return index >= 0 && index < static_cast<int>(buttons_.size()) ? buttons_[index] : nullptr;
-}
-
-void ActionSheet::rebuild() {
-  for (auto& b : buttons_) b->removeFromSuperview();
-  buttons_.clear();
-  std::weak_ptr<View> weak = weak_from_this();
-  for (int i = 0; i < numberOfButtons(); ++i) {
-    auto b = std::make_shared<Button>(ButtonType::Custom);
-    b->setTitle(titles_[i]);
-    b->setTitleFont(Font::boldSystemFontOfSize(19));
-    bool light = i != cancelIndex_ && i != destructiveIndex_;
-    b->setTitleColor(light ? Color::black() : Color::white());
-    if (light) b->setTitleColor(Color::white(), ControlStateHighlighted);
-    b->setTag(i);
-    b->addTarget(ControlEventTouchUpInside, [weak, i](Control&) {
-      if (auto sheet = std::static_pointer_cast<ActionSheet>(weak.lock())) sheet->buttonTapped(i);
-    });
-    buttons_.push_back(b);
-    addSubview(b);
-  }
-  setNeedsLayout();
+void ActionSheet::styleButton(Button& b, int i) {
+  b.setTitleFont(Font::boldSystemFontOfSize(19));
+  bool light = i != cancelButtonIndex() && i != destructiveIndex_;
+  b.setTitleColor(light ? Color::black() : Color::white());
+  if (light) b.setTitleColor(Color::white(), ControlStateHighlighted);
 }
 
 void ActionSheet::layoutSubviews() {
@@ -99,27 +65,27 @@ void ActionSheet::layoutSubviews() {
   double th = title_.empty() ? 0 : render::TextMeasurer::sizeWithFont(title_, titleLabel_->font(), {inner, 100000}).height;
   titleLabel_->setFrame({kInset, y, inner, th});
   if (th > 0) y += th + 12;
-  for (int i = 0; i < static_cast<int>(buttons_.size()); ++i) {
-    if (i == cancelIndex_) y += 6;  // the cancel button stands apart
-    buttons_[i]->setFrame({kInset, y, inner, kButtonHeight});
+  for (int i = 0; i < static_cast<int>(buttons().size()); ++i) {
+    if (i == cancelButtonIndex()) y += 6;  // the cancel button stands apart
+    buttons()[i]->setFrame({kInset, y, inner, kButtonHeight});
     y += kButtonHeight + kGap;
   }
   double height = y + 12;
   panel_ = {0, b.height - height, b.width, height};
   titleLabel_->setFrame(titleLabel_->frame().offsetBy(0, panel_.y));
-  for (auto& button : buttons_) button->setFrame(button->frame().offsetBy(0, panel_.y));
+  for (const auto& button : buttons()) button->setFrame(button->frame().offsetBy(0, panel_.y));
 }
 
 void ActionSheet::draw(render::Canvas& canvas) const {
-  canvas.fillRect(bounds(), Color{0, 0, 0, 0.3});
+  drawDimming(canvas, 0.3);
   Color panel = style_ == ActionSheetStyle::BlackOpaque        ? Color::black()
                 : style_ == ActionSheetStyle::BlackTranslucent ? Color{0, 0, 0, 0.8}
                                                                : Color::rgb(88, 98, 116, 0.92);
   canvas.fillRect(panel_, panel);
   canvas.fillRect({panel_.x, panel_.y, panel_.width, 1}, Color{1, 1, 1, 0.3});
-  for (int i = 0; i < static_cast<int>(buttons_.size()); ++i) {
-    const auto& button = buttons_[i];
-    Color fill = i == destructiveIndex_ ? kDestructive : i == cancelIndex_ ? kCancel : Color::white();
+  for (int i = 0; i < static_cast<int>(buttons().size()); ++i) {
+    const auto& button = buttons()[i];
+    Color fill = i == destructiveIndex_ ? kDestructive : i == cancelButtonIndex() ? kCancel : Color::white();
     if (button->isHighlighted()) fill = Color::rgb(36, 112, 216);
     canvas.fillRoundedRect(button->frame(), 9, fill);
     canvas.strokeRoundedRect(button->frame(), 9, Color{0, 0, 0, 0.5}, 1);
@@ -129,38 +95,19 @@ void ActionSheet::draw(render::Canvas& canvas) const {
 void ActionSheet::showInView(const std::shared_ptr<View>& view) {
   Window* window = view ? view->window() : nullptr;
   if (!window) window = Window::keyWindow();
-  if (!window || visible_) return;
-  auto self = shared_from_this();
-  setFrame(window->bounds());
-  rebuild();
-  if (auto d = delegate()) d->willPresentActionSheet(*this);
-  window->addOverlay(self);
-  visible_ = true;
-  layoutIfNeeded();
-  Animator::shared().begin("ActionSheet.show");
-  Animator::shared().setDuration(0.3);
-  Animator::shared().commit();
-  if (auto d = delegate()) d->didPresentActionSheet(*this);
+  if (window) present(*window, "ActionSheet.show", 0.3);
 }
 
-void ActionSheet::buttonTapped(int index) {
-  auto self = shared_from_this();
-  if (auto d = delegate()) d->actionSheetClickedButtonAtIndex(*this, index);
-  dismissWithClickedButtonIndex(index, true);
-}
-
-void ActionSheet::dismissWithClickedButtonIndex(int index, bool animated) {
-  if (!visible_) return;
-  auto self = shared_from_this();
-  if (auto d = delegate()) d->actionSheetWillDismissWithButtonIndex(*this, index);
-  visible_ = false;
-  if (Window* window = this->window()) window->removeOverlay(this);
-  if (animated) {
-    Animator::shared().begin("ActionSheet.dismiss");
-    Animator::shared().setDuration(0.3);
-    Animator::shared().commit();
+void ActionSheet::notify(Event event, int index) {
+  auto d = delegate();
+  if (!d) return;
+  switch (event) {
+    case Event::WillPresent: d->willPresentActionSheet(*this); break;
+    case Event::DidPresent: d->didPresentActionSheet(*this); break;
+    case Event::Clicked: d->actionSheetClickedButtonAtIndex(*this, index); break;
+    case Event::WillDismiss: d->actionSheetWillDismissWithButtonIndex(*this, index); break;
+    case Event::DidDismiss: d->actionSheetDidDismissWithButtonIndex(*this, index); break;
   }
-  if (auto d = delegate()) d->actionSheetDidDismissWithButtonIndex(*this, index);
 }
 
 }  // namespace platform::ui

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/Button.h"
+#include "platform/ui/ButtonOverlayView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
@@ -28,7 +29,7 @@ class ActionSheetDelegate {
 
 enum class ActionSheetStyle { Automatic, Default, BlackTranslucent, BlackOpaque };
 
-class ActionSheet : public View {
+class ActionSheet : public ButtonOverlayView {
  public:
   ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate, std::optional<std::string> cancelButtonTitle,
               std::optional<std::string> destructiveButtonTitle, std::vector<std::string> otherButtonTitles);
@@ -40,37 +41,27 @@ class ActionSheet : public View {
   ActionSheetStyle actionSheetStyle() const { return style_; }
   void setActionSheetStyle(ActionSheetStyle style);
 
-  int addButtonWithTitle(const std::string& title);
-  int numberOfButtons() const { return static_cast<int>(titles_.size()); }
-  std::string buttonTitleAtIndex(int index) const;
-  int cancelButtonIndex() const { return cancelIndex_; }
   int destructiveButtonIndex() const { return destructiveIndex_; }
-  int firstOtherButtonIndex() const;
-  std::shared_ptr<Button> buttonAtIndex(int index) const;
 
   // Shown over the window of `view` (or the key window).
   void showInView(const std::shared_ptr<View>& view);
-  void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
-  bool isVisible() const { return visible_; }
 
   void layoutSubviews() override;
   void draw(render::Canvas& canvas) const override;
   const char* className() const override { return "ActionSheet"; }
 
- private:
-  void buttonTapped(int index);
-  void rebuild();
+ protected:
+  bool isSpecialButton(int index) const override { return index == destructiveIndex_; }
+  void styleButton(Button& button, int index) override;
+  void notify(Event event, int buttonIndex) override;
 
+ private:
   std::string title_;
   std::weak_ptr<ActionSheetDelegate> delegate_;
-  std::vector<std::string> titles_;
-  int cancelIndex_ = -1;
   int destructiveIndex_ = -1;
   ActionSheetStyle style_ = ActionSheetStyle::Automatic;
-  bool visible_ = false;
   Rect panel_;
   std::shared_ptr<Label> titleLabel_;
-  std::vector<std::shared_ptr<Button>> buttons_;
 };
 
 }  // namespace platform::ui

@@ -34,12 +34,12 @@ void revealTopAlert(Window& window) {
 
 AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
                      std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles)
-    : View(Rect{0, 0, 320, 480}), title_(std::move(title)), message_(std::move(message)), delegate_(std::move(delegate)) {
+    : title_(std::move(title)), message_(std::move(message)), delegate_(std::move(delegate)) {
   if (cancelButtonTitle) {
-    titles_.push_back(*cancelButtonTitle);
-    cancelIndex_ = 0;
+    titles().push_back(*cancelButtonTitle);
+    setCancelButtonIndex(0);
   }
-  for (auto& t : otherButtonTitles) titles_.push_back(std::move(t));
+  for (auto& t : otherButtonTitles) titles().push_back(std::move(t));
   titleLabel_ = std::make_shared<Label>();
   titleLabel_->setFont(Font::boldSystemFontOfSize(18));
   titleLabel_->setTextColor(Color::white());
@@ -67,56 +67,22 @@ void AlertView::setMessage(std::string message) {
   setNeedsLayout();
 }
 
-int AlertView::addButtonWithTitle(const std::string& title) {
-  titles_.push_back(title);
-  if (visible_) rebuild();
-  return numberOfButtons() - 1;
-}
-
-std::string AlertView::buttonTitleAtIndex(int index) const {
-  return index >= 0 && index < numberOfButtons() ? titles_[index] : std::string();
-}
-
-int AlertView::firstOtherButtonIndex() const {
-  for (int i = 0; i < numberOfButtons(); ++i)
-    if (i != cancelIndex_) return i;
-  return -1;
-}
-
-std::shared_ptr<Button> AlertView::buttonAtIndex(int index) const {
-  return index >= 0 && index < static_cast<int>(buttons_.size()) ? buttons_[index] : nullptr;
-}
-
 std::vector<int> AlertView::displayOrder() const {
   std::vector<int> order;
   for (int i = 0; i < numberOfButtons(); ++i)
-    if (i != cancelIndex_) order.push_back(i);
-  if (cancelIndex_ >= 0) {
-    if (numberOfButtons() == 2) order.insert(order.begin(), cancelIndex_);  // cancel on the left
-    else order.push_back(cancelIndex_);
+    if (i != cancelButtonIndex()) order.push_back(i);
+  if (cancelButtonIndex() >= 0) {
+    if (numberOfButtons() == 2) order.insert(order.begin(), cancelButtonIndex());  // cancel on the left
+    else order.push_back(cancelButtonIndex());
   }
   return order;
 }
 
-void AlertView::rebuild() {
-  for (auto& b : buttons_) b->removeFromSuperview();
-  buttons_.clear();
-  std::weak_ptr<View> weak = weak_from_this();
-  for (int i = 0; i < numberOfButtons(); ++i) {
-    auto b = std::make_shared<Button>(ButtonType::Custom);
-    b->setTitle(titles_[i]);
-    b->setTitleFont(Font::boldSystemFontOfSize(17));
-    b->setTitleColor(Color::white());
-    b->setTitleShadowColor(Color{0, 0, 0, 0.5});
-    b->setTitleShadowOffset({0, -1});
-    b->setTag(i);
-    b->addTarget(ControlEventTouchUpInside, [weak, i](Control&) {
-      if (auto alert = std::static_pointer_cast<AlertView>(weak.lock())) alert->buttonTapped(i);
-    });
-    buttons_.push_back(b);
-    addSubview(b);
-  }
-  setNeedsLayout();
+void AlertView::styleButton(Button& b, int) {
+  b.setTitleFont(Font::boldSystemFontOfSize(17));
+  b.setTitleColor(Color::white());
+  b.setTitleShadowColor(Color{0, 0, 0, 0.5});
+  b.setTitleShadowOffset({0, -1});
 }
 
 void AlertView::layoutSubviews() {
@@ -135,11 +101,11 @@ void AlertView::layoutSubviews() {
   std::vector<int> order = displayOrder();
   if (order.size() == 2) {
     double w = (inner - kGap) / 2;
-    for (std::size_t k = 0; k < 2; ++k) buttons_[order[k]]->setFrame({kInset + k * (w + kGap), y, w, kButtonHeight});
+    for (std::size_t k = 0; k < 2; ++k) buttons()[order[k]]->setFrame({kInset + k * (w + kGap), y, w, kButtonHeight});
     y += kButtonHeight + kGap;
   } else {
     for (int index : order) {
-      buttons_[index]->setFrame({kInset, y, inner, kButtonHeight});
+      buttons()[index]->setFrame({kInset, y, inner, kButtonHeight});
       y += kButtonHeight + kGap;
     }
   }
@@ -148,16 +114,16 @@ void AlertView::layoutSubviews() {
           height};
   for (auto* v : {static_cast<View*>(titleLabel_.get()), static_cast<View*>(messageLabel_.get())})
     v->setFrame(v->frame().offsetBy(box_.x, box_.y));
-  for (auto& button : buttons_) button->setFrame(button->frame().offsetBy(box_.x, box_.y));
+  for (const auto& button : buttons()) button->setFrame(button->frame().offsetBy(box_.x, box_.y));
 }
 
 void AlertView::draw(render::Canvas& canvas) const {
-  canvas.fillRect(bounds(), Color{0, 0, 0, 0.45});
+  drawDimming(canvas, 0.45);
   canvas.fillRoundedRect(box_, 10, kBoxColor);
   canvas.strokeRoundedRect(box_, 10, Color{1, 1, 1, 0.85}, 2);
-  for (std::size_t i = 0; i < buttons_.size(); ++i) {
-    const auto& button = buttons_[i];
-    bool cancel = static_cast<int>(i) == cancelIndex_ && numberOfButtons() != 1;
+  for (std::size_t i = 0; i < buttons().size(); ++i) {
+    const auto& button = buttons()[i];
+    bool cancel = static_cast<int>(i) == cancelButtonIndex() && numberOfButtons() != 1;
     Color fill = cancel ? Color{0, 0, 0, 0.25} : Color{1, 1, 1, 0.18};
     if (button->isHighlighted()) fill = Color{1, 1, 1, 0.45};
     canvas.fillRoundedRect(button->frame(), 6, fill);
@@ -166,47 +132,29 @@ void AlertView::draw(render::Canvas& canvas) const {
 }
 
 void AlertView::show() {
-  Window* window = Window::keyWindow();
-  if (!window || visible_) return;
-  auto self = shared_from_this();
-  setFrame(window->bounds());
-  rebuild();
-  if (auto d = delegate()) d->willPresentAlertView(*this);
-  for (const auto& o : window->overlays())
+  if (Window* window = Window::keyWindow()) present(*window, "AlertView.show", 0.2);
+}
+
+void AlertView::willAppear(Window& window) {
+  // Only the newest alert shows; the ones below wait for it to go.
+  for (const auto& o : window.overlays())
     if (dynamic_cast<AlertView*>(o.get())) o->setHidden(true);
   setHidden(false);
   setAlpha(0);
-  window->addOverlay(self);
-  visible_ = true;
-  layoutIfNeeded();
-  Animator::shared().begin("AlertView.show");
-  Animator::shared().setDuration(0.2);
-  setAlpha(1);
-  Animator::shared().commit();
-  if (auto d = delegate()) d->didPresentAlertView(*this);
 }
 
-void AlertView::buttonTapped(int index) {
-  auto self = shared_from_this();
-  if (auto d = delegate()) d->alertViewClickedButtonAtIndex(*this, index);
-  dismissWithClickedButtonIndex(index, true);
-}
+void AlertView::didLeave(Window& window) { revealTopAlert(window); }
 
-void AlertView::dismissWithClickedButtonIndex(int index, bool animated) {
-  if (!visible_) return;
-  auto self = shared_from_this();
-  if (auto d = delegate()) d->alertViewWillDismissWithButtonIndex(*this, index);
-  visible_ = false;
-  if (Window* window = this->window()) {
-    window->removeOverlay(this);
-    revealTopAlert(*window);
+void AlertView::notify(Event event, int index) {
+  auto d = delegate();
+  if (!d) return;
+  switch (event) {
+    case Event::WillPresent: d->willPresentAlertView(*this); break;
+    case Event::DidPresent: d->didPresentAlertView(*this); break;
+    case Event::Clicked: d->alertViewClickedButtonAtIndex(*this, index); break;
+    case Event::WillDismiss: d->alertViewWillDismissWithButtonIndex(*this, index); break;
+    case Event::DidDismiss: d->alertViewDidDismissWithButtonIndex(*this, index); break;
   }
-  if (animated) {
-    Animator::shared().begin("AlertView.dismiss");
-    Animator::shared().setDuration(0.2);
-    Animator::shared().commit();
-  }
-  if (auto d = delegate()) d->alertViewDidDismissWithButtonIndex(*this, index);
 }
 
 }  // namespace platform::ui

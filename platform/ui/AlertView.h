@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/Button.h"
+#include "platform/ui/ButtonOverlayView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
@@ -25,7 +26,7 @@ class AlertViewDelegate {
   virtual void alertViewDidDismissWithButtonIndex(AlertView& alertView, int buttonIndex) {}
 };
 
-class AlertView : public View {
+class AlertView : public ButtonOverlayView {
  public:
   AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
             std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles);
@@ -38,41 +39,29 @@ class AlertView : public View {
   void setDelegate(std::weak_ptr<AlertViewDelegate> delegate) { delegate_ = std::move(delegate); }
   std::shared_ptr<AlertViewDelegate> delegate() const { return delegate_.lock(); }
 
-  // Answers the new button's index.
-  int addButtonWithTitle(const std::string& title);
-  int numberOfButtons() const { return static_cast<int>(titles_.size()); }
-  std::string buttonTitleAtIndex(int index) const;
-  // -1 when there is none.
-  int cancelButtonIndex() const { return cancelIndex_; }
-  int firstOtherButtonIndex() const;
-  // The button shown for an index (while visible).
-  std::shared_ptr<Button> buttonAtIndex(int index) const;
-
   // Shown over the key window's content; nothing happens without a key window.
   void show();
-  void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
-  bool isVisible() const { return visible_; }
 
   void layoutSubviews() override;
   void draw(render::Canvas& canvas) const override;
   const char* className() const override { return "AlertView"; }
 
+ protected:
+  void styleButton(Button& button, int index) override;
+  void notify(Event event, int buttonIndex) override;
+  void willAppear(Window& window) override;
+  void didLeave(Window& window) override;
+
  private:
-  void buttonTapped(int index);
-  void rebuild();
   // Buttons in screen order: two side by side, otherwise stacked with the cancel button last.
   std::vector<int> displayOrder() const;
 
   std::string title_;
   std::string message_;
   std::weak_ptr<AlertViewDelegate> delegate_;
-  std::vector<std::string> titles_;
-  int cancelIndex_ = -1;
-  bool visible_ = false;
   Rect box_;
   std::shared_ptr<Label> titleLabel_;
   std::shared_ptr<Label> messageLabel_;
-  std::vector<std::shared_ptr<Button>> buttons_;
 };
 
 }  // namespace platform::ui

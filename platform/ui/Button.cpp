@@ -272,4 +272,11 @@ void Button::draw(render::Canvas& canvas) const {
   if (dim) canvas.restore();
 }
 
+std::string Button::displayedText() const {
+  std::string title = currentTitle();
+  if (!title.empty()) return title;
+  if (auto image = currentImage()) return image->name();
+  return {};
+}
+
 }  // namespace platform::ui

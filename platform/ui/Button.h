@@ -63,7 +63,8 @@ class Button : public Control {
 
   Size sizeThatFits(Size size) const override;
   void draw(render::Canvas& canvas) const override;
-  std::string displayedText() const override { return currentTitle(); }
+  // The title, or the picture's name for a button that shows only a picture.
+  std::string displayedText() const override;
   const char* className() const override { return "Button"; }
 
  private:

@@ -109,4 +109,12 @@ void Control::touchesCancelled(const Touch& touch) {
   sendActionsForControlEvents(ControlEventTouchCancel);
 }
 
+DriverActions Control::driverActions() {
+  std::weak_ptr<View> weak = weak_from_this();
+  return {{"tap", [weak](DriverInput& input, const std::string&) {
+             auto self = weak.lock();
+             return self && input.tap(*self);
+           }}};
+}
+
 }  // namespace platform::ui

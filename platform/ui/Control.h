@@ -67,6 +67,8 @@ class Control : public View {
   void touchesEnded(const Touch& touch) override;
   void touchesCancelled(const Touch& touch) override;
   const char* className() const override { return "Control"; }
+  // "tap".
+  DriverActions driverActions() override;
 
  protected:
   virtual void stateChanged() { setNeedsDisplay(); }

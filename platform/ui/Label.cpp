@@ -92,4 +92,35 @@ void Label::draw(render::Canvas& canvas) const {
   canvas.drawText(text_, box, font_, color, alignment_, lineBreakMode_, numberOfLines_);
 }
 
+void Label::fitHeightToText() {
+  Rect f = frame();
+  double height = numberOfLines_ == 1 ? (text_.empty() ? 0 : render::TextMeasurer::lineHeight(font_))
+                                      : sizeThatFits({f.width, kUnbounded}).height;
+  setFrame({f.x, f.y, f.width, height});
+}
+
+double Label::heightForText(const std::string& text, const Font& font, double width) {
+  if (text.empty()) return 0;
+  return render::TextMeasurer::sizeWithFont(text, font, {width, kUnbounded}).height;
+}
+
+std::shared_ptr<Label> Label::withText(const Rect& frame, std::string text, Font font, const Color& color,
+                                       TextAlignment alignment) {
+  auto label = std::make_shared<Label>(frame);
+  label->setFont(std::move(font));
+  label->setTextColor(color);
+  label->setBackgroundColor(Color::clear());
+  label->setTextAlignment(alignment);
+  label->setText(std::move(text));
+  return label;
+}
+
+std::shared_ptr<Label> Label::wrapping(Point origin, double width, std::string text, Font font, const Color& color) {
+  auto label = withText({origin.x, origin.y, width, 0}, std::move(text), std::move(font), color);
+  label->setNumberOfLines(0);
+  label->setLineBreakMode(LineBreakMode::WordWrap);
+  label->fitHeightToText();
+  return label;
+}
+
 }  // namespace platform::ui

@@ -2,6 +2,7 @@
 // A read-only text: font by name and size, colour, shadow, alignment, line limit and
 // line-break mode; centred vertically in its bounds like the phone's labels.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -45,6 +46,18 @@ class Label : public View {
 
   // The text's size: on one line for single-line labels, wrapped at the given width otherwise.
   Size sizeThatFits(Size size) const override;
+  // Keeps the width and takes the height of the text laid out at it.
+  void fitHeightToText();
+
+  // Shared helpers of the screens.
+  // The height of `text` wrapped at `width` in `font` (0 for no text), as the text measurer
+  // lays it out.
+  static double heightForText(const std::string& text, const Font& font, double width);
+  // A clear label at `frame` with one line of text.
+  static std::shared_ptr<Label> withText(const Rect& frame, std::string text, Font font, const Color& color,
+                                         TextAlignment alignment = TextAlignment::Left);
+  // A clear label at `origin`, `width` wide, on as many lines as its text needs and as high.
+  static std::shared_ptr<Label> wrapping(Point origin, double width, std::string text, Font font, const Color& color);
   void draw(render::Canvas& canvas) const override;
   void setHighlighted(bool highlighted) override;
   std::string displayedText() const override { return text_; }

@@ -8,6 +8,7 @@
 #include "platform/render/Canvas.h"
 #include "platform/render/TextMeasurer.h"
 #include "platform/ui/BarItemButton.h"
+#include "platform/ui/Screen.h"
 
 namespace platform::ui {
 
@@ -40,7 +41,7 @@ void fillGradient(render::Canvas& canvas, const Rect& r, const Color& base, doub
 }
 }  // namespace
 
-NavigationBar::NavigationBar() : NavigationBar(Rect{0, 0, 320, kHeight}) {}
+NavigationBar::NavigationBar() : NavigationBar(Rect{0, 0, Screen::kWidth, kHeight}) {}
 NavigationBar::NavigationBar(const Rect& frame) : View(frame) { setAutoresizingMask(AutoresizingFlexibleWidth); }
 
 NavigationBar::~NavigationBar() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 
 namespace platform::ui {
 
@@ -12,7 +13,7 @@ constexpr double kStatusBarHeight = 20;
 // The navigation controller's own view: it lays out the bar and the top screen.
 class NavigationContainerView : public View {
  public:
-  explicit NavigationContainerView(NavigationController* owner) : View(Rect{0, 0, 320, 480}), owner_(owner) {}
+  explicit NavigationContainerView(NavigationController* owner, const Rect& frame) : View(frame), owner_(owner) {}
   void forget() { owner_ = nullptr; }
   void layoutSubviews() override {
     if (owner_) owner_->layoutContent();
@@ -50,7 +51,7 @@ std::shared_ptr<ViewController> NavigationController::visibleViewController() co
 }
 
 void NavigationController::loadView() {
-  auto container = std::make_shared<NavigationContainerView>(this);
+  auto container = std::make_shared<NavigationContainerView>(this, frameFromContainer());
   container->setBackgroundColor(Color::white());
   container->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
   setView(container);
@@ -66,7 +67,7 @@ void NavigationController::loadView() {
 
 Rect NavigationController::contentFrame(const ViewController& controller) const {
   // Only a loaded view is measured; before that the window's usual size stands in.
-  Rect b = isViewLoaded() ? const_cast<NavigationController*>(this)->view()->bounds() : Rect{0, 0, 320, 480};
+  Rect b = isViewLoaded() ? const_cast<NavigationController*>(this)->view()->bounds() : frameFromContainer();
   double statusTop = 0;
   if (!Application::shared().isStatusBarHidden()) {
     double y = isViewLoaded() ? const_cast<NavigationController*>(this)->view()->convertPoint({0, 0}, nullptr).y : 0;
@@ -80,6 +81,13 @@ Rect NavigationController::contentFrame(const ViewController& controller) const 
     top = controller.wantsFullScreenLayout() ? 0 : statusTop;
   }
   double bottom = b.height - (toolbarHidden_ ? 0 : Toolbar::kHeight);
+  // The keyboard covers the bottom (and the toolbar) while it shows.
+  if (isViewLoaded())
+    if (Window* window = const_cast<NavigationController*>(this)->view()->window(); window && window->isKeyboardVisible()) {
+      auto v = const_cast<NavigationController*>(this)->view();
+      double keyboardTop = v->convertPointFrom({0, window->keyboardFrame().y}, nullptr).y;
+      bottom = std::min(bottom, keyboardTop);
+    }
   return {0, top, b.width, std::max(0.0, bottom - top)};
 }
 
@@ -95,6 +103,7 @@ void NavigationController::layoutContent() {
   toolbar_->setFrame({0, b.height - Toolbar::kHeight, b.width, Toolbar::kHeight});
   toolbar_->setHidden(toolbarHidden_);
   if (auto top = topViewController()) {
+    if (toolbar_->items() != top->toolbarItems()) toolbar_->setItems(top->toolbarItems());
     auto tv = top->view();
     tv->setFrame(contentFrame(*top));
     if (tv->superview() != v) v->insertSubview(tv, 0);

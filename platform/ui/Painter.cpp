@@ -40,8 +40,15 @@ void paintView(const View& view, render::Canvas& canvas, const TimePoint* now, c
     inside = Rect{origin.x - 1e6, origin.y - 1e6, 2e6, 2e6};
   }
   canvas.setAlpha(alpha);
-  if (view.clipsToBounds()) canvas.clipRect(local);
-  if (!view.backgroundColor().isClear() && view.fillsBackgroundColor()) canvas.fillRect(local, view.backgroundColor());
+  double radius = view.cornerRadius();
+  if (view.clipsToBounds()) {
+    if (radius > 0) canvas.clipRoundedRect(local, radius);
+    else canvas.clipRect(local);
+  }
+  if (!view.backgroundColor().isClear() && view.fillsBackgroundColor()) {
+    if (radius > 0) canvas.fillRoundedRect(local, radius, view.backgroundColor());
+    else canvas.fillRect(local, view.backgroundColor());
+  }
   if (const auto& pattern = view.backgroundPatternImage()) canvas.drawPatternImage(*pattern, local);
   canvas.translate(-origin.x, -origin.y);
   view.draw(canvas);

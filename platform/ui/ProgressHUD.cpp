@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/render/Canvas.h"
+#include "platform/ui/Screen.h"
 #include "platform/render/TextMeasurer.h"
 
 namespace platform::ui {
@@ -17,7 +18,7 @@ std::shared_ptr<ProgressHUD> ProgressHUD::over(const std::shared_ptr<View>& view
   return hud;
 }
 
-ProgressHUD::ProgressHUD() : View(Rect{0, 0, 320, 480}) {
+ProgressHUD::ProgressHUD() : View(Screen::bounds()) {
   setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
   spinner_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::WhiteLarge);
   label_ = std::make_shared<Label>();

@@ -3,6 +3,7 @@
 // superview, controllers to their view's superview, up to the window.
 
 #include <string>
+#include <string_view>
 
 #include "platform/ui/Touch.h"
 
@@ -30,6 +31,11 @@ class Responder {
   virtual bool insertText(const std::string& text) { return false; }
   virtual bool deleteBackward() { return false; }
   virtual bool returnKeyPressed() { return false; }
+
+  // The edit menu asks along the chain, from the view it points at, who does an action
+  // ("copy:", or a custom item's action) and has the first one that can do it.
+  virtual bool canPerformAction(std::string_view action) const { return false; }
+  virtual void performAction(std::string_view action) {}
 };
 
 }  // namespace platform::ui

@@ -208,4 +208,21 @@ void ScrollView::drawOverlay(render::Canvas& canvas) const {
   }
 }
 
+DriverActions ScrollView::driverActions() {
+  std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(shared_from_this());
+  return {{"scroll to", [weak](DriverInput& input, const std::string& value) {
+             auto self = weak.lock();
+             auto offset = parseDriverPoint(value);
+             if (!self || !offset) return false;
+             self->setContentOffset(*offset, false);
+             input.settle();
+             return true;
+           }},
+          {"drag", [weak](DriverInput& input, const std::string& value) {
+             auto self = weak.lock();
+             auto delta = parseDriverPoint(value);
+             return self && delta && input.drag(*self, *delta);
+           }}};
+}
+
 }  // namespace platform::ui

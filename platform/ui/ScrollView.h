@@ -95,16 +95,20 @@ class ScrollView : public View {
 
   void drawOverlay(render::Canvas& canvas) const override;
   const char* className() const override { return "ScrollView"; }
+  // "scroll to" a content offset ("x,y"), "drag" the content by a finger's move ("dx,dy").
+  DriverActions driverActions() override;
 
  protected:
   // After every change of the offset, before the delegate hears of it.
   virtual void contentOffsetChanged() { setNeedsLayout(); }
   void moveContent(Point offset);
   Point clamped(Point offset) const;
+  // Where the content comes to rest after a drag lifted with this finger velocity (wheels
+  // snap it to their rows).
+  virtual Point settleTarget(Point velocity) const;
 
  private:
   void cancelPending();
-  Point settleTarget(Point velocity) const;
 
   Size contentSize_;
   EdgeInsets contentInset_, indicatorInsets_;

@@ -181,4 +181,20 @@ void SegmentedControl::draw(render::Canvas& canvas) const {
   canvas.strokeRoundedRect(b, radius, frameColor, 1);
 }
 
+DriverActions SegmentedControl::driverActions() {
+  DriverActions actions = Control::driverActions();
+  std::weak_ptr<SegmentedControl> weak = std::static_pointer_cast<SegmentedControl>(shared_from_this());
+  actions.push_back({"choose", [weak](DriverInput& input, const std::string& value) {
+                       auto self = weak.lock();
+                       if (!self) return false;
+                       std::optional<int> index = parseDriverInt(value);
+                       for (int i = 0; !index && i < self->numberOfSegments(); ++i)
+                         if (self->titleForSegment(i) == value) index = i;
+                       if (!index || *index < 0 || *index >= self->numberOfSegments()) return false;
+                       Rect r = self->rectForSegment(*index);
+                       return input.tapAt(*self, {r.x + r.width / 2, r.y + r.height / 2});
+                     }});
+  return actions;
+}
+
 }  // namespace platform::ui

@@ -51,6 +51,10 @@ class SegmentedControl : public Control {
   void draw(render::Canvas& canvas) const override;
   std::string displayedText() const override;
   const char* className() const override { return "SegmentedControl"; }
+  // "tap", and "choose" a segment by index or title (a finger on that segment).
+  DriverActions driverActions() override;
+  // The chosen segment's index; "" while none is chosen.
+  std::string driverValue() const override { return selected_ == kNoSegment ? "" : std::to_string(selected_); }
 
  protected:
   void beganTracking(const Touch& touch) override;

@@ -6,6 +6,7 @@
 #include "platform/render/Canvas.h"
 #include "platform/render/TextMeasurer.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
 
 namespace platform::ui {
 
@@ -21,7 +22,7 @@ double textHeight(const std::string& text, const render::Font& font, double widt
 }
 }  // namespace
 
-TableView::TableView(TableViewStyle style) : TableView(Rect{0, 0, 320, 460}, style) {}
+TableView::TableView(TableViewStyle style) : TableView(Rect{0, 0, Screen::kWidth, Screen::kHeight - Window::kStatusBarHeight}, style) {}
 
 TableView::TableView(const Rect& frame, TableViewStyle style) : ScrollView(frame), style_(style) {
   sectionHeaderHeight_ = style == TableViewStyle::Plain ? 22 : 10;
@@ -738,6 +739,19 @@ void TableView::cellTapped(TableViewCell& cell, Point location) {
   if (dg) dg->didSelectRowAtIndexPath(*this, *target);
 }
 
+void TableView::reportTap(const Touch& touch) {
+  if (!reportsTaps_ || touch.tapCount < 1) return;
+  auto self = weak_from_this().lock();
+  if (auto owner = superview())
+    if (Responder* next = owner->nextResponder()) next->touchesEnded(touch);
+}
+
+void TableView::touchesEnded(const Touch& touch) {
+  // A reporting table has told its owner already; others pass the touch on as any view does.
+  if (reportsTaps_) reportTap(touch);
+  else ScrollView::touchesEnded(touch);
+}
+
 void TableView::cellSwiped(TableViewCell& cell) {
   if (editing_) return;
   if (auto ip = indexPathForCell(cell)) showDeleteConfirmation(*ip);
@@ -752,6 +766,31 @@ void TableView::draw(render::Canvas& canvas) const {
   double y = contentHeight_ + rowHeight_;
   if (y < b.y) y += std::ceil((b.y - y) / rowHeight_) * rowHeight_;
   for (; y <= b.maxY(); y += rowHeight_) canvas.fillRect({b.x, y - 1, b.width, 1}, separatorColor_);
+}
+
+DriverActions TableView::driverActions() {
+  DriverActions actions = ScrollView::driverActions();
+  std::weak_ptr<TableView> weak = std::static_pointer_cast<TableView>(shared_from_this());
+  auto reveal = [weak](DriverInput& input, const std::string& value) -> std::shared_ptr<TableViewCell> {
+    auto self = weak.lock();
+    auto ip = parseDriverIndexPath(value);
+    if (!self || !ip || ip->section < 0 || ip->section >= self->numberOfSections() || ip->row < 0 ||
+        ip->row >= self->numberOfRowsInSection(ip->section))
+      return nullptr;
+    self->scrollToRowAtIndexPath(*ip, TableViewScrollPosition::None, false);
+    input.settle();
+    return self->cellForRowAtIndexPath(*ip);
+  };
+  actions.push_back({"scroll to row", [reveal](DriverInput& input, const std::string& value) {
+                       return reveal(input, value) != nullptr;
+                     }});
+  actions.push_back({"choose row", [reveal](DriverInput& input, const std::string& value) {
+                       auto cell = reveal(input, value);
+                       if (!cell) return false;
+                       auto point = cell->tapPoint();
+                       return point && input.tapAt(*cell, *point);
+                     }});
+  return actions;
 }
 
 }  // namespace platform::ui

@@ -94,6 +94,10 @@ class TableView : public ScrollView {
   void setTableHeaderView(std::shared_ptr<View> view);
   const std::shared_ptr<View>& tableFooterView() const { return tableFooterView_; }
   void setTableFooterView(std::shared_ptr<View> view);
+  // A table that reports taps passes every tap on it (on a row or not) first to the screen
+  // that owns it, the next responder of its superview, and then handles it as usual.
+  bool reportsTapsToOwner() const { return reportsTaps_; }
+  void setReportsTapsToOwner(bool reports) { reportsTaps_ = reports; }
   bool allowsSelection() const { return allowsSelection_; }
   void setAllowsSelection(bool allows) { allowsSelection_ = allows; }
   bool allowsSelectionDuringEditing() const { return allowsSelectionDuringEditing_; }
@@ -149,7 +153,11 @@ class TableView : public ScrollView {
 
   void layoutSubviews() override;
   void draw(render::Canvas& canvas) const override;
+  void touchesEnded(const Touch& touch) override;
   const char* className() const override { return "TableView"; }
+  // The scroll view's, "scroll to row" and "choose row" ("section,row" or "row"): the row
+  // scrolled into view and tapped where none of its buttons lie.
+  DriverActions driverActions() override;
 
  protected:
   void boundsSizeChanged(Size oldSize) override;
@@ -171,6 +179,7 @@ class TableView : public ScrollView {
   void cellTouchBegan(TableViewCell& cell);
   void cellTouchCancelled(TableViewCell& cell);
   void cellTapped(TableViewCell& cell, Point locationInCell);
+  void reportTap(const Touch& touch);
   void cellSwiped(TableViewCell& cell);
   void deleteConfirmed(IndexPath indexPath);
 
@@ -200,6 +209,7 @@ class TableView : public ScrollView {
   std::shared_ptr<View> backgroundView_;
   std::shared_ptr<View> tableHeaderView_;
   std::shared_ptr<View> tableFooterView_;
+  bool reportsTaps_ = false;
   bool allowsSelection_ = true;
   bool allowsSelectionDuringEditing_ = false;
   bool editing_ = false;

@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
 
 namespace platform::ui {
 
@@ -33,7 +34,7 @@ void setHighlightBelow(View& view, bool highlighted) {
 }  // namespace
 
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
-    : View(Rect{0, 0, 320, TableView::kDefaultRowHeight}), style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
+    : View(Rect{0, 0, Screen::kWidth, TableView::kDefaultRowHeight}), style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
   contentView_ = std::make_shared<View>(bounds());
   addSubview(contentView_);
 }
@@ -347,11 +348,50 @@ void TableViewCell::touchesMoved(const Touch& touch) {
 
 void TableViewCell::touchesEnded(const Touch& touch) {
   if (swiped_) return;
-  if (auto t = table()) t->cellTapped(*this, touch.locationInView(this));
+  if (auto t = table()) {
+    t->reportTap(touch);
+    t->cellTapped(*this, touch.locationInView(this));
+  }
 }
 
 void TableViewCell::touchesCancelled(const Touch& touch) {
   if (auto t = table()) t->cellTouchCancelled(*this);
+}
+
+std::optional<Point> TableViewCell::tapPoint() const {
+  Window* w = window();
+  if (!w) return std::nullopt;
+  Rect shown = bounds();
+  if (auto t = table()) {
+    // Only the part of the row inside the table's visible bounds can be touched.
+    Rect visible = t->bounds();
+    Point o = t->convertPointFrom({0, 0}, this);
+    Rect inTable{o.x, o.y, shown.width, shown.height};
+    Rect cut = inTable.intersection(visible);
+    if (cut.width <= 0 || cut.height <= 0) return std::nullopt;
+    shown = {cut.x - o.x, cut.y - o.y, cut.width, cut.height};
+  }
+  double y = shown.y + shown.height / 2;
+  for (double fx : {0.5, 0.75, 0.25, 0.9, 0.1}) {
+    Point p{shown.x + shown.width * fx, y};
+    auto hit = w->hitTest(convertPoint(p, nullptr));
+    if (!hit || !(hit.get() == this || hit->isDescendantOf(this))) continue;
+    bool onControl = false;
+    for (auto v = hit; v && v.get() != this; v = v->superview())
+      if (dynamic_cast<Control*>(v.get())) onControl = true;
+    if (!onControl) return p;
+  }
+  return std::nullopt;
+}
+
+DriverActions TableViewCell::driverActions() {
+  std::weak_ptr<TableViewCell> weak = std::static_pointer_cast<TableViewCell>(shared_from_this());
+  return {{"tap", [weak](DriverInput& input, const std::string&) {
+             auto self = weak.lock();
+             if (!self) return false;
+             auto point = self->tapPoint();
+             return point && input.tapAt(*self, *point);
+           }}};
 }
 
 }  // namespace platform::ui

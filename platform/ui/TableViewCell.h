@@ -3,6 +3,7 @@
 // an accessory, backgrounds for normal and selected, selection and editing states.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/ImageView.h"
@@ -66,6 +67,11 @@ class TableViewCell : public View {
   void touchesEnded(const Touch& touch) override;
   void touchesCancelled(const Touch& touch) override;
   const char* className() const override { return "TableViewCell"; }
+  // "tap": the row itself, not a button inside it.
+  DriverActions driverActions() override;
+  // A point of the cell (bounds coordinates) in its table's view where a finger lands on the
+  // row and on none of its controls; nothing when there is none.
+  std::optional<Point> tapPoint() const;
 
   // Where the accessory is drawn, in bounds coordinates (empty without one).
   Rect accessoryRect() const;

@@ -6,14 +6,22 @@ TableViewController::TableViewController(TableViewStyle style) : style_(style) {
 TableViewController::TableViewController(TableViewStyle style, std::string nibName)
     : ViewController(std::move(nibName)), style_(style) {}
 
-std::shared_ptr<TableView> TableViewController::tableView() { return std::static_pointer_cast<TableView>(view()); }
+std::shared_ptr<TableView> TableViewController::tableView() {
+  view();
+  return tableView_;
+}
 
-void TableViewController::loadView() {
-  auto table = std::make_shared<TableView>(Rect{0, 20, 320, 460}, style_);
-  table->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-  auto self = std::static_pointer_cast<TableViewController>(shared_from_this());
+void TableViewController::adoptTableView(const std::shared_ptr<TableView>& table) {
+  tableView_ = table;
+  auto self = weakSelf<TableViewController>().lock();
   table->setDataSource(std::weak_ptr<TableViewDataSource>(self));
   table->setDelegate(std::weak_ptr<TableViewDelegate>(self));
+}
+
+void TableViewController::loadView() {
+  auto table = std::make_shared<TableView>(frameFromContainer(), style_);
+  table->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+  adoptTableView(table);
   setView(table);
 }
 

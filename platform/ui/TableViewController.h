@@ -15,6 +15,7 @@ class TableViewController : public ViewController, public TableViewDataSource, p
   explicit TableViewController(TableViewStyle style = TableViewStyle::Plain);
   TableViewController(TableViewStyle style, std::string nibName);
 
+  // Loads the view.
   std::shared_ptr<TableView> tableView();
   TableViewStyle tableViewStyle() const { return style_; }
   bool clearsSelectionOnViewWillAppear() const { return clearsSelection_; }
@@ -27,7 +28,13 @@ class TableViewController : public ViewController, public TableViewDataSource, p
   int numberOfRowsInSection(TableView& tableView, int section) override { return 0; }
   std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView, IndexPath indexPath) override;
 
+ protected:
+  // Makes `table` this screen's table, with the screen as its data source and delegate
+  // (held weakly by the table).
+  void adoptTableView(const std::shared_ptr<TableView>& table);
+
  private:
+  std::shared_ptr<TableView> tableView_;
   TableViewStyle style_;
   bool clearsSelection_ = true;
   bool loadedOnce_ = false;

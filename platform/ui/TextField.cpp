@@ -252,4 +252,24 @@ void TextField::draw(render::Canvas& canvas) const {
   }
 }
 
+DriverActions TextField::driverActions() {
+  DriverActions actions = Control::driverActions();
+  std::weak_ptr<TextField> weak = std::static_pointer_cast<TextField>(shared_from_this());
+  actions.push_back({"type", [weak](DriverInput& input, const std::string& text) {
+                       auto self = weak.lock();
+                       if (!self) return false;
+                       if (!self->isFirstResponder() && !input.tap(*self)) return false;
+                       if (!self->isFirstResponder()) return false;
+                       return input.typeText(text);
+                     }});
+  actions.push_back({"clear", [weak](DriverInput& input, const std::string&) {
+                       auto self = weak.lock();
+                       if (!self) return false;
+                       bool cleared = self->clear();
+                       input.settle();
+                       return cleared;
+                     }});
+  return actions;
+}
+
 }  // namespace platform::ui

@@ -100,6 +100,9 @@ class TextField : public Control {
   // What a person sees: the text (dots when secure) or the placeholder.
   std::string displayedText() const override;
   const char* className() const override { return "TextField"; }
+  // "tap", "type" (taps first unless editing), "clear" (the clear button's action).
+  DriverActions driverActions() override;
+  std::string driverValue() const override { return text_; }
 
  protected:
   void beganTracking(const Touch& touch) override;

@@ -6,6 +6,7 @@
 
 #include "platform/render/Canvas.h"
 #include "platform/ui/BarItemButton.h"
+#include "platform/ui/Screen.h"
 
 namespace platform::ui {
 
@@ -16,7 +17,7 @@ const Color kDefaultTint = Color::rgb(109, 132, 162);
 const Color kBlackTint = Color::rgb(28, 28, 28);
 }  // namespace
 
-Toolbar::Toolbar() : Toolbar(Rect{0, 0, 320, kHeight}) {}
+Toolbar::Toolbar() : Toolbar(Rect{0, 0, Screen::kWidth, kHeight}) {}
 Toolbar::Toolbar(const Rect& frame) : View(frame) { setAutoresizingMask(AutoresizingFlexibleWidth); }
 
 void Toolbar::setBarStyle(BarStyle style) {

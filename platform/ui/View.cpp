@@ -64,6 +64,11 @@ void View::setBackgroundPatternImage(std::shared_ptr<render::Image> image) {
   noteDisplayChange();
 }
 
+void View::setCornerRadius(double radius) {
+  cornerRadius_ = std::max(0.0, radius);
+  noteDisplayChange();
+}
+
 void View::setClipsToBounds(bool clips) {
   clipsToBounds_ = clips;
   noteDisplayChange();
@@ -154,7 +159,9 @@ void View::removeFromSuperview() {
   auto parent = superview_.lock();
   if (!parent) return;
   auto self = shared_from_this();  // the superview may hold the last reference
-  bool wasInWindow = window() != nullptr;
+  Window* oldWindow = window();
+  bool wasInWindow = oldWindow != nullptr;
+  if (oldWindow && oldWindow != this) oldWindow->willRemoveFromWindow(*this);
   parent->detachChild(*this);
   superview_.reset();
   didMoveToSuperview();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/DriverAction.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Responder.h"
 
@@ -67,6 +68,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // A picture repeated over the background (drawn over the background colour).
   const std::shared_ptr<render::Image>& backgroundPatternImage() const { return backgroundPattern_; }
   void setBackgroundPatternImage(std::shared_ptr<render::Image> image);
+  // Rounds the background's corners, and the clip when the view clips to its bounds.
+  double cornerRadius() const { return cornerRadius_; }
+  void setCornerRadius(double radius);
   bool clipsToBounds() const { return clipsToBounds_; }
   void setClipsToBounds(bool clips);
   bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
@@ -120,6 +124,11 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // Text the view itself shows (labels, buttons, fields), for the test driver.
   virtual std::string displayedText() const { return {}; }
   virtual const char* className() const { return "View"; }
+  // What a person can do with this view, by name (DriverAction.h). Plain views offer nothing.
+  virtual DriverActions driverActions() { return {}; }
+  // The view's current value as a person reads it ("" for none): a field's text, the chosen
+  // segment's index. Drivers match on it.
+  virtual std::string driverValue() const { return {}; }
 
   // Cells pass their highlight to the labels and pictures inside them.
   virtual void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
@@ -172,6 +181,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   bool hidden_ = false;
   Color backgroundColor_ = Color::clear();
   std::shared_ptr<render::Image> backgroundPattern_;
+  double cornerRadius_ = 0;
   bool clipsToBounds_ = false;
   bool userInteractionEnabled_ = true;
   bool exclusiveTouch_ = false;

@@ -32,8 +32,15 @@ void ViewController::setView(std::shared_ptr<View> view) {
   if (view_) view_->controller_ = this;
 }
 
+Rect ViewController::frameFromContainer() const {
+  if (auto nav = navigationController(); nav && parent_ == nav.get()) return nav->contentFrame(*this);
+  if (parent_ && parent_->isViewLoaded()) return parent_->view_->bounds();
+  if (auto* window = Window::keyWindow()) return window->frameForControllerView(*this);
+  return Window::defaultFrameForControllerView(*this);
+}
+
 void ViewController::loadView() {
-  auto v = std::make_shared<View>(Rect{0, 20, 320, 460});
+  auto v = std::make_shared<View>(frameFromContainer());
   v->setBackgroundColor(Color::white());
   v->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
   setView(v);
@@ -80,17 +87,33 @@ ViewController* ViewController::outermost() {
   return c;
 }
 
+std::vector<std::shared_ptr<ViewController>> ViewController::shownChildren() const {
+  if (auto* child = appearanceChild()) return {child->shared_from_this()};
+  std::vector<std::shared_ptr<ViewController>> shown;
+  for (const auto& c : children_)
+    if (view_ && c->isViewLoaded() && c->view_->isDescendantOf(view_.get())) shown.push_back(c);
+  return shown;
+}
+
 void ViewController::beginAppearance(bool appearing, bool animated) {
+  auto self = weak_from_this().lock();
   visible_ = appearing;
   if (appearing) viewWillAppear(animated);
   else viewWillDisappear(animated);
-  if (auto* child = appearanceChild()) child->beginAppearance(appearing, animated);
+  for (const auto& child : shownChildren()) child->beginAppearance(appearing, animated);
 }
 
 void ViewController::endAppearance(bool appearing, bool animated) {
+  auto self = weak_from_this().lock();
   if (appearing) viewDidAppear(animated);
   else viewDidDisappear(animated);
-  if (auto* child = appearanceChild()) child->endAppearance(appearing, animated);
+  for (const auto& child : shownChildren()) child->endAppearance(appearing, animated);
+}
+
+void ViewController::setToolbarItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool animated) {
+  toolbarItems_ = std::move(items);
+  if (auto nav = navigationController(); nav && nav->topViewController().get() == this)
+    nav->toolbar()->setItems(toolbarItems_, animated);
 }
 
 void ViewController::finishTransition(double delay, std::function<void()> done) {

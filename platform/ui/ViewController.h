@@ -14,6 +14,7 @@
 
 namespace platform::ui {
 
+class Control;
 class NavigationController;
 
 enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve, PartialCurl };
@@ -37,8 +38,12 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   bool isViewLoaded() const { return view_ != nullptr; }
   void setView(std::shared_ptr<View> view);
 
-  // The default makes a plain white view under the status bar.
+  // The default makes a plain white view with the frame its container gives it.
   virtual void loadView();
+  // Where this screen's view goes: the content area of its navigation controller (below the
+  // status bar and the bars, above the toolbar and the keyboard), the bounds of the screen
+  // that embeds it, or the window's frame for screens that fill it.
+  Rect frameFromContainer() const;
   virtual void viewDidLoad() {}
   virtual void viewWillAppear(bool animated) {}
   virtual void viewDidAppear(bool animated) {}
@@ -53,6 +58,8 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   std::shared_ptr<NavigationController> navigationController() const;
   std::shared_ptr<ViewController> parentViewController() const;
   const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const { return children_; }
+  // An embedded screen: while its view lies inside this screen's view, it hears the
+  // appearance calls this screen hears.
   void addChildViewController(const std::shared_ptr<ViewController>& child);
   void removeFromParentViewController();
 
@@ -81,6 +88,24 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   // Between will-appear and will-disappear.
   bool isVisible() const { return visible_; }
 
+  // Shown in the navigation controller's toolbar while this screen is on top.
+  const std::vector<std::shared_ptr<BarButtonItem>>& toolbarItems() const { return toolbarItems_; }
+  void setToolbarItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool animated = false);
+
+  // This screen as a weak reference of its own class, for callbacks that must not keep it.
+  template <class T>
+  std::weak_ptr<T> weakSelf() {
+    return std::static_pointer_cast<T>(shared_from_this());
+  }
+  // A control action that calls `method` on this screen while it still exists.
+  template <class T>
+  std::function<void(Control&)> action(void (T::*method)()) {
+    std::weak_ptr<T> weak = weakSelf<T>();
+    return [weak, method](Control&) {
+      if (auto self = weak.lock()) (self.get()->*method)();
+    };
+  }
+
   Responder* nextResponder() const override;
 
   // Containers call these to tell a screen it is being shown or hidden; they keep the
@@ -89,7 +114,8 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   void endAppearance(bool appearing, bool animated);
 
  protected:
-  // Containers pass appearance on to the screen they show (a navigation stack's top).
+  // Containers pass appearance on to the screen they show (a navigation stack's top); other
+  // screens pass it on to the embedded children whose views they show.
   virtual ViewController* appearanceChild() const { return nullptr; }
   // Containers own their children; the link back is cleared when the container goes.
   void setParent(ViewController* parent) { parent_ = parent; }
@@ -98,6 +124,7 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   friend class NavigationController;
   // The screen whose view stands in the window for this one (itself or a container around it).
   ViewController* outermost();
+  std::vector<std::shared_ptr<ViewController>> shownChildren() const;
   void finishTransition(double delay, std::function<void()> done);
 
   std::string nibName_;
@@ -113,6 +140,7 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   bool editing_ = false;
   bool visible_ = false;
   std::shared_ptr<BarButtonItem> editButtonItem_;
+  std::vector<std::shared_ptr<BarButtonItem>> toolbarItems_;
 };
 
 }  // namespace platform::ui

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/TextMeasurer.h"
 #include "platform/ui/Application.h"
@@ -41,12 +42,39 @@ void Window::makeKeyAndVisible() {
   }
 }
 
-Rect Window::frameForControllerView(ViewController& controller) const {
+namespace {
+Rect controllerFrame(const ViewController& controller, Rect b, double keyboardTop) {
+  bool container = dynamic_cast<const NavigationController*>(&controller) != nullptr;
+  bool full = controller.wantsFullScreenLayout() || container || Application::shared().isStatusBarHidden();
+  Rect f = full ? b : Rect{b.x, b.y + Window::kStatusBarHeight, b.width, b.height - Window::kStatusBarHeight};
+  if (!container && keyboardTop < f.maxY()) f.height = std::max(0.0, keyboardTop - f.y);
+  return f;
+}
+}  // namespace
+
+Rect Window::frameForControllerView(const ViewController& controller) const {
   Rect b = bounds();
-  bool full = controller.wantsFullScreenLayout() || dynamic_cast<NavigationController*>(&controller) ||
-              Application::shared().isStatusBarHidden();
-  if (full) return b;
-  return {b.x, b.y + kStatusBarHeight, b.width, b.height - kStatusBarHeight};
+  return controllerFrame(controller, b, keyboardShown_ ? keyboardFrame().y : b.maxY());
+}
+
+Rect Window::defaultFrameForControllerView(const ViewController& controller) {
+  return controllerFrame(controller, Screen::bounds(), Screen::kHeight);
+}
+
+Rect Window::keyboardFrame() const {
+  if (!keyboardShown_) return {0, frame().height, frame().width, 0};
+  return {0, frame().height - kKeyboardHeight, frame().width, kKeyboardHeight};
+}
+
+void Window::setKeyboardShown(bool shown) {
+  if (shown == keyboardShown_) return;
+  auto& center = NotificationCenter::defaultCenter();
+  Rect rising{0, frame().height - kKeyboardHeight, frame().width, kKeyboardHeight};
+  UserInfo info{{kKeyboardFrameKey, rising}, {kKeyboardDurationKey, kKeyboardAnimationDuration}};
+  center.post(shown ? kKeyboardWillShowNotification : kKeyboardWillHideNotification, {}, info);
+  keyboardShown_ = shown;
+  layoutControllerViews();
+  center.post(shown ? kKeyboardDidShowNotification : kKeyboardDidHideNotification, {}, info);
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
@@ -97,7 +125,9 @@ void Window::dismissControllerView(ViewController& presenter, ViewController& pr
   v->removeFromSuperview();
 }
 
-void Window::statusBarChanged() {
+void Window::statusBarChanged() { layoutControllerViews(); }
+
+void Window::layoutControllerViews() {
   for (const auto& v : subviews()) {
     ViewController* vc = v->viewController();
     if (!vc) continue;
@@ -139,13 +169,27 @@ std::shared_ptr<View> Window::firstResponder() const {
 bool Window::makeFirstResponder(const std::shared_ptr<View>& view) {
   auto current = firstResponder();
   if (current == view) return true;
-  if (current && !current->resignFirstResponder()) return false;
+  // Moving the focus from one field to the next keeps the keyboard up.
+  switchingResponder_ = true;
+  bool resigned = !current || current->resignFirstResponder();
+  switchingResponder_ = false;
+  if (!resigned) return false;
   firstResponder_ = view;
+  setKeyboardShown(view != nullptr);
   return true;
 }
 
 void Window::firstResponderResigned(const View* view) {
-  if (firstResponder_.lock().get() == view) firstResponder_.reset();
+  if (firstResponder_.lock().get() != view) return;
+  firstResponder_.reset();
+  if (!switchingResponder_) setKeyboardShown(false);
+}
+
+void Window::willRemoveFromWindow(const View& view) {
+  auto r = firstResponder_.lock();
+  if (!r || !(r.get() == &view || r->isDescendantOf(&view))) return;
+  firstResponder_.reset();
+  setKeyboardShown(false);
 }
 
 bool Window::insertText(const std::string& text) {

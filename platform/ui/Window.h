@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 
 namespace platform::render {
@@ -28,7 +29,19 @@ class Window : public View {
   // Taps this close in time and place count as one multiple tap.
   static constexpr double kMultiTapInterval = 0.35;
 
-  explicit Window(const Rect& frame = {0, 0, 320, 480});
+  // The keyboard rises over the bottom of the window while a text field has the focus.
+  static constexpr double kKeyboardHeight = 216;
+  static constexpr double kKeyboardAnimationDuration = 0.25;
+  // Posted on the default centre with the keyboard's frame (a Rect, window coordinates) under
+  // kKeyboardFrameKey and the animation's duration (a double) under kKeyboardDurationKey.
+  static constexpr const char* kKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
+  static constexpr const char* kKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
+  static constexpr const char* kKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
+  static constexpr const char* kKeyboardDidHideNotification = "UIKeyboardDidHideNotification";
+  static constexpr const char* kKeyboardFrameKey = "UIKeyboardFrameEndUserInfoKey";
+  static constexpr const char* kKeyboardDurationKey = "UIKeyboardAnimationDurationUserInfoKey";
+
+  explicit Window(const Rect& frame = Screen::bounds());
   ~Window() override;
 
   const std::shared_ptr<ViewController>& rootViewController() const { return root_; }
@@ -40,20 +53,30 @@ class Window : public View {
   static Window* keyWindow();
 
   // Where a controller's view goes when it fills the window: under the status bar, or the
-  // whole screen for full-screen layouts and navigation controllers.
-  Rect frameForControllerView(ViewController& controller) const;
+  // whole screen for full-screen layouts and navigation controllers; above the keyboard
+  // while it shows (a navigation controller keeps the whole screen and shrinks its content).
+  Rect frameForControllerView(const ViewController& controller) const;
+  // The same for a window of the screen's size that is not there yet.
+  static Rect defaultFrameForControllerView(const ViewController& controller);
   // Modal presentation: the presented screen's view takes the place of its presenter's.
   void presentControllerView(ViewController& presenter, ViewController& presented);
   void dismissControllerView(ViewController& presenter, ViewController& presented);
   // The status bar was shown or hidden: screens filling the window are laid out again.
   void statusBarChanged();
+  // Screens filling the window take their frames again.
+  void layoutControllerViews();
 
   // First responder (the text field that receives typing).
   std::shared_ptr<View> firstResponder() const;
   // Makes `view` first responder once the current one agreed to resign.
   bool makeFirstResponder(const std::shared_ptr<View>& view);
   void firstResponderResigned(const View* view);
-  bool isKeyboardVisible() const { return firstResponder() != nullptr; }
+  // A view is leaving the window: a first responder inside it loses the focus, and the
+  // keyboard goes down.
+  void willRemoveFromWindow(const View& view);
+  bool isKeyboardVisible() const { return keyboardShown_; }
+  // Window coordinates; empty while the keyboard is down.
+  Rect keyboardFrame() const;
 
   // Input (window coordinates in points).
   void sendTouch(TouchPhase phase, Point location);
@@ -79,10 +102,13 @@ class Window : public View {
   void beginPan(const std::shared_ptr<ScrollView>& scrollView);
   std::shared_ptr<ScrollView> scrollViewFor(double dx, double dy) const;
   void scrollToTopFromStatusBar();
+  void setKeyboardShown(bool shown);
 
   std::shared_ptr<ViewController> root_;
   bool visible_ = false;
   std::weak_ptr<View> firstResponder_;
+  bool keyboardShown_ = false;
+  bool switchingResponder_ = false;
   std::vector<std::shared_ptr<View>> overlays_;
 
   // The touch in progress.

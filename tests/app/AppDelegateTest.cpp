@@ -20,6 +20,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "server/LocalServer.h"
 #include "net/Settings.h"
@@ -217,6 +218,25 @@ TEST_F(AppDelegateTest, URLsAreStoredAndOnlyTheAppsSchemePostsItsMessageStillEsc
     auto stored = platform::UserDefaults(platform::UserDefaults::standard()->file()).stringForKey("url");
     EXPECT_EQ(stored, c.url) << c.url.value_or("<missing>");
   }
+}
+
+TEST_F(AppDelegateTest, AMessageLinkOfAWebPagePostsItsTextStillEscaped) {
+  launch();
+  Application::shared().setURLSchemes({AppDelegate::kURLScheme});
+  std::vector<std::string> messages;
+  auto observation = platform::NotificationCenter::defaultCenter().addObserver(
+      "kxscenesendmsg", [&](const platform::Notification& n) {
+        const std::string* m = n.info<std::string>("message");
+        messages.push_back(m ? *m : "<none>");
+      });
+  auto web = std::make_shared<WebView>(Rect{0, 20, 320, 200});
+  delegate->window()->rootViewController()->view()->addSubview(web);
+  web->loadHTMLString("<h2>土豆 <a style='float: right' href='kxscenesendmsg:推荐土豆：健脾 和胃-发自青禾集'>发短信</a></h2>", "");
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  ASSERT_TRUE(driver.perform(*web, "tap link", "发短信"));
+  // The full-width colon travels escaped inside the message, not as a separator.
+  EXPECT_EQ(messages, std::vector<std::string>{"%E6%8E%A8%E8%8D%90%E5%9C%9F%E8%B1%86%EF%BC%9A%E5%81%A5%E8%84%BE%20%E5%92%8C%E8%83%83-"
+                                               "%E5%8F%91%E8%87%AA%E9%9D%92%E7%A6%BE%E9%9B%86"});
 }
 
 TEST_F(AppDelegateTest, TheDeviceTokenIsRegisteredWithTheServerAsBareHexadecimalDigits) {

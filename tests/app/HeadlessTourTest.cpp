@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/testing/DriverScript.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo {
@@ -25,27 +27,45 @@ std::pair<std::uint32_t, std::uint32_t> pngSize(const fs::path& file) {
   return {word(16), word(20)};
 }
 
-TEST(HeadlessTourTest, WithoutADisplayTheAppWritesAPictureOfEachScreenAndPrintsWhere) {
+TEST(HeadlessTourTest, WithoutADisplayTheAppWalksItsScriptAndPrintsEachPicture) {
   test::TempAppFolder folder;
   fs::path tour = folder.root() / "tour";
   fs::path printed = folder.root() / "printed.txt";
+  fs::path errors = folder.root() / "errors.txt";
   std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY TAVEMO_HOME='" + (folder.root() / "home").string() + "' '" +
                         std::string(TAVEMO_APP_BINARY) + "' --tour-folder '" + tour.string() + "' > '" +
-                        printed.string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+                        printed.string() + "' 2> '" + errors.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << test::readFile(errors);
 
   std::istringstream lines(test::readFile(printed));
   std::vector<fs::path> pictures;
   for (std::string line; std::getline(lines, line);) pictures.emplace_back(line);
-  ASSERT_EQ(pictures.size(), 3u);
-  EXPECT_EQ(pictures.front().filename(), "01-launch.png");
-  EXPECT_EQ(pictures.back().filename(), "03-welcome.png");  // the splash has gone
+
+  // One picture per "shoot" step of the shipped script, in its order.
+  std::string error;
+  auto script = platform::ui::DriverScript::load(fs::path(TAVEMO_SOURCE_DIR) / "resources/tour/tour.json", &error);
+  ASSERT_TRUE(script) << error;
+  std::vector<std::string> expected, shot;
+  for (const auto& step : script->steps())
+    if (step.verb == "shoot") expected.push_back(step.name + ".png");
+  for (const auto& p : pictures) shot.push_back(p.filename().string());
+  EXPECT_EQ(shot, expected);
+  EXPECT_EQ(shot.at(2), "03-welcome.png");  // the splash has gone by then
+  auto has = [&](const std::string& part) {
+    return std::any_of(shot.begin(), shot.end(), [&](const std::string& s) { return s.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("questionnaire"));
+  EXPECT_TRUE(has("result"));
   for (const auto& p : pictures) {
     EXPECT_TRUE(p.is_absolute()) << p;
     EXPECT_EQ(p.parent_path(), fs::absolute(tour));
     EXPECT_EQ(pngSize(p), (std::pair<std::uint32_t, std::uint32_t>(640, 960))) << p;
-    EXPECT_GT(fs::file_size(p), 10000u) << p;
+    // A flat picture of one colour compresses to about 3 KB; a painted screen is larger.
+    EXPECT_GT(fs::file_size(p), 6000u) << p;
   }
+  // Each step moved the screen on: no picture repeats the one before.
+  for (std::size_t i = 1; i < pictures.size(); ++i)
+    EXPECT_NE(test::readFile(pictures[i]), test::readFile(pictures[i - 1])) << pictures[i];
   EXPECT_NE(test::readFile(pictures.front()), test::readFile(pictures.back()));
 }
 

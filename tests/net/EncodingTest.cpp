@@ -4,6 +4,7 @@
 
 #include "net/Base64.h"
 #include "net/Md5.h"
+#include "net/RandomSecret.h"
 #include "net/UrlEscaping.h"
 
 namespace tavemo {
@@ -68,6 +69,17 @@ TEST(Md5, MatchesKnownDigests) {
   EXPECT_EQ(md5(""), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(md5("abc"), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(md5("中文"), "a7bac2239fcdcb3a067903d8077c4a07");
+}
+
+TEST(RandomSecret, Is32CapitalsAndDigitsAndDiffersEachTime) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 20; ++i) {
+    std::string s = randomSecret();
+    ASSERT_EQ(s.size(), 32u);
+    for (char c : s) EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) << s;
+    seen.insert(s);
+  }
+  EXPECT_EQ(seen.size(), 20u);
 }
 
 }  // namespace

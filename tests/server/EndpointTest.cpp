@@ -157,8 +157,7 @@ TEST_F(EndpointTest, UnknownAndUnservedMethodsFailClearly) {
   EXPECT_EQ(messageOf(answer(none.url())), "缺少接口方法");
 
   std::string uid = addAccount("a@example.com", "USERSECRET1");
-  for (const char* method : {"tavemo.kx.login", "tavemo.kx.register", "tavemo.kx.mydata", "tavemo.user.iforget",
-                             "tavemo.userinfo.upload", "tavemo.data.getYijiBoard", "tavemo.food.getAdvices",
+  for (const char* method : {"tavemo.data.getYijiBoard", "tavemo.food.getAdvices",
                              "tavemo.food.moreAdvices", "tavemo.foodsearch.getbyword", "tavemo.recipe.get",
                              "tavemo.scene.list", "tavemo.scene.get", "tavemo.scene.favorite"}) {
     HiRequest r = request(method);

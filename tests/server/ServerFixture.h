@@ -31,6 +31,14 @@ class ServerFixture : public ::testing::Test {
     client->set_url_encode(false);
   }
 
+  // The server again on the same data, with a cheap password hash: for tests of many logins
+  // and registrations, whose rules do not depend on the hash's cost.
+  void restartWithCheapHashing(server::LocalServer::Options options = {}) {
+    server->stop();
+    options.passwordIterations = 1000;
+    startServer(options);
+  }
+
   Settings clientSettings() const {
     Settings s;
     s.requestEndpoint = s.imageHost = s.mobileHost = server->baseUrl();

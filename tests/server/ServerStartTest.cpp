@@ -15,9 +15,8 @@
 #include "net/HiRequest.h"
 #include "net/Settings.h"
 #include "server/LocalServer.h"
+#include "tests/server/ChildProcess.h"
 #include "tests/support/TestSupport.h"
-
-extern char** environ;
 
 namespace tavemo::test {
 namespace {
@@ -29,8 +28,14 @@ struct Started {
   std::string error;
 };
 
+server::LocalServer::Options optionsFor(const fs::path& dataDir) {
+  server::LocalServer::Options o;
+  o.dataDir = dataDir;
+  return o;
+}
+
 Started startIn(const fs::path& dataDir) {
-  server::LocalServer s({"127.0.0.1", 0, dataDir, {}, false});
+  server::LocalServer s(optionsFor(dataDir));
   std::string error;
   bool ok = s.start(error);
   return {ok, error};
@@ -47,7 +52,7 @@ TEST(ServerStart, KeepsItsSecretAndDataAcrossRestarts) {
   fs::path data = folder.root() / "server";
   std::string secret, uid;
   {
-    server::LocalServer s({"127.0.0.1", 0, data, {}, false});
+    server::LocalServer s(optionsFor(data));
     std::string error;
     ASSERT_TRUE(s.start(error)) << error;
     secret = s.settings().appSecret;
@@ -70,7 +75,7 @@ TEST(ServerStart, KeepsItsSecretAndDataAcrossRestarts) {
     EXPECT_EQ(modeOf(data / "client-settings.json"), 0600);
     EXPECT_FALSE(fs::exists(data / "settings.json"));  // nothing of its own to keep
   }
-  server::LocalServer again({"127.0.0.1", 0, data, {}, false});
+  server::LocalServer again(optionsFor(data));
   std::string error;
   ASSERT_TRUE(again.start(error)) << error;
   EXPECT_EQ(again.settings().appSecret, secret);
@@ -122,7 +127,7 @@ TEST(ServerStart, OnItsDefaultsItAnswersAnAppThatHasNoSettingsFile) {
             "http://" + BuildDefaults::serverHost() + ":" + std::to_string(BuildDefaults::serverPort()));
   // … and the server's own defaults sign as the app does. (Here on a free port, so parallel
   // runs never meet; only the port differs from the default address.)
-  server::LocalServer s({"127.0.0.1", 0, folder.root() / "server", {}, false});
+  server::LocalServer s(optionsFor(folder.root() / "server"));
   std::string error;
   ASSERT_TRUE(s.start(error)) << error;
   app.requestEndpoint = s.baseUrl();
@@ -136,49 +141,6 @@ TEST(ServerStart, OnItsDefaultsItAnswersAnAppThatHasNoSettingsFile) {
   ASSERT_TRUE(res);
   Json packet = *parseJson(res->body);
   EXPECT_EQ(stringForKey(packet, "status"), "success") << res->body;
-}
-
-// A child process with its stdout on a pipe.
-struct Child {
-  pid_t pid = -1;
-  FILE* out = nullptr;
-};
-
-Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {}) {
-  int fds[2];
-  EXPECT_EQ(::pipe(fds), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<std::string> env(extraEnv);
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  std::vector<char*> args, envp;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  args.push_back(nullptr);
-  envp.push_back(nullptr);
-  Child child;
-  EXPECT_EQ(posix_spawn(&child.pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  child.out = ::fdopen(fds[0], "r");
-  return child;
-}
-
-std::string readLine(FILE* f) {
-  char buffer[4096];
-  if (!std::fgets(buffer, sizeof buffer, f)) return {};
-  std::string line(buffer);
-  if (!line.empty() && line.back() == '\n') line.pop_back();
-  return line;
-}
-
-int waitFor(Child& child) {
-  int status = 0;
-  ::waitpid(child.pid, &status, 0);
-  if (child.out) std::fclose(child.out);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(ServerBinary, PrintsItsPortAndAnswersUrlsFromTheCli) {

@@ -1,27 +1,12 @@
 #include <set>
 #include <string>
 
+#include "platform/render/Image.h"
+#include "platform/render/ImageDecoder.h"
 #include "tests/server/ServerFixture.h"
 
 namespace tavemo::test {
 namespace {
-
-const std::string kPngSignature("\x89PNG\r\n\x1a\n", 8);
-
-struct PixelSize {
-  unsigned width = 0, height = 0;
-};
-
-// The size in a PNG's header chunk; zero when the bytes do not start like a PNG.
-PixelSize pngSize(const std::string& bytes) {
-  if (bytes.size() < 24 || bytes.compare(0, 8, kPngSignature) != 0 || bytes.compare(12, 4, "IHDR") != 0) return {};
-  auto bigEndian = [&](std::size_t at) {
-    unsigned value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-  };
-  return {bigEndian(16), bigEndian(20)};
-}
 
 using SolarTermPicturesTest = ServerFixture;
 
@@ -37,11 +22,11 @@ TEST_F(SolarTermPicturesTest, EveryTermIsServedAtBothDensitiesEachWithItsOwnPict
       auto res = client->Get(path.c_str());
       ASSERT_TRUE(res) << path;
       ASSERT_EQ(res->status, 200) << path;
-      EXPECT_EQ(res->body.substr(0, 8), kPngSignature) << path;
+      EXPECT_EQ(platform::render::ImageDecoder::formatOf(res->body), platform::render::ImageFormat::JPEG) << path;
       EXPECT_GT(res->body.size(), 1000u) << path;  // passes the app's size test
-      PixelSize size = pngSize(res->body);
-      EXPECT_EQ(size.width, density.side) << path;
-      EXPECT_EQ(size.height, density.side) << path;
+      auto picture = platform::render::Image::fromData(res->body);
+      ASSERT_TRUE(picture) << path;
+      EXPECT_EQ(picture->size(), (platform::geometry::Size{double(density.side), double(density.side)})) << path;
       EXPECT_TRUE(seen.insert(res->body).second) << path << " is the same picture as an earlier term's";
     }
   }

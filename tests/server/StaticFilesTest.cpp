@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include "platform/render/Image.h"
 #include "server/StaticFiles.h"
 #include "tests/server/ServerFixture.h"
 
@@ -62,13 +63,22 @@ TEST(StaticFiles, ContentTypeComesFromTheBytes) {
 using StaticHostTest = ServerFixture;
 
 TEST_F(StaticHostTest, ServesTheBuiltPicturesAndRefusesPathsThatLeave) {
-  for (const char* path : {"/mobile/60/1_60.jpg", "/mobile/120/1_60@2x.jpg", "/mobile/320/1_320.jpg",
-                           "/mobile/640/1_320@2x.jpg", "/m/kx/solarterm/20263.jpg", "/m/kx/scenes/sample/cover.jpg"}) {
-    auto res = client->Get(path);
-    ASSERT_TRUE(res) << path;
-    EXPECT_EQ(res->status, 200) << path;
-    EXPECT_EQ(res->get_header_value("Content-Type"), "image/png") << path;
-    EXPECT_GT(res->body.size(), 1000u) << path;  // passes the app's size test
+  // Real JPEG under ".jpg" names, of the sizes the list asks for.
+  const struct {
+    const char* path;
+    int width, height;
+  } pictures[] = {{"/mobile/60/1_60.jpg", 60, 60},           {"/mobile/120/1_60@2x.jpg", 120, 120},
+                  {"/mobile/320/1_320.jpg", 320, 240},       {"/mobile/640/1_320@2x.jpg", 640, 480},
+                  {"/m/kx/solarterm/20263.jpg", 320, 320}, {"/m/kx/scenes/sample/cover.jpg", 100, 130}};
+  for (const auto& picture : pictures) {
+    auto res = client->Get(picture.path);
+    ASSERT_TRUE(res) << picture.path;
+    EXPECT_EQ(res->status, 200) << picture.path;
+    EXPECT_EQ(res->get_header_value("Content-Type"), "image/jpeg") << picture.path;
+    EXPECT_GT(res->body.size(), 1000u) << picture.path;  // passes the app's size test
+    auto image = platform::render::Image::fromData(res->body);
+    ASSERT_TRUE(image) << picture.path;
+    EXPECT_EQ(image->size(), (platform::geometry::Size{double(picture.width), double(picture.height)})) << picture.path;
   }
   for (const char* path : {"/mobile/60/../../diseases.sql", "/mobile/60/%2e%2e/diseases.sql",
                            "/m/kx/solarterm/..%2f..%2fdiseases.sql"}) {

@@ -1,6 +1,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -56,6 +58,20 @@ ManualClockScope::ManualClockScope() : clock_(std::make_shared<platform::ManualC
 }
 
 ManualClockScope::~ManualClockScope() { platform::Clock::setCurrent(nullptr); }
+
+TimeZoneScope::TimeZoneScope(const char* zone) {
+  const char* old = std::getenv("TZ");
+  had_ = old != nullptr;
+  if (had_) saved_ = old;
+  setenv("TZ", zone, 1);
+  tzset();
+}
+
+TimeZoneScope::~TimeZoneScope() {
+  if (had_) setenv("TZ", saved_.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+}
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

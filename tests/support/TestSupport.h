@@ -34,6 +34,17 @@ class ManualClockScope {
   std::shared_ptr<platform::ManualClock> clock_;
 };
 
+// Sets the device's time zone (TZ) for the lifetime of the object.
+class TimeZoneScope {
+ public:
+  explicit TimeZoneScope(const char* zone);
+  ~TimeZoneScope();
+
+ private:
+  std::string saved_;
+  bool had_ = false;
+};
+
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& text);
 

@@ -7,8 +7,8 @@
 
 namespace tavemo::picturegen {
 
-using platform::ui::Color;
-using platform::ui::Rect;
+using platform::geometry::Color;
+using platform::geometry::Rect;
 
 namespace {
 

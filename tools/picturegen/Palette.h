@@ -1,11 +1,11 @@
 #pragma once
 // The colours of the generated artwork: the app's green and calm neutrals.
 
-#include "platform/ui/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 namespace tavemo::picturegen::palette {
 
-using platform::ui::Color;
+using platform::geometry::Color;
 
 inline Color green() { return Color::rgb(137, 173, 50); }
 inline Color greenDark() { return Color::rgb(108, 142, 36); }

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "platform/render/Canvas.h"
-#include "platform/ui/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 namespace tavemo::picturegen {
 
 using platform::render::Canvas;
-using platform::ui::Size;
+using platform::geometry::Size;
 
 struct Picture {
   const char* name;

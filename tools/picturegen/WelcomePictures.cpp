@@ -9,8 +9,8 @@ namespace tavemo::picturegen {
 
 using platform::render::Font;
 using platform::render::TextAlignment;
-using platform::ui::Color;
-using platform::ui::Rect;
+using platform::geometry::Color;
+using platform::geometry::Rect;
 
 namespace {
 

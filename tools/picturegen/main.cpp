@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     auto paint = [&picture](Canvas& canvas) { picture.draw(canvas, picture.points); };
     for (double scale : {1.0, 2.0}) {
       const fs::path file = out / (scale == 1 ? std::string(picture.name) : twinName(picture.name));
-      if (!platform::render::writePNG(paint, picture.points, scale, file, platform::ui::Color::clear())) {
+      if (!platform::render::writePicture(paint, picture.points, scale, file, platform::geometry::Color::clear())) {
         std::fprintf(stderr, "tavemo-picturegen: cannot write %s\n", file.c_str());
         return 1;
       }

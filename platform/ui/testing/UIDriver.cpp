@@ -1,5 +1,6 @@
 #include "platform/ui/testing/UIDriver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -7,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenRegistry.h"
 
 namespace platform::ui {
 
@@ -35,6 +37,28 @@ void collect(const std::shared_ptr<View>& view, Point origin, const Rect& clip, 
     collect(child, {inner.x + child->frame().x, inner.y + child->frame().y}, childClip, out, clips);
 }
 }  // namespace
+
+// The driver's touches and typing, as the views' verbs ask for them.
+class UIDriver::Input : public DriverInput {
+ public:
+  explicit Input(const UIDriver& driver) : driver_(driver) {}
+  bool tapAt(const View& view, Point point) override {
+    Point p = view.convertPoint(point, nullptr);
+    if (!driver_.reaches(view, p)) return false;
+    return driver_.tapAt(p);
+  }
+  bool tap(const View& view) override { return driver_.tap(view); }
+  bool typeText(const std::string& text) override { return driver_.typeText(text); }
+  bool drag(const View& view, Point delta) override { return driver_.drag(view, delta); }
+  bool drag(const View& view, Point delta, double seconds) override {
+    return driver_.drag(view, delta, seconds, std::max(6, static_cast<int>(seconds * 30)));
+  }
+  void wait(double seconds) override { driver_.advance(seconds); }
+  void settle() override { driver_.settle(); }
+
+ private:
+  const UIDriver& driver_;
+};
 
 UIDriver::UIDriver(std::shared_ptr<Window> window) : window_(std::move(window)) {}
 
@@ -142,24 +166,22 @@ bool UIDriver::tapText(std::string_view text) const {
 }
 
 bool UIDriver::tapRow(TableView& table, IndexPath ip) const {
-  if (ip.section >= table.numberOfSections() || ip.row >= table.numberOfRowsInSection(ip.section)) return false;
-  table.scrollToRowAtIndexPath(ip, TableViewScrollPosition::None, false);
-  settle();
-  auto cell = table.cellForRowAtIndexPath(ip);
-  if (!cell) return false;
-  Point origin;
-  if (!touchPoint(*cell, &origin)) return false;
-  Rect r = cell->convertRect(cell->bounds(), nullptr);
-  // Somewhere on the row that is not one of its buttons.
-  for (double fx : {0.5, 0.75, 0.25, 0.9, 0.1}) {
-    Point p{r.x + r.width * fx, origin.y};
-    auto hit = window().hitTest(p);
-    if (!hit || !(hit.get() == cell.get() || hit->isDescendantOf(cell.get()))) continue;
-    bool control = false;
-    for (auto v = hit; v && v.get() != cell.get(); v = v->superview())
-      if (dynamic_cast<Control*>(v.get())) control = true;
-    if (!control) return tapAt(p);
-  }
+  return perform(table, "choose row", std::to_string(ip.section) + "," + std::to_string(ip.row));
+}
+
+std::vector<std::string> UIDriver::actionNames(View& view) const {
+  std::vector<std::string> names;
+  for (const auto& action : view.driverActions()) names.push_back(action.name);
+  return names;
+}
+
+bool UIDriver::perform(View& view, std::string_view name, const std::string& value) const {
+  auto keep = view.weak_from_this().lock();
+  for (auto& action : view.driverActions())
+    if (action.name == name) {
+      Input input(*this);
+      return action.perform(input, value);
+    }
   return false;
 }
 
@@ -169,11 +191,7 @@ bool UIDriver::typeText(const std::string& text) const {
   return took;
 }
 
-bool UIDriver::typeInto(TextField& field, const std::string& text) const {
-  if (!field.isFirstResponder() && !tap(field)) return false;
-  if (!field.isFirstResponder()) return false;
-  return typeText(text);
-}
+bool UIDriver::typeInto(TextField& field, const std::string& text) const { return perform(field, "type", text); }
 
 bool UIDriver::pressReturn() const {
   bool took = window().sendKey(Key::Return);
@@ -234,28 +252,19 @@ std::shared_ptr<ActionSheet> UIDriver::currentActionSheet() const {
   return nullptr;
 }
 
-bool UIDriver::tapAlertButton(int index) const {
-  auto alert = currentAlert();
-  if (!alert) return false;
-  settle();
-  auto button = alert->buttonAtIndex(index);
-  return button && tap(*button);
-}
+bool UIDriver::tapAlertButton(int index) const { return perform(currentAlert(), "choose button", std::to_string(index)); }
 
 bool UIDriver::tapAlertButton(std::string_view title) const {
   auto alert = currentAlert();
   if (!alert) return false;
+  // A title that reads like a number is still a title here.
   for (int i = 0; i < alert->numberOfButtons(); ++i)
     if (alert->buttonTitleAtIndex(i) == title) return tapAlertButton(i);
   return false;
 }
 
 bool UIDriver::tapSheetButton(int index) const {
-  auto sheet = currentActionSheet();
-  if (!sheet) return false;
-  settle();
-  auto button = sheet->buttonAtIndex(index);
-  return button && tap(*button);
+  return perform(currentActionSheet(), "choose button", std::to_string(index));
 }
 
 bool UIDriver::tapSheetButton(std::string_view title) const {
@@ -267,18 +276,14 @@ bool UIDriver::tapSheetButton(std::string_view title) const {
 }
 
 std::shared_ptr<ViewController> UIDriver::visibleViewController() const {
-  auto vc = window().rootViewController();
-  if (!vc) return nullptr;
-  while (auto next = vc->presentedViewController()) vc = next;
-  if (auto nav = std::dynamic_pointer_cast<NavigationController>(vc)) return nav->visibleViewController();
-  return vc;
+  return ScreenRegistry::visibleViewController(window());
 }
 
-bool UIDriver::snapshot(const std::filesystem::path& file, double scale) const {
+bool UIDriver::snapshot(const std::filesystem::path& file, double scale, bool showAnimations) const {
   Window& w = window();
   w.layoutIfNeeded();
-  return render::writePNG([&w](render::Canvas& canvas) { w.paint(canvas, false); }, w.frame().size(), scale, file,
-                          Color::black());
+  return render::writePNG([&w, showAnimations](render::Canvas& canvas) { w.paint(canvas, showAnimations); },
+                          w.frame().size(), scale, file, Color::black());
 }
 
 }  // namespace platform::ui

@@ -57,6 +57,14 @@ class UIDriver {
     return all.empty() ? nullptr : all.back();
   }
 
+  // The verbs a view offers (DriverAction.h), and doing one of them as a person would.
+  // perform answers false when the view offers no such verb or the verb could not be done.
+  std::vector<std::string> actionNames(View& view) const;
+  bool perform(View& view, std::string_view action, const std::string& value = {}) const;
+  bool perform(const std::shared_ptr<View>& view, std::string_view action, const std::string& value = {}) const {
+    return view && perform(*view, action, value);
+  }
+
   // Taps. Each answers whether the touch reached the view (false when it is not on screen
   // or something else lies over it).
   bool tap(const View& view) const;
@@ -92,10 +100,11 @@ class UIDriver {
   std::shared_ptr<ViewController> visibleViewController() const;
 
   // A PNG of the whole window at the scale (1: 320 × 480 pixels, 2: 640 × 960), every view in
-  // its final state.
-  bool snapshot(const std::filesystem::path& file, double scale = 2) const;
+  // its final state, or with running animations where the clock has them.
+  bool snapshot(const std::filesystem::path& file, double scale = 2, bool showAnimations = false) const;
 
  private:
+  class Input;
   // Where a person would touch the view, in window coordinates; false when none of it shows.
   bool touchPoint(const View& view, Point* point) const;
   bool reaches(const View& target, Point point) const;

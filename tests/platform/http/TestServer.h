@@ -67,6 +67,17 @@ class TestServer {
       for (const auto& [name, value] : req.params) echo += name + "=" + value + "\n";
       res.set_content(echo, "text/plain; charset=utf-8");
     });
+    // Whatever the test put there with serve().
+    server_.Get(R"(/page/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = pages_.find(req.matches[1]);
+      if (it == pages_.end()) {
+        res.status = 404;
+        res.set_content("<html><body><h1>Not Found</h1></body></html>", "text/html");
+        return;
+      }
+      res.set_content(it->second.first, it->second.second);
+    });
     server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
     server_.Get("/redirect-file", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("file:///etc/hostname");
@@ -107,6 +118,12 @@ class TestServer {
     }
     gateCv_.notify_all();
   }
+  // Serves `body` at "/page/<name>".
+  void serve(const std::string& name, std::string body, std::string contentType) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pages_[name] = {std::move(body), std::move(contentType)};
+  }
+
   int inFlight() const { return inFlight_; }
   int maxInFlight() const { return maxInFlight_; }
   int slowDone() const { return slowDone_; }
@@ -124,6 +141,7 @@ class TestServer {
   int port_ = -1;
   mutable std::mutex mutex_;
   std::map<std::string, int> hits_;
+  std::map<std::string, std::pair<std::string, std::string>> pages_;
   std::condition_variable gateCv_;
   bool gateOpen_ = false;
   std::atomic<int> inFlight_{0};

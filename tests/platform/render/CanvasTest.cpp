@@ -9,7 +9,7 @@ namespace platform::render {
 namespace {
 
 using test::PixelSurface;
-using ui::Color;
+using geometry::Color;
 
 class CanvasTest : public testing::TestWithParam<double> {};
 
@@ -67,7 +67,7 @@ TEST_P(CanvasTest, AlphaMultipliesPerLevelAndAppliesToEverything) {
 // drawText must show exactly what the measurer measured: ink inside the answered size.
 struct TextCase {
   const char* text;
-  ui::Rect box;
+  geometry::Rect box;
   LineBreakMode mode;
   int lines;
 };
@@ -88,9 +88,9 @@ TEST_P(CanvasTest, TextIsDrawnWithinTheMeasuredSize) {
     SCOPED_TRACE(testing::Message() << "box " << tc.box.width << "x" << tc.box.height << " mode "
                                     << static_cast<int>(tc.mode) << " lines " << tc.lines);
     PixelSurface s(320, 480, GetParam());
-    ui::Size drawn = s.canvas().drawText(tc.text, tc.box, font, Color::black(), TextAlignment::Left, tc.mode, tc.lines);
+    geometry::Size drawn = s.canvas().drawText(tc.text, tc.box, font, Color::black(), TextAlignment::Left, tc.mode, tc.lines);
     EXPECT_EQ(drawn, TextMeasurer::sizeWithFont(tc.text, font, tc.box.size(), tc.mode, tc.lines));
-    ui::Rect ink = s.inkBounds();
+    geometry::Rect ink = s.inkBounds();
     ASSERT_GT(ink.width, 0);
     EXPECT_GE(ink.x, tc.box.x - 1);
     EXPECT_GE(ink.y, tc.box.y);
@@ -103,7 +103,7 @@ TEST_P(CanvasTest, TextIsDrawnWithinTheMeasuredSize) {
 
 TEST_P(CanvasTest, AlignmentPlacesTheLineInTheBox) {
   const Font font = Font::boldSystemFontOfSize(18);
-  const ui::Rect box{20, 10, 280, 40};
+  const geometry::Rect box{20, 10, 280, 40};
   const double width = TextMeasurer::sizeWithFont("体质养生", font, {280, 40}).width;
   struct {
     TextAlignment alignment;

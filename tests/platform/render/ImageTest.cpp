@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::PixelSurface;
-using ui::Color;
+using geometry::Color;
 
 // Writes a PNG of `w` × `h` pixels whose pixel colour is color(x, y).
 template <typename F>
@@ -71,19 +71,19 @@ TEST_F(ImageTest, NamedPrefersTheDoubleTwinOnADoubleScreen) {
   auto single = Image::named("dot.png");
   ASSERT_TRUE(single);
   EXPECT_EQ(single->scale(), 1);
-  EXPECT_EQ(single->size(), (ui::Size{10, 8}));
+  EXPECT_EQ(single->size(), (geometry::Size{10, 8}));
   EXPECT_EQ(single->name(), "dot.png");
   EXPECT_EQ(Image::named("dot"), single);  // same cached picture
   auto asked = Image::named("dot@2x");      // the twin by its own name is still double
   ASSERT_TRUE(asked);
   EXPECT_EQ(asked->scale(), 2);
-  EXPECT_EQ(asked->size(), (ui::Size{10, 8}));
+  EXPECT_EQ(asked->size(), (geometry::Size{10, 8}));
 
   Image::setScreenScale(2);
   auto twice = Image::named("dot");
   ASSERT_TRUE(twice);
   EXPECT_EQ(twice->scale(), 2);
-  EXPECT_EQ(twice->size(), (ui::Size{10, 8}));
+  EXPECT_EQ(twice->size(), (geometry::Size{10, 8}));
   EXPECT_EQ(twice->name(), "dot.png");
   auto fallback = Image::named("plain.png");  // no twin: the single picture
   ASSERT_TRUE(fallback);
@@ -115,13 +115,13 @@ TEST_F(ImageTest, FromFileReloadsAChangedFileAndReadsTheScaleFromItsName) {
   auto first = Image::fromFile(file);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->scale(), 2);
-  EXPECT_EQ(first->size(), (ui::Size{10, 10}));
+  EXPECT_EQ(first->size(), (geometry::Size{10, 10}));
   EXPECT_EQ(Image::fromFile(file), first);
 
   writeSolid(file, 40, 30, Color::black());
   auto second = Image::fromFile(file);
   ASSERT_TRUE(second);
-  EXPECT_EQ(second->size(), (ui::Size{20, 15}));
+  EXPECT_EQ(second->size(), (geometry::Size{20, 15}));
 }
 
 // 11 × 11 points in nine regions, caps of 5: region (column, row) has colour 100·column, 100·row, 200.
@@ -253,7 +253,7 @@ TEST(GeneratedPicturesTest, EveryListedPictureLoadsAtBothScalesInItsSize) {
       auto image = Image::named(name);
       ASSERT_TRUE(image) << name << " at " << scale;
       EXPECT_EQ(image->scale(), scale) << name;
-      EXPECT_EQ(image->size(), (ui::Size{w, h})) << name << " at " << scale;
+      EXPECT_EQ(image->size(), (geometry::Size{w, h})) << name << " at " << scale;
       EXPECT_TRUE(hasVisiblePixels(*image)) << name;
     }
   }

@@ -56,7 +56,7 @@ class PixelSurface {
   }
 
   // Smallest rectangle in points holding every pixel darker than mid grey (text ink).
-  ui::Rect inkBounds() {
+  geometry::Rect inkBounds() {
     cairo_surface_flush(surface_);
     int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
     int stride = cairo_image_surface_get_stride(surface_);

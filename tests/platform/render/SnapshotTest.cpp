@@ -36,7 +36,7 @@ class SnapshotTest : public testing::Test {
 };
 
 TEST_F(SnapshotTest, WritesTheScreenAtOneAndTwoPixelsPerPoint) {
-  auto paint = [](Canvas& c) { c.fillRect({300, 460, 20, 20}, ui::Color::rgb(255, 0, 0)); };
+  auto paint = [](Canvas& c) { c.fillRect({300, 460, 20, 20}, geometry::Color::rgb(255, 0, 0)); };
   struct {
     double scale;
     int width, height;
@@ -61,8 +61,8 @@ TEST_F(SnapshotTest, WritesTheScreenAtOneAndTwoPixelsPerPoint) {
 
 TEST_F(SnapshotTest, AClearBackgroundStaysTransparent) {
   fs::path file = dir_ / "icon.png";
-  ASSERT_TRUE(writePNG([](Canvas& c) { c.fillRect({0, 0, 5, 5}, ui::Color::black()); }, {10, 10}, 2, file,
-                       ui::Color::clear()));
+  ASSERT_TRUE(writePNG([](Canvas& c) { c.fillRect({0, 0, 5, 5}, geometry::Color::black()); }, {10, 10}, 2, file,
+                       geometry::Color::clear()));
   EXPECT_EQ(pixelOf(file, 19, 19) >> 24, 0u);
   EXPECT_EQ(pixelOf(file, 0, 0), 0xff000000u);
 }

@@ -41,7 +41,7 @@ TEST(TextMeasurerTest, OneLineIsOneLineHighInWholePoints) {
     double line = TextMeasurer::lineHeight(font);
     EXPECT_GT(line, 1.2 * size);
     EXPECT_LT(line, 1.6 * size);
-    ui::Size s = TextMeasurer::sizeWithFont("农历三月初八 ABC", font, {320, 480});
+    geometry::Size s = TextMeasurer::sizeWithFont("农历三月初八 ABC", font, {320, 480});
     EXPECT_EQ(s.height, line);
     EXPECT_EQ(s.width, std::floor(s.width));
     EXPECT_GT(s.width, 7 * size);
@@ -51,7 +51,7 @@ TEST(TextMeasurerTest, OneLineIsOneLineHighInWholePoints) {
 TEST(TextMeasurerTest, WrapsWithinTheWidth) {
   Font font = Font::named("Helvetica Neue", 16);
   double line = TextMeasurer::lineHeight(font);
-  ui::Size s = TextMeasurer::sizeWithFont(kParagraph, font, {100, 1000});
+  geometry::Size s = TextMeasurer::sizeWithFont(kParagraph, font, {100, 1000});
   EXPECT_LE(s.width, 100);
   EXPECT_GT(s.width, 80);  // six characters of 16 points fill a line
   int lines = static_cast<int>(std::lround(s.height / line));
@@ -59,7 +59,7 @@ TEST(TextMeasurerTest, WrapsWithinTheWidth) {
   EXPECT_NEAR(s.height, lines * line, lines);
 
   // A long Latin word is broken where it does not fit.
-  ui::Size word = TextMeasurer::sizeWithFont("Supercalifragilisticexpialidocious", font, {100, 1000});
+  geometry::Size word = TextMeasurer::sizeWithFont("Supercalifragilisticexpialidocious", font, {100, 1000});
   EXPECT_LE(word.width, 100);
   EXPECT_GT(word.height, line);
 }
@@ -67,14 +67,14 @@ TEST(TextMeasurerTest, WrapsWithinTheWidth) {
 TEST(TextMeasurerTest, ZeroWidthIsUnboundedAndNewlinesBreak) {
   Font font = Font::systemFontOfSize(14);
   double line = TextMeasurer::lineHeight(font);
-  ui::Size one = TextMeasurer::sizeWithFont(kParagraph, font, {0, 0});
+  geometry::Size one = TextMeasurer::sizeWithFont(kParagraph, font, {0, 0});
   EXPECT_EQ(one.height, line);
   EXPECT_GT(one.width, 600);
-  ui::Size two = TextMeasurer::sizeWithFont("宜\n忌", font, {0, 0});
+  geometry::Size two = TextMeasurer::sizeWithFont("宜\n忌", font, {0, 0});
   EXPECT_NEAR(two.height, 2 * line, 2);
-  EXPECT_EQ(TextMeasurer::sizeWithFont("", font, {100, 100}), (ui::Size{0, 0}));
+  EXPECT_EQ(TextMeasurer::sizeWithFont("", font, {100, 100}), (geometry::Size{0, 0}));
   // Broken UTF-8 still measures, as one line with replacement marks.
-  ui::Size broken = TextMeasurer::sizeWithFont(std::string("ab\xff\xfe\xc3(体质"), font, {300, 100});
+  geometry::Size broken = TextMeasurer::sizeWithFont(std::string("ab\xff\xfe\xc3(体质"), font, {300, 100});
   EXPECT_EQ(broken.height, line);
   EXPECT_GT(broken.width, TextMeasurer::sizeWithFont("ab(体质", font, {300, 100}).width);
 }
@@ -104,7 +104,7 @@ TEST(TextMeasurerTest, HeightAndLineLimitsCutTheParagraph) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << " lines " << c.numberOfLines
                                     << " height " << c.height);
-    ui::Size s = TextMeasurer::sizeWithFont(kParagraph, font, {150, c.height}, c.mode, c.numberOfLines);
+    geometry::Size s = TextMeasurer::sizeWithFont(kParagraph, font, {150, c.height}, c.mode, c.numberOfLines);
     EXPECT_LE(s.width, 150);
     EXPECT_GT(s.width, 120);
     EXPECT_LE(s.height, c.expectedLines * line);
@@ -115,8 +115,8 @@ TEST(TextMeasurerTest, HeightAndLineLimitsCutTheParagraph) {
 TEST(TextMeasurerTest, TailTruncationFitsOneLineOfAButtonTitle) {
   // A navigation button title: bold 13 within 100 × 30, tail truncation.
   Font font = Font::boldSystemFontOfSize(13);
-  ui::Size shortTitle = TextMeasurer::sizeWithFont("返回", font, {100, 30}, LineBreakMode::TruncateTail);
-  ui::Size longTitle =
+  geometry::Size shortTitle = TextMeasurer::sizeWithFont("返回", font, {100, 30}, LineBreakMode::TruncateTail);
+  geometry::Size longTitle =
       TextMeasurer::sizeWithFont("家人朋友管理和更多设置选项", font, {100, 30}, LineBreakMode::TruncateTail);
   EXPECT_NEAR(shortTitle.width, 26, 2);
   EXPECT_LE(longTitle.width, 100);
@@ -128,12 +128,12 @@ TEST(TextMeasurerTest, ConcurrentMeasuringAgreesWithSequential) {
   Font font = Font::named("Helvetica Neue", 15);
   std::vector<std::string> texts;
   for (int i = 0; i < 60; ++i) texts.push_back(kParagraph.substr(0, 3 * (i % 40 + 1)) + std::to_string(i));
-  std::vector<ui::Size> expected;
+  std::vector<geometry::Size> expected;
   TextEngine::shared().clearCache();
   for (const auto& t : texts) expected.push_back(TextMeasurer::sizeWithFont(t, font, {200, 1000}));
   TextEngine::shared().clearCache();
 
-  std::vector<std::vector<ui::Size>> results(4);
+  std::vector<std::vector<geometry::Size>> results(4);
   std::vector<std::thread> threads;
   for (int k = 0; k < 4; ++k)
     threads.emplace_back([&, k] {
@@ -151,7 +151,7 @@ TEST(TextMeasurerTest, ConcurrentMeasuringAgreesWithSequential) {
 
 TEST(TextMeasurerTest, MeasuringStaysRightPastTheCacheCapacity) {
   Font font = Font::systemFontOfSize(12);
-  ui::Size first = TextMeasurer::sizeWithFont("第0行 宜出行", font, {300, 100});
+  geometry::Size first = TextMeasurer::sizeWithFont("第0行 宜出行", font, {300, 100});
   for (int i = 1; i < 4200; ++i) TextMeasurer::sizeWithFont("第" + std::to_string(i) + "行 宜出行", font, {300, 100});
   EXPECT_LE(TextEngine::shared().cachedCount(), 4096u);
   EXPECT_EQ(TextMeasurer::sizeWithFont("第0行 宜出行", font, {300, 100}), first);
@@ -171,11 +171,11 @@ TEST(TextMeasurerWithoutFontsTest, SizesStaySaneAndNothingCrashes) {
         bool sane = true;
         const Font font = Font::systemFontOfSize(15);
         for (int mode = 0; mode <= static_cast<int>(LineBreakMode::TruncateMiddle); ++mode) {
-          ui::Size s = TextMeasurer::sizeWithFont(kParagraph, font, {150, 60}, static_cast<LineBreakMode>(mode));
+          geometry::Size s = TextMeasurer::sizeWithFont(kParagraph, font, {150, 60}, static_cast<LineBreakMode>(mode));
           sane = sane && s.height > 0 && s.height <= 60 && s.width <= 150;
         }
         test::PixelSurface surface(320, 100, 2);
-        surface.canvas().drawText(kParagraph, {0, 0, 320, 100}, font, ui::Color::black());
+        surface.canvas().drawText(kParagraph, {0, 0, 320, 100}, font, geometry::Color::black());
         std::exit(sane ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");

@@ -13,19 +13,7 @@
 namespace platform::ui {
 namespace {
 
-class ControlsTest : public UiTest {
- protected:
-  void SetUp() override {
-    screen = std::make_shared<ViewController>();
-    show(screen);
-  }
-  template <class T>
-  std::shared_ptr<T> add(std::shared_ptr<T> view) {
-    screen->view()->addSubview(view);
-    return view;
-  }
-  std::shared_ptr<ViewController> screen;
-};
+using ControlsTest = OnScreenTest;
 
 TEST_F(ControlsTest, AButtonActsOnReleaseInsideAndShowsItsStates) {
   auto button = add(std::make_shared<Button>(ButtonType::Custom, Rect{20, 20, 100, 40}));

@@ -11,19 +11,7 @@ namespace platform::ui {
 namespace {
 
 // A screen that writes its lifecycle calls into a shared log.
-class Screen : public ViewController {
- public:
-  Screen(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) { setTitle(name_); }
-  void viewDidLoad() override { log_->push_back(name_ + " load"); }
-  void viewWillAppear(bool) override { log_->push_back(name_ + " willAppear"); }
-  void viewDidAppear(bool) override { log_->push_back(name_ + " didAppear"); }
-  void viewWillDisappear(bool) override { log_->push_back(name_ + " willDisappear"); }
-  void viewDidDisappear(bool) override { log_->push_back(name_ + " didDisappear"); }
-
- private:
-  std::string name_;
-  std::vector<std::string>* log_;
-};
+using Screen = LoggingScreen;
 
 class NavigationTest : public UiTest {
  protected:

@@ -60,7 +60,9 @@ class TizhiTestScreenTest : public test::ScreenFixture {
     driver_.settle();
     return driver_.find<SegmentedControl>(match);
   }
-  void tapSegment(SegmentedControl& control, int index) { driver_.tapAt(segmentPoint(control, index)); }
+  void tapSegment(SegmentedControl& control, int index) {
+    ASSERT_TRUE(driver_.perform(control, "choose", std::to_string(index)));
+  }
   // Answers the current question `count` times over, each with `index`.
   void answerCurrent(int count, int index = 0) {
     for (int i = 0; i < count; ++i) {

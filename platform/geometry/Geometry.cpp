@@ -1,8 +1,8 @@
-#include "platform/ui/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 #include <algorithm>
 
-namespace platform::ui {
+namespace platform::geometry {
 
 bool Rect::intersects(const Rect& o) const {
   return x < o.maxX() && o.x < maxX() && y < o.maxY() && o.y < maxY();
@@ -15,4 +15,4 @@ Rect Rect::intersection(const Rect& o) const {
   return {nx, ny, mx - nx, my - ny};
 }
 
-}  // namespace platform::ui
+}  // namespace platform::geometry

@@ -1,0 +1,334 @@
+#include "platform/ui/WebView.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include <cairo.h>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/http/HttpClient.h"
+#include "platform/render/Canvas.h"
+#include "platform/ui/Application.h"
+
+namespace platform::ui {
+
+namespace {
+
+std::string schemeOf(const std::string& url) {
+  auto colon = url.find(':');
+  if (colon == std::string::npos || colon == 0) return {};
+  std::string scheme = url.substr(0, colon);
+  for (char& c : scheme) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return std::isalpha(static_cast<unsigned char>(scheme[0])) ? scheme : std::string();
+}
+
+bool isWeb(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
+
+// A link's address as a browser hands it on: spaces, controls and every byte outside ASCII
+// percent-escaped (UTF-8); escapes already in the link stay as they are.
+std::string escapedURL(const std::string& url) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : url) {
+    if (c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", c)) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string withoutFragment(const std::string& url) { return url.substr(0, url.find('#')); }
+
+std::string trimmed(std::string text) {
+  auto space = [](unsigned char c) { return std::isspace(c) != 0; };
+  while (!text.empty() && (space(text.back()) || text.back() == ';')) text.pop_back();
+  std::size_t start = 0;
+  while (start < text.size() && space(text[start])) ++start;
+  return text.substr(start);
+}
+
+std::string plainTextPage(const std::string& text) {
+  std::string html = "<pre>";
+  for (char c : text) {
+    if (c == '<') html += "&lt;";
+    else if (c == '>') html += "&gt;";
+    else if (c == '&') html += "&amp;";
+    else html += c;
+  }
+  return html + "</pre>";
+}
+
+std::string number(double value) { return std::to_string(static_cast<long long>(std::lround(value))); }
+
+// The page itself, inside the scroll view: paints the part of the page that shows and
+// passes taps on.
+class WebDocumentView : public View {
+ public:
+  explicit WebDocumentView(WebView* owner) : owner_(owner) {}
+  void draw(render::Canvas& canvas) const override {
+    double x1, y1, x2, y2;
+    cairo_clip_extents(canvas.context(), &x1, &y1, &x2, &y2);
+    owner_->drawDocument(canvas, Rect{x1, y1, x2 - x1, y2 - y1});
+  }
+  void touchesBegan(const Touch& touch) override {}
+  void touchesMoved(const Touch& touch) override {}
+  void touchesCancelled(const Touch& touch) override {}
+  void touchesEnded(const Touch& touch) override { owner_->tapAtDocumentPoint(touch.locationInView(this)); }
+  const char* className() const override { return "WebDocumentView"; }
+
+ private:
+  WebView* owner_;  // owns this view
+};
+
+}  // namespace
+
+WebView::WebView() : WebView(Rect{}) {}
+
+WebView::WebView(const Rect& frame) : View(frame) {
+  setBackgroundColor(Color::white());
+  setClipsToBounds(true);
+  scrollView_ = std::make_shared<ScrollView>(Rect{0, 0, frame.width, frame.height});
+  scrollView_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+  documentView_ = std::make_shared<WebDocumentView>(this);
+  scrollView_->addSubview(documentView_);
+  addSubview(scrollView_);
+}
+
+WebView::~WebView() { stopLoading(); }
+
+bool WebView::shouldStart(const std::string& url, WebViewNavigationType type) {
+  auto d = delegate();
+  return !d || d->webViewShouldStartLoadWithRequest(*this, url, type);
+}
+
+void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
+  if (!shouldStart(baseURL.empty() ? "about:blank" : baseURL, WebViewNavigationType::Other)) return;
+  begin(Source::page(html, baseURL));
+}
+
+void WebView::loadRequest(const http::Request& request) {
+  if (!shouldStart(request.url, WebViewNavigationType::Other)) return;
+  begin(Source::fetch(request));
+}
+
+void WebView::reload() {
+  const std::string& address = source_.isRequest ? source_.request.url : source_.baseURL;
+  if (!source_.isRequest && source_.html.empty() && !page_) return;
+  if (!shouldStart(address.empty() ? "about:blank" : address, WebViewNavigationType::Reload)) return;
+  begin(source_);
+}
+
+void WebView::stopLoading() {
+  ++generation_;
+  pageCall_.reset();
+  for (auto& call : pictureCalls_) call->cancel();
+  pictureCalls_.clear();
+  picturesPending_ = 0;
+  loading_ = false;
+}
+
+void WebView::begin(Source source) {
+  stopLoading();
+  source_ = std::move(source);
+  url_ = source_.isRequest ? source_.request.url : source_.baseURL;
+  loading_ = true;
+  const std::uint64_t generation = generation_;
+  std::weak_ptr<View> weak = weak_from_this();
+  // As on the phone, the start is reported later on the main loop, never inside the call.
+  RunLoop::main().post([weak, generation] {
+    auto self = std::static_pointer_cast<WebView>(weak.lock());
+    if (!self || self->generation_ != generation) return;
+    if (auto d = self->delegate()) d->webViewDidStartLoad(*self);
+    if (self->generation_ != generation) return;  // the delegate started another load
+    if (self->source_.isRequest) self->fetch(generation);
+    else self->show(self->source_.html, self->source_.baseURL);
+  });
+}
+
+void WebView::fetch(std::uint64_t generation) {
+  http::Callbacks callbacks;
+  callbacks.owner = weak_from_this();
+  callbacks.finished = [this, generation](const http::Request& request, const http::Response& response) {
+    if (generation_ != generation) return;
+    pageCall_ = nullptr;
+    const std::string type = response.header("Content-Type");
+    show(type.rfind("text/plain", 0) == 0 ? plainTextPage(response.body) : response.body, request.url);
+  };
+  callbacks.failed = [this, generation](const http::Request&, const http::Error& error) {
+    if (generation_ != generation) return;
+    pageCall_ = nullptr;
+    loading_ = false;
+    if (auto d = delegate()) d->webViewDidFailLoadWithError(*this, error);
+  };
+  pageCall_ = http::HttpClient::shared().get(source_.request, std::move(callbacks));
+}
+
+void WebView::show(const std::string& html, const std::string& baseURL) {
+  page_ = std::make_unique<render::HtmlContainer>(html, baseURL);
+  scrollView_->setContentOffset(scrollView_->minimumContentOffset());
+  layOut();
+  fetchPictures();
+  finishIfDone();
+}
+
+void WebView::fetchPictures() {
+  if (!page_) return;
+  for (const std::string& url : page_->takeImageRequests()) {
+    // Only web addresses: a page never reads the device's files.
+    if (!isWeb(schemeOf(url))) continue;
+    const std::uint64_t generation = generation_;
+    auto arrived = [this, generation, url](std::shared_ptr<render::Image> image) {
+      if (generation_ != generation || !page_) return;
+      page_->setImage(url, std::move(image));
+      --picturesPending_;
+      layOut();
+      fetchPictures();  // a picture may change the layout, and so what else is asked for
+      finishIfDone();
+    };
+    http::Callbacks callbacks;
+    callbacks.owner = weak_from_this();
+    callbacks.finished = [arrived](const http::Request&, const http::Response& response) {
+      // One image pixel is one CSS pixel; what does not decode stays an empty picture.
+      arrived(response.statusCode == 200 ? render::Image::fromData(response.body, 1) : nullptr);
+    };
+    callbacks.failed = [arrived](const http::Request&, const http::Error&) { arrived(nullptr); };
+    ++picturesPending_;
+    pictureCalls_.push_back(http::HttpClient::shared().get(http::Request(url), std::move(callbacks)));
+  }
+}
+
+void WebView::finishIfDone() {
+  if (!loading_ || pageCall_ || picturesPending_ > 0) return;
+  loading_ = false;
+  pictureCalls_.clear();
+  if (auto d = delegate()) d->webViewDidFinishLoad(*this);
+}
+
+void WebView::layOut() {
+  const double width = frame().width;
+  if (page_) page_->layout(width, frame().height);
+  const double height = page_ ? page_->height() : 0;
+  documentView_->setFrame({0, 0, width, height});
+  scrollView_->setContentSize({width, height});
+  setNeedsDisplay();
+}
+
+void WebView::layoutSubviews() { scrollView_->setFrame({0, 0, frame().width, frame().height}); }
+
+// At once, not at the next layout pass: a screen reads the page's height right after sizing.
+void WebView::boundsSizeChanged(Size oldSize) {
+  if (page_ && page_->laidOutWidth() != frame().width) layOut();
+}
+
+double WebView::contentHeight() const { return page_ ? page_->height() : 0; }
+
+std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) const {
+  if (!page_) return {};
+  const std::string expression = trimmed(script);
+  if (expression == "document.body.scrollHeight") return number(page_->bodyScrollHeight(frame().height));
+  if (expression == "document.body.offsetHeight") return number(page_->bodyOffsetHeight());
+  if (expression == "document.documentElement.scrollHeight")
+    return number(std::max(page_->height(), std::floor(frame().height)));
+  if (expression == "document.title") return page_->title();
+  return {};
+}
+
+std::string WebView::visibleText() const {
+  if (!page_) return {};
+  Point offset = scrollView_->contentOffset();
+  return page_->textIn(Rect{offset.x, offset.y, frame().width, frame().height});
+}
+
+std::vector<WebLink> WebView::links() const {
+  std::vector<WebLink> found;
+  if (!page_) return found;
+  Point offset = scrollView_->contentOffset();
+  for (const auto& link : page_->links())
+    found.push_back({link.text, escapedURL(page_->resolve(link.href)), link.frame.offsetBy(-offset.x, -offset.y)});
+  return found;
+}
+
+void WebView::drawDocument(render::Canvas& canvas, const Rect& clip) const {
+  if (page_) page_->draw(canvas, clip);
+}
+
+void WebView::tapAtDocumentPoint(Point point) {
+  auto self = weak_from_this().lock();  // the delegate may let go of this view while asked
+  if (!page_) return;
+  if (auto href = page_->linkAt(point)) followLink(*href);
+}
+
+// A place in this page: the element of that id (or anchor of that name), "top" or nothing
+// for the top of the page.
+void WebView::scrollToFragment(const std::string& fragment) {
+  std::optional<double> y;
+  if (fragment.empty() || fragment == "top") y = 0;
+  else y = page_->anchorTop(fragment);
+  if (!y) return;
+  Point max = scrollView_->maximumContentOffset();
+  scrollView_->setContentOffset({scrollView_->contentOffset().x, std::min(*y, max.y)});
+}
+
+DriverActions WebView::driverActions() {
+  std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
+  auto named = [](const WebView& view, const std::string& text) -> std::optional<WebLink> {
+    for (auto& link : view.links())
+      if (link.text == text) return link;
+    return std::nullopt;
+  };
+  DriverActions actions = {
+      {"tap link", [weak, named](DriverInput& input, const std::string& text) {
+         auto self = weak.lock();
+         auto link = self ? named(*self, text) : std::nullopt;
+         if (!link) return false;
+         // Into view first, as a person scrolls to what they want to tap.
+         Point offset = self->scrollView_->contentOffset();
+         self->scrollView_->scrollRectToVisible(link->frame.offsetBy(offset.x, offset.y), false);
+         input.settle();
+         link = named(*self, text);
+         if (!link) return false;
+         const Rect& f = link->frame;
+         return input.tapAt(*self, {f.x + f.width / 2, f.y + f.height / 2});
+       }},
+      {"wait for load", [weak](DriverInput& input, const std::string& value) {
+         auto seconds = value.empty() ? std::optional<int>(30) : parseDriverInt(value);
+         auto self = weak.lock();
+         if (!self || !seconds) return false;
+         RunLoop::main().runUntil([&self] { return !self->isLoading(); }, *seconds);
+         input.settle();
+         return !self->isLoading();
+       }}};
+  for (auto& action : scrollView_->driverActions()) actions.push_back(std::move(action));
+  return actions;
+}
+
+void WebView::followLink(const std::string& href) {
+  const std::string resolved = page_->resolve(href);
+  // A place in this same page: scrolled to, nothing loads.
+  if (auto hash = resolved.find('#');
+      hash != std::string::npos && withoutFragment(resolved) == withoutFragment(url_)) {
+    scrollToFragment(resolved.substr(hash + 1));
+    return;
+  }
+  const std::string url = escapedURL(resolved);
+  const std::string scheme = schemeOf(url);
+  // Nothing to follow: no address, or a script (scripts do not run).
+  if (scheme.empty() || scheme == "javascript") return;
+  if (!shouldStart(url, WebViewNavigationType::LinkClicked)) return;
+  if (isWeb(scheme)) {
+    begin(Source::fetch(http::Request(url)));
+  } else {
+    Application::shared().openURL(url);
+  }
+}
+
+}  // namespace platform::ui

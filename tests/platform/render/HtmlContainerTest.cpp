@@ -1,0 +1,77 @@
+#include "platform/render/HtmlContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include "tests/platform/render/PixelSurface.h"
+
+namespace platform::render {
+namespace {
+
+std::shared_ptr<Image> solid(int width, int height, double r, double g, double b) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, r, g, b);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  auto image = Image::fromSurface(surface, 1);
+  cairo_surface_destroy(surface);
+  return image;
+}
+
+// Dark pixels (text ink) inside the rectangle, in points.
+int inkIn(test::PixelSurface& pixels, const geometry::Rect& r) {
+  int count = 0;
+  for (double y = r.y; y < r.maxY(); y += 0.5)
+    for (double x = r.x; x < r.maxX(); x += 0.5)
+      if (pixels.at(x, y).near(0, 0, 0, 100)) ++count;
+  return count;
+}
+
+TEST(HtmlContainerTest, PaintsBackgroundsRoundedBordersPicturesAndText) {
+  HtmlContainer page(R"(<body style="margin: 0">
+      <div style="width: 100px; height: 40px; background-color: #ff0000; border: 4px solid #0000ff; border-radius: 20px"></div>
+      <img src="p.png" style="display: block; width: 20px; height: 10px">
+      <p style="margin: 0; font-size: 20px; line-height: 30px; color: #000">字字字</p>
+      <p style="margin: 0; font-size: 20px; line-height: 30px; color: #000; display: none">隐藏</p>
+      </body>)",
+                     "http://pictures.example/page/");
+  EXPECT_EQ(page.takeImageRequests(), std::vector<std::string>{"http://pictures.example/page/p.png"});
+  page.setImage("http://pictures.example/page/p.png", solid(2, 1, 0, 1, 0));
+  page.layout(320, 480);
+  EXPECT_EQ(page.height(), 48 + 10 + 30);
+
+  test::PixelSurface pixels(320, 120, 2);
+  page.draw(pixels.canvas(), {0, 0, 320, 120});
+  EXPECT_TRUE(pixels.at(54, 24).near(255, 0, 0)) << "background";
+  EXPECT_TRUE(pixels.at(1.5, 24).near(0, 0, 255)) << "left border";
+  EXPECT_TRUE(pixels.at(54, 46).near(0, 0, 255)) << "bottom border";
+  EXPECT_TRUE(pixels.at(1, 1).near(255, 255, 255)) << "outside the rounded corner";
+  EXPECT_TRUE(pixels.at(10, 53).near(0, 255, 0)) << "picture scaled to its box";
+  EXPECT_TRUE(pixels.at(25, 53).near(255, 255, 255)) << "right of the picture";
+  // Three characters of 20 points: ink in their box, none right of them or below the page.
+  EXPECT_GT(inkIn(pixels, {0, 58, 60, 30}), 50);
+  EXPECT_EQ(inkIn(pixels, {62, 58, 100, 30}), 0);
+  EXPECT_EQ(inkIn(pixels, {0, 90, 320, 30}), 0);
+}
+
+TEST(HtmlContainerTest, BrokenMarkupAndBytesStillMakeAPage) {
+  // Unclosed tags, a stray end tag, bytes that are not UTF-8 and an unknown element.
+  HtmlContainer page("<div><p>未闭合<b>粗体</i>\xff\xfe<blink>闪</blink></div></span>", "");
+  page.layout(320, 480);
+  EXPECT_GT(page.height(), 0);
+  const std::string text = page.textIn({0, 0, 320, 480});
+  EXPECT_NE(text.find("未闭合粗体"), std::string::npos) << text;
+  EXPECT_NE(text.find("闪"), std::string::npos) << text;
+  test::PixelSurface pixels(320, 100, 1);
+  page.draw(pixels.canvas(), {0, 0, 320, 100});
+
+  HtmlContainer empty("", "");
+  empty.layout(320, 0);
+  EXPECT_EQ(empty.textIn({0, 0, 320, 480}), "");
+  EXPECT_EQ(empty.bodyScrollHeight(480), 480);  // no doctype: at least the viewport
+}
+
+}  // namespace
+}  // namespace platform::render

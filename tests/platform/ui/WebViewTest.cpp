@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/render/JpegCodec.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
+#include "tests/platform/http/TestServer.h"
+#include "tests/platform/ui/UiTestFixture.h"
+
+namespace platform::ui {
+namespace {
+
+// A JPEG of the given size, as the picture host sends it.
+std::string jpegBytes(int width, int height) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 0.2, 0.6, 0.3);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  std::string bytes;
+  render::JpegCodec::encode(surface, 90, &bytes);
+  cairo_surface_destroy(surface);
+  return bytes;
+}
+
+class Events : public WebViewDelegate {
+ public:
+  bool webViewShouldStartLoadWithRequest(WebView&, const std::string& url, WebViewNavigationType type) override {
+    log.push_back(std::string(type == WebViewNavigationType::LinkClicked ? "link " : "load ") + url);
+    return !refuseLinks || type != WebViewNavigationType::LinkClicked;
+  }
+  void webViewDidStartLoad(WebView&) override { log.push_back("start"); }
+  void webViewDidFinishLoad(WebView& webView) override {
+    log.push_back("finish");
+    heightAtFinish = webView.stringByEvaluatingJavaScriptFromString("document.body.scrollHeight;");
+  }
+  void webViewDidFailLoadWithError(WebView&, const http::Error& error) override {
+    log.push_back("fail");
+    errors.push_back(error.kind);
+  }
+  std::vector<std::string> log;
+  std::vector<http::Error::Kind> errors;
+  std::string heightAtFinish;
+  bool refuseLinks = false;
+};
+
+class URLHandler : public ApplicationDelegate {
+ public:
+  bool handleOpenURL(const std::optional<std::string>& url) override {
+    urls.push_back(url.value_or(""));
+    return true;
+  }
+  std::vector<std::string> urls;
+};
+
+// Line heights and margins are fixed and Chinese characters are one em wide, so the page's
+// height does not depend on the face's Latin metrics.
+constexpr const char* kFoodPage = R"page(<html><head><style>
+body { margin: 10px; font-size: 15px; line-height: 20px; }
+h2 { font-size: 16px; line-height: 24px; margin: 0 0 6px 0; }
+p { margin: 0 0 10px 0; }
+a.msg { float: right; font-size: 14px; line-height: 20px; padding: 0 6px; color: #fff;
+        background-color: #888; border-radius: 4px; text-decoration: none; }
+img { display: block; }
+</style></head><body>
+<h2><mark>宜</mark> 土豆<a class="msg" href="kxscenesendmsg:土豆：健脾和胃 益气-发自青禾集">发短信</a></h2>
+<p>土豆健脾和胃，益气调中。</p>
+<img src="pic.jpg"><img src="gone.png"><div style="height: 0; background-image: url(pic.jpg)"></div>
+</body></html>)page";
+
+class WebViewTest : public UiTest {
+ protected:
+  void SetUp() override {
+    Application::shared().setDelegate(handler);
+    Application::shared().setURLSchemes({"kxscenesendmsg"});
+    server.serve("pic.jpg", jpegBytes(40, 30), "image/jpeg");
+    auto root = std::make_shared<ViewController>();
+    show(root);
+    web = std::make_shared<WebView>(Rect{0, 20, 320, 460});
+    web->setDelegate(events);
+    root->view()->addSubview(web);
+  }
+
+  std::string js(const std::string& script) const { return web->stringByEvaluatingJavaScriptFromString(script); }
+  // What the page shows where the web view is on screen.
+  std::string pageText() const { return driver.isVisible(*web) ? web->displayedText() : std::string(); }
+
+  tavemo::test::TestServer server;
+  std::shared_ptr<URLHandler> handler = std::make_shared<URLHandler>();
+  std::shared_ptr<Events> events = std::make_shared<Events>();
+  std::shared_ptr<WebView> web;
+};
+
+TEST_F(WebViewTest, LaysOutAPageWithItsPictureAndHandsTheLinkToTheApplication) {
+  web->setFrame({0, 20, 320, 100});  // shorter than the page, which measures itself
+  web->loadHTMLString(kFoodPage, server.url("/page/food.html"));
+  EXPECT_TRUE(events->log.size() == 1 && events->log[0].rfind("load ", 0) == 0);  // asked, not started yet
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  ASSERT_EQ(events->log.size(), 3u);
+  EXPECT_EQ(events->log[1], "start");
+  EXPECT_EQ(events->log[2], "finish");
+  EXPECT_EQ(server.hits("/page/pic.jpg"), 1);  // the picture and the background: one address, one fetch
+  EXPECT_EQ(server.hits("/page/gone.png"), 1);  // not found: an empty picture, and the page still finishes
+  // 10 + heading 24 + 6 + paragraph 20 + 10 + picture 30 + 10: the picture counted once it arrived.
+  EXPECT_EQ(events->heightAtFinish, "110");
+  EXPECT_EQ(js("document.body.offsetHeight"), "90");
+  EXPECT_EQ(js("document.cookie"), "");
+
+  const std::string text = pageText();
+  EXPECT_NE(text.find("土豆健脾和胃，益气调中。"), std::string::npos) << text;
+  EXPECT_NE(text.find("发短信"), std::string::npos) << text;
+  EXPECT_TRUE(driver.showsText("益气调中"));
+
+  // The floated button sits at the right end of its heading.
+  auto links = web->links();
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_GT(links[0].frame.x, 200);
+  EXPECT_LT(links[0].frame.maxX(), 311);
+
+  EXPECT_FALSE(driver.perform(*web, "tap link", "打电话"));
+  ASSERT_TRUE(driver.perform(*web, "tap link", "发短信"));
+  // Escaped as a phone's web view hands it on: the receiver decodes the text.
+  const std::string expected =
+      "kxscenesendmsg:%E5%9C%9F%E8%B1%86%EF%BC%9A%E5%81%A5%E8%84%BE%E5%92%8C%E8%83%83%20%E7%9B%8A%E6%B0%94-"
+      "%E5%8F%91%E8%87%AA%E9%9D%92%E7%A6%BE%E9%9B%86";
+  EXPECT_EQ(handler->urls, std::vector<std::string>{expected});
+  EXPECT_EQ(events->log.back(), "link " + expected);
+  EXPECT_FALSE(web->isLoading());  // another scheme does not replace the page
+}
+
+TEST_F(WebViewTest, ScrollHeightFollowsTheDocumentMode) {
+  const std::string body = "<body style='margin: 8px 10px 20px; padding: 3px'>"
+                           "<div style='height: 100px; margin: 5px 0'></div><div style='height: 100px; margin: 5px 0'></div>"
+                           "</body>";
+  struct Case {
+    std::string page;
+    double viewHeight;
+    std::string scrollHeight, offsetHeight, documentHeight;
+  };
+  // As a browser measures them: without a doctype the whole document, margins included and
+  // at least the viewport; with one the body's padding box.
+  const Case cases[] = {
+      {"<html>" + body + "</html>", 100, "249", "221", "249"},
+      {"<html>" + body + "</html>", 460, "460", "221", "460"},
+      {"<!DOCTYPE html><html>" + body + "</html>", 100, "221", "221", "249"},
+      {"<!-- a note --> <!doctype html><html>" + body + "</html>", 460, "221", "221", "460"},
+  };
+  for (const auto& c : cases) {
+    web->setFrame({0, 20, 320, c.viewHeight});
+    web->loadHTMLString(c.page, "");
+    ASSERT_TRUE(driver.perform(*web, "wait for load"));
+    EXPECT_EQ(js("document.body.scrollHeight"), c.scrollHeight) << c.page << " at " << c.viewHeight;
+    EXPECT_EQ(js(" document.body.offsetHeight ; "), c.offsetHeight) << c.page;
+    EXPECT_EQ(js("document.documentElement.scrollHeight"), c.documentHeight) << c.page;
+  }
+}
+
+TEST_F(WebViewTest, ClosingPunctuationNeverStartsALine) {
+  // Twenty characters fill the 300-point line; the comma that follows takes the twentieth along.
+  web->loadHTMLString("<body style='margin: 10px; font-size: 15px'>"
+                      "<p>一二三四五六七八九十一二三四五六七八九十，一二三。<br>（新行）</p></body>",
+                      "");
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  EXPECT_EQ(pageText(), "一二三四五六七八九十一二三四五六七八九\n十，一二三。\n（新行）");
+}
+
+TEST_F(WebViewTest, LoadsAPageFromTheServerAndFollowsItsWebLinks) {
+  server.serve("index.html",
+               "<html><head><title>关于 我们</title></head><body><h1>青禾</h1>"
+               "<p><a href='next.html'>下一页</a> <a href='#top'>回到顶部</a></p></body></html>",
+               "text/html; charset=utf-8");
+  server.serve("next.html", "<p>第二页</p>", "text/html");
+  web->loadRequest(server.url("/page/index.html"));
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  EXPECT_EQ(events->log, (std::vector<std::string>{"load " + server.url("/page/index.html"), "start", "finish"}));
+  EXPECT_EQ(js("document.title"), "关于 我们");
+  EXPECT_NE(pageText().find("青禾"), std::string::npos);
+
+  // A place in the same page goes nowhere.
+  ASSERT_TRUE(driver.perform(*web, "tap link", "回到顶部"));
+  EXPECT_EQ(events->log.size(), 3u);
+
+  // A refused link changes nothing; an allowed one loads in the web view itself.
+  events->refuseLinks = true;
+  ASSERT_TRUE(driver.perform(*web, "tap link", "下一页"));
+  EXPECT_FALSE(web->isLoading());
+  events->refuseLinks = false;
+  ASSERT_TRUE(driver.perform(*web, "tap link", "下一页"));
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  EXPECT_EQ(web->url(), server.url("/page/next.html"));
+  EXPECT_EQ(pageText(), "第二页");
+  EXPECT_EQ(events->log.back(), "finish");
+  EXPECT_TRUE(handler->urls.empty());
+  EXPECT_TRUE(Application::shared().openedURLs().empty());
+}
+
+TEST_F(WebViewTest, AFailedLoadReportsFailureAndKeepsThePage) {
+  web->loadHTMLString("<p>旧的页面</p>", "");
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  struct Case {
+    std::string url;
+    http::Error::Kind kind;
+  };
+  const Case cases[] = {
+      {server.url("/cut"), http::Error::Kind::Network},
+      // The web view reads nothing from the device's own files.
+      {"file:///etc/hostname", http::Error::Kind::BadURL},
+  };
+  for (const auto& c : cases) {
+    events->log.clear();
+    events->errors.clear();
+    web->loadRequest(c.url);
+    ASSERT_TRUE(driver.perform(*web, "wait for load"));
+    EXPECT_EQ(events->log, (std::vector<std::string>{"load " + c.url, "start", "fail"})) << c.url;
+    EXPECT_EQ(events->errors, std::vector<http::Error::Kind>{c.kind}) << c.url;
+    EXPECT_EQ(pageText(), "旧的页面");
+  }
+  // An error page from the server is still a page.
+  events->log.clear();
+  web->loadRequest(server.url("/page/missing.html"));
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  EXPECT_EQ(events->log.back(), "finish");
+  EXPECT_EQ(pageText(), "Not Found");
+}
+
+TEST_F(WebViewTest, ANewLoadEndsTheRunningOneWithoutCallbacks) {
+  server.serve("slow.html", "<p>慢</p>", "text/html");
+  web->loadRequest(server.url("/slow"));
+  driver.settle();  // started, the answer held by the server
+  web->loadHTMLString("<p>快</p>", "");
+  server.openGate();
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  EXPECT_EQ(events->log, (std::vector<std::string>{"load " + server.url("/slow"), "start", "load about:blank", "start",
+                                                   "finish"}));
+  EXPECT_EQ(pageText(), "快");
+}
+
+TEST_F(WebViewTest, ScrollsItsPageAndLaysItOutAgainForANewWidth) {
+  std::string page = "<body style='margin: 0; font-size: 15px; line-height: 20px'>";
+  for (int i = 1; i <= 40; ++i) page += "<p style='margin: 0' id='p" + std::to_string(i) + "'>第" + std::to_string(i) + "段</p>";
+  page += "<p style='margin: 0'>一二三四五六七八九十一二三四五六七八九十</p></body>";
+  web->loadHTMLString(page, "");
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  EXPECT_EQ(web->contentHeight(), 820);
+  EXPECT_NE(pageText().find("第1段"), std::string::npos);
+  EXPECT_EQ(pageText().find("第40段"), std::string::npos);
+
+  ASSERT_TRUE(driver.drag(*web, {0, -400}, 1.0));
+  driver.advance(1);
+  EXPECT_GT(web->scrollView()->contentOffset().y, 300);
+  EXPECT_NE(pageText().find("第40段"), std::string::npos);
+  EXPECT_EQ(pageText().find("第1段\n"), std::string::npos);
+
+  // Links to places in the page scroll there.
+  web->loadHTMLString("<a href='#p12'>第十二段</a> <a href='#top'>顶部</a>" + page, "");
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  ASSERT_TRUE(driver.perform(*web, "tap link", "第十二段"));
+  EXPECT_EQ(web->scrollView()->contentOffset().y, 20 + 11 * 20);
+  EXPECT_TRUE(pageText().rfind("第12段", 0) == 0) << pageText();
+  ASSERT_TRUE(driver.perform(*web, "tap link", "顶部"));
+  EXPECT_EQ(web->scrollView()->contentOffset().y, 0);
+
+  // Twenty characters take two lines at half the width.
+  web->setFrame({0, 20, 160, 460});
+  EXPECT_EQ(web->contentHeight(), 860);
+}
+
+}  // namespace
+}  // namespace platform::ui
