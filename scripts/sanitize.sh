@@ -23,13 +23,18 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 cmake --build build-sanitize -j "$jobs" -- --quiet
 
 cd build-sanitize
-# The window tests go through SDL, X11, D-Bus and the GL driver, which keep state for the
-# process's life in libraries built without frame pointers: their leak reports cannot be
-# told apart from ours by a suppression, so those few tests run apart with the address and
-# undefined-behaviour checks on and the leak check off.
+# Two kinds of tests run apart, with those options changed and every other check on:
+# - the window tests go through SDL, X11, D-Bus and the GL driver, which keep state for the
+#   process's life in libraries built without frame pointers; their leak reports cannot be
+#   told apart from ours by a suppression, so the leak check is off for them;
+# - tests that measure a process's memory would measure ASan's quarantine of freed blocks
+#   and its heap-allocated stack frames, so both are off for them.
 shell_tests="^WindowShell"
+memory_tests="LeaveTheServersMemoryAsItWas"
 status=0
-ctest -j "$jobs" --output-on-failure --timeout 900 -E "$shell_tests" "$@" || status=1
+ctest -j "$jobs" --output-on-failure --timeout 900 -E "$shell_tests|$memory_tests" "$@" || status=1
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
   ctest -j "$jobs" --output-on-failure --timeout 900 -R "$shell_tests" "$@" || status=1
+ASAN_OPTIONS="$ASAN_OPTIONS:quarantine_size_mb=0:detect_stack_use_after_return=0" \
+  ctest -j "$jobs" --output-on-failure --timeout 900 -R "$memory_tests" "$@" || status=1
 exit $status
