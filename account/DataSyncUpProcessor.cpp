@@ -1,8 +1,39 @@
 #include "account/DataSyncUpProcessor.h"
 
+#include "account/User.h"
+
 namespace tavemo {
 
-// PLACEHOLDER: no upload yet.
-void DataSyncUpProcessor::start() { ++starts_; }
+void DataSyncUpProcessor::start() {
+  ++starts_;
+  // The queue belongs to this object and its destructor waits for the run.
+  operationQueue_.addOperation([this] { executeUploadOperations(); });
+}
+
+DataSyncUpProcessor::~DataSyncUpProcessor() {
+  operationQueue_.cancelAllOperations();
+  operationQueue_.waitUntilAllOperationsAreFinished();
+}
+
+std::shared_ptr<DataTransmitter> DataSyncUpProcessor::transmitter() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return transmitter_;
+}
+
+void DataSyncUpProcessor::executeUploadOperations() {
+  auto transmitter = DataTransmitter::initWithUserID(User::currentLogInID());
+  transmitter->setDelegate(weak_from_this());
+  std::shared_ptr<DataTransmitter> previous;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    previous = std::exchange(transmitter_, transmitter);
+  }
+  if (previous) previous->setDelegate({});
+  transmitter->startUpload();
+}
+
+void DataSyncUpProcessor::uploadFinished(const TransmitterMap&) {
+  if (auto current = transmitter()) current->startDownload();
+}
 
 }  // namespace tavemo

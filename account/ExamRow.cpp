@@ -15,6 +15,16 @@ const ExamRow::Column kColumns[] = {
     {"detail", &ExamRow::detail},
 };
 
+std::string uploadQuery() {
+  std::string columns;
+  for (const ExamRow::Column& c : kColumns) columns += std::string("exam.") + c.name + " AS " + c.name + ", ";
+  // Member ids are per account, so the join needs the owner too.
+  return "SELECT " + columns +
+         "IFNULL(relations.name, '') AS name FROM exam LEFT OUTER JOIN relations"
+         " ON relations.rid = exam.rid AND relations.uid = exam.uid"
+         " WHERE exam.uid = ? AND exam.has_local_change = '1'";
+}
+
 }  // namespace
 
 std::span<const ExamRow::Column> ExamRow::columns() { return kColumns; }
@@ -31,6 +41,19 @@ ValueMap ExamRow::values() const {
   ValueMap values;
   for (const Column& c : kColumns) values.emplace(c.name, this->*c.field);
   return values;
+}
+
+bool ExamRow::detectUserLocalChange(std::map<std::string, RowMap>& userData, dao& db, const std::string& uid) {
+  static const std::string sql = uploadQuery();
+  auto rows = db.executeQuery(sql, {uid});
+  if (!rows) return false;
+  bool added = false;
+  for (RowMap& row : *rows) {
+    std::string id = row["id"];
+    userData[id] = std::move(row);
+    added = true;
+  }
+  return added;
 }
 
 }  // namespace tavemo

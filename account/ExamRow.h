@@ -2,6 +2,7 @@
 // One stored constitution exam as the account keeps it: the plain columns of a row of
 // `exam`, beside the member record. What is done with exams lives with the exam record.
 
+#include <map>
 #include <span>
 #include <string>
 
@@ -37,6 +38,10 @@ struct ExamRow {
   void setupFromDB(const RowMap& row);
   // Column → value of every stored column.
   ValueMap values() const;
+
+  // Exams of the account waiting for upload, keyed by id, each with the member's name
+  // ("" for the user's own). The upload reads them beside the other records.
+  static bool detectUserLocalChange(std::map<std::string, RowMap>& userData, dao& db, const std::string& uid);
 };
 
 }  // namespace tavemo

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "account/DataSyncUpProcessor.h"
+#include "account/DataUploadAllOperation.h"
 #include "account/User.h"
 #include "app/AppSettings.h"
 #include "app/BaseViewController.h"
@@ -14,6 +15,7 @@
 #include "common/TextConventions.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StringTable.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/render/Image.h"
 #include "platform/ui/AlertView.h"
@@ -28,6 +30,8 @@ namespace {
 constexpr const char* kFlipToMain = "flipToMainViewController";
 constexpr const char* kFlipToLogin = "flipToLoginViewController";
 constexpr double kSplashSeconds = 1.0;
+// The schema version this app writes.
+constexpr int kKnownDBVersion = 2;
 constexpr double kFlipSeconds = 0.75;
 
 std::terminate_handler gPreviousTerminate = nullptr;
@@ -84,13 +88,30 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions&) {
   installUncaughtExceptionHandler();
   platform::Analytics::shared().start(analyticsApplicationKey());
   registerForPushMessages();
+  // A refused upload is told to the user over whatever screen is up.
+  DataUploadAllOperation::setAlertPresenter([](const std::string& title, const std::string& button) {
+    auto alert = std::make_shared<AlertView>(title, "", std::weak_ptr<AlertViewDelegate>(), button,
+                                             std::vector<std::string>{});
+    alert->show();
+  });
   window_ = std::make_shared<Window>(Screen::bounds());
+  dao::Health health = dao::prepareDatabase(kKnownDBVersion);
+  if (health == dao::Health::Replaced) {
+    // The account's rows went with the broken file: logging in again downloads them.
+    User::removeCurrentLogInID();
+  }
   {
     dao db;
-    db.DBVersionUpdateTo("2");  // a failed migration leaves the database as it was; the app goes on
+    db.DBVersionUpdateTo(std::to_string(kKnownDBVersion));  // a failed migration leaves the database as it was
   }
   std::shared_ptr<ViewController> root;
-  if (User::isAlreadyLoggedIn()) {
+  if (health != dao::Health::TooNew && User::isAlreadyLoggedIn() && !hasStoredAccount()) {
+    // A login whose account this device does not hold: the welcome screen, once, without it.
+    User::removeCurrentLogInID();
+  }
+  if (health == dao::Health::TooNew) {
+    root = makeWelcomeViewController();
+  } else if (User::isAlreadyLoggedIn()) {
     processor().start();
     root = makeMainScreen();
   } else {
@@ -98,6 +119,14 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions&) {
   }
   window_->setRootViewController(root);
   window_->makeKeyAndVisible();
+  if (health == dao::Health::TooNew) {
+    // Nothing may be written into a newer app's data; say so and stay out of it.
+    auto alert = std::make_shared<AlertView>(platform::localizedString("AppDelegate.databaseTooNew"), "",
+                                             std::weak_ptr<AlertViewDelegate>(),
+                                             platform::localizedString("cancelButtonTitle.iSee"),
+                                             std::vector<std::string>{});
+    alert->show();
+  }
 
   auto& center = platform::NotificationCenter::defaultCenter();
   std::weak_ptr<AppDelegate> weak = weak_from_this();
@@ -133,9 +162,7 @@ void AppDelegate::removeLoadingView() {
 void AppDelegate::flipToMainViewController() {
   if (!window_) return;
   // The update guide is for people who were here before; someone who just logged in skips it.
-  auto defaults = platform::UserDefaults::standard();
-  defaults->setString("1", "updateuserguide");
-  defaults->synchronize();
+  BaseViewController::persistNoNeedUpdateGuide();
   registerForPushMessages();
   View::beginAnimations("View Flip");
   View::setAnimationDuration(kFlipSeconds);
@@ -147,6 +174,11 @@ void AppDelegate::flipToMainViewController() {
 
 void AppDelegate::flipToLoginViewController() {
   if (!window_) return;
+  // Whoever asked (a logout, a login without its account row), nobody is signed in on the
+  // welcome screen; a stale login left stored would flip here again at its next use.
+  User::removeCurrentLogInID();
+  // Already there: a second request changes nothing (and registers nothing again).
+  if (std::dynamic_pointer_cast<WelcomeViewController>(window_->rootViewController())) return;
   registerForPushMessages();
   View::beginAnimations("View Flip");
   View::setAnimationDuration(kFlipSeconds);
@@ -161,8 +193,15 @@ void AppDelegate::willEnterForeground() {
   processor().start();
   if (auto scenes = rootViewController_->mainSceneViewController()) {
     scenes->viewWillAppear(true);
-    // The scene list's refresh and the board's reload join here once those screens exist.
+    scenes->grabLatestSceneList();
+    if (auto board = scenes->yijiBoardController()) board->reloadYiJiBoardData();
   }
+}
+
+bool AppDelegate::hasStoredAccount() {
+  // A store that cannot be read proves nothing: the login stays.
+  auto rows = dao::getInstance()->executeQuery("SELECT uid FROM user WHERE uid = ?", {User::currentLogInID()});
+  return !rows || !rows->empty();
 }
 
 bool AppDelegate::handleOpenURL(const std::optional<std::string>& url) {

@@ -58,6 +58,8 @@ class AppDelegate : public platform::ui::ApplicationDelegate, public std::enable
 
  private:
   void registerForPushMessages();
+  // Whether the stored login's account has its `user` row here.
+  static bool hasStoredAccount();
   std::shared_ptr<platform::ui::ViewController> makeMainScreen();
   DataSyncUpProcessor& processor();
 

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "app/AppDelegate.h"
-#include "constitution/ConstitutionScreens.h"
+#include "app/AppScreens.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -106,10 +106,8 @@ int AppHost::runTour() {
   launch();
   deliverEvents();
   // Each subsystem offers its screens by name; the tour opens them without knowing them.
-  platform::ui::ScreenRegistry screens;
-  for (auto registerScreens : {registerConstitutionScreens}) registerScreens(screens);
   platform::ui::UIDriver driver(delegate_->window());
-  platform::ui::DriverScriptRunner runner(driver, screens, {options_.tourFolder, options_.scale});
+  platform::ui::DriverScriptRunner runner(driver, appScreens(), {options_.tourFolder, options_.scale});
   runner.setPictureCallback([](const std::filesystem::path& file) {
     std::printf("%s\n", std::filesystem::absolute(file).c_str());
     std::fflush(stdout);

@@ -1,19 +1,241 @@
 #include "app/BaseViewController.h"
 
-#include "platform/ui/Label.h"
+#include <chrono>
+
+#include "app/AppScreens.h"
+#include "app/NavigationButtons.h"
+#include "app/WelcomeViewController.h"
+#include "board/Date.h"
+#include "common/Json.h"
+#include "net/HiRequest.h"
+#include "net/ResponsePacket.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/http/HttpClient.h"
+#include "platform/render/Image.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
 
 namespace tavemo {
 
 using namespace platform::ui;
+using platform::render::Image;
+
+namespace {
+constexpr const char* kUpdateDateKey = "appUpdateDate";
+constexpr const char* kUpdateGuideKey = "updateuserguide";
+constexpr const char* kYijiDetailNotification = "pushtoYijiDetail";
+const Rect kUpdateGuideFrame{0, 20, 320, 460};
+const Rect kTitleViewFrame{0, 0, 200, 44};
+
+std::shared_ptr<Button> makeBarPictureButton(const Rect& frame, const std::string& picture, int tag) {
+  auto button = std::make_shared<Button>(ButtonType::Custom, frame);
+  button->setImage(Image::named(picture + ".png"));
+  button->setImage(Image::named(picture + "_active.png"), ControlStateHighlighted);
+  button->setExclusiveTouch(true);
+  button->setMultipleTouchEnabled(false);
+  button->setTag(tag);
+  return button;
+}
+}  // namespace
 
 BaseViewController::BaseViewController() : ViewController("BaseViewController") {}
+BaseViewController::~BaseViewController() = default;
+
+bool BaseViewController::isNeedToShowUpdateGuide() {
+  return !platform::UserDefaults::standard()->objectForKey(kUpdateGuideKey).has_value();
+}
+
+void BaseViewController::persistNoNeedUpdateGuide() {
+  auto defaults = platform::UserDefaults::standard();
+  defaults->setString("1", kUpdateGuideKey);
+  defaults->synchronize();
+}
+
+std::shared_ptr<MainSceneViewController> BaseViewController::makeMainSceneViewController() {
+  return std::make_shared<MainSceneViewController>();
+}
+
+std::shared_ptr<ViewController> BaseViewController::makeYijiDetailViewController(const platform::UserInfo&) {
+  // The dos and don'ts detail comes with the board screens.
+  return nullptr;
+}
+
+void BaseViewController::loadView() {
+  // Clear, so the navigation's repeated background shows through.
+  auto view = std::make_shared<View>(frameFromContainer());
+  view->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+  setView(view);
+}
 
 void BaseViewController::viewDidLoad() {
-  view()->setBackgroundColor(Color::rgb(238, 238, 232));
-  auto label = Label::withText({0, 160, view()->bounds().width, 40}, "安和记", Font::boldSystemFontOfSize(24),
-                               Color::rgb(110, 140, 40), TextAlignment::Center);
-  label->setAutoresizingMask(AutoresizingFlexibleWidth);
-  view()->addSubview(label);
+  checkForUpdate();
+
+  mainSceneViewController_ = makeMainSceneViewController();
+  addChildViewController(mainSceneViewController_);
+  view()->addSubview(mainSceneViewController_->view());
+
+  yijiDetailObservation_ = platform::NotificationCenter::defaultCenter().addObserver<BaseViewController>(
+      weakSelf<BaseViewController>(), kYijiDetailNotification,
+      [](BaseViewController& self, const platform::Notification& n) { self.pushtoYijiDetail(n); });
+
+  addNavigationBarButtons();
+  if (auto nav = navigationController()) nav->view()->setBackgroundPatternImage(Image::named("lightGrayBg.png"));
+
+  // The title view: the lunar date centred on the bar.
+  auto titleView = std::make_shared<View>(kTitleViewFrame);
+  calendarTitleLabel_ = Label::withText(titleView->bounds(), "", Font::boldSystemFontOfSize(16), Color::white(),
+                                        TextAlignment::Center);
+  calendarTitleLabel_->setShadowColor(Color{0, 0, 0, 0.25});
+  calendarTitleLabel_->setShadowOffset({0, -1});
+  titleView->addSubview(calendarTitleLabel_);
+  navigationItem()->setTitleView(titleView);
+
+  if (isNeedToShowUpdateGuide()) showUpdateGuide();
+}
+
+void BaseViewController::addNavigationBarButtons() {
+  auto nav = navigationController();
+  if (!nav) return;
+  auto more = makeBarPictureButton({0, 0, 55, 44}, "more", kMoreButtonTag);
+  more->addTarget(ControlEventTouchUpInside, action(&BaseViewController::openMoreManager));
+  auto relation = makeBarPictureButton({264, 0, 55, 44}, "relation", kRelationButtonTag);
+  relation->addTarget(ControlEventTouchUpInside, action(&BaseViewController::openRelationManager));
+  const auto& bar = nav->navigationBar();
+  for (const auto& button : {more, relation}) {
+    if (auto old = bar->viewWithTag(button->tag()); old && old != bar) old->removeFromSuperview();
+    bar->addSubview(button);
+  }
+}
+
+void BaseViewController::showUpdateGuide() {
+  auto nav = navigationController();
+  if (!nav) return;
+  persistNoNeedUpdateGuide();
+  updateGuide_ = std::make_shared<WelcomeViewController>();
+  updateGuideView_ = updateGuide_->view();
+  updateGuideView_->setFrame(kUpdateGuideFrame);
+  updateGuideView_->setTag(kUpdateGuideTag);
+  updateGuide_->loginButton()->setHidden(true);
+  updateGuide_->registerButton()->setHidden(true);
+  updateGuide_->iKnowButton()->setHidden(false);
+  updateGuide_->iKnowButton()->addTarget(ControlEventTouchUpInside, action(&BaseViewController::iKnowiKnow));
+  nav->view()->addSubview(updateGuideView_);
+}
+
+void BaseViewController::iKnowiKnow() {
+  auto nav = navigationController();
+  if (!nav) return;
+  View::beginAnimations("Fade Out");
+  View::setAnimationDelay(0);
+  View::setAnimationDuration(kGuideFadeSeconds);
+  for (const auto& v : nav->view()->subviews())
+    if (v->tag() == kUpdateGuideTag) v->setAlpha(0);
+  View::commitAnimations();
+}
+
+void BaseViewController::viewWillAppear(bool animated) {
+  if (mainSceneViewController_) mainSceneViewController_->grabLatestSceneList();
+  updateCalendarTitle();
+  if (auto nav = navigationController())
+    fadeNavigationBarViews(*nav->navigationBar(), {kMoreButtonTag, kRelationButtonTag}, 1, kButtonFadeSeconds);
+}
+
+void BaseViewController::updateCalendarTitle() {
+  if (!calendarTitleLabel_) return;
+  auto today = Date::getLunarDateByCalendarDate(platform::Clock::currentTime());
+  std::string nongli, day;
+  if (today) {
+    nongli = (*today)["nongli"];
+    day = (*today)["date"];
+  }
+  calendarTitleLabel_->setText(platform::formatText(kCalendarTitleFormat, {nongli, day}));
+}
+
+void BaseViewController::hideNavigationBarButtons() {
+  if (auto nav = navigationController())
+    fadeNavigationBarViews(*nav->navigationBar(), {kMoreButtonTag, kRelationButtonTag}, 0, kButtonFadeSeconds);
+}
+
+void BaseViewController::openMoreManager() {
+  // The More screen registers itself by name where it is built.
+  auto more = appScreens().make("more", ScreenRequest{"", shared_from_this()});
+  if (!more) return;
+  presentModalViewController(std::make_shared<NavigationController>(more), true);
+}
+
+void BaseViewController::openRelationManager() {
+  // The family list registers itself by name where it is built.
+  auto nav = navigationController();
+  auto family = appScreens().make("family", ScreenRequest{"", shared_from_this()});
+  if (!nav || !family) return;
+  hideNavigationBarButtons();
+  nav->pushViewController(family, true);
+}
+
+void BaseViewController::pushtoYijiDetail(const platform::Notification& notification) {
+  const auto* detail = std::any_cast<platform::UserInfo>(&notification.object);
+  if (!detail || detail->empty()) return;
+  auto screen = makeYijiDetailViewController(*detail);
+  auto nav = navigationController();
+  if (!screen || !nav) return;
+  // Only a screen that is pushed hides the buttons; with nothing pushed they stay on the main screen.
+  hideNavigationBarButtons();
+  nav->pushViewController(screen, true);
+}
+
+void BaseViewController::checkForUpdate() {
+  auto defaults = platform::UserDefaults::standard();
+  if (auto declined = defaults->dateForKey(kUpdateDateKey)) {
+    const double age = std::chrono::duration<double>(platform::Clock::currentTime() - *declined).count();
+    // Declined during the last seven days.
+    if (age < kRecheckSeconds) return;
+  }
+  HiRequest request;
+  request.setMethod("tavemo.kx.vercom");
+  request.setParameterForKey("appVersion", platform::DeviceInfo::current().bundleVersion);
+  request.makeURL();
+  platform::http::Callbacks callbacks;
+  callbacks.owner = weak_from_this();
+  callbacks.finished = [this](const platform::http::Request&, const platform::http::Response& response) {
+    appVersionRetrieveRequestDone(response.body);
+  };
+  callbacks.failed = [this](const platform::http::Request&, const platform::http::Error&) {
+    appVersionRetrieveRequestFail();
+  };
+  versionCall_ = platform::http::HttpClient::shared().get(platform::http::Request(request.url()), callbacks);
+}
+
+void BaseViewController::appVersionRetrieveRequestDone(const std::string& body) {
+  auto packet = parseJson(body);
+  if (!packet || isFailurePacket(*packet)) return;
+  ServerMessage message = serverMessageOf(*packet);
+  if (message.type != ServerMessage::Type::Offer) return;
+  msgLink_ = message.link;
+  auto alert = std::make_shared<AlertView>(message.text, "", weakSelf<BaseViewController>(),
+                                           platform::localizedString("cancelButtonTitle.cancel"),
+                                           std::vector<std::string>{platform::localizedString("updateCheck.go")});
+  alert->setTag(kUpdateAlertTag);
+  alert->show();
+}
+
+void BaseViewController::appVersionRetrieveRequestFail() {
+  // The check is silent when the server cannot be reached.
+}
+
+void BaseViewController::alertViewClickedButtonAtIndex(AlertView& alertView, int buttonIndex) {
+  if (alertView.tag() != kUpdateAlertTag) return;
+  auto defaults = platform::UserDefaults::standard();
+  if (buttonIndex == 1) {
+    Application::shared().openURL(msgLink_);
+    defaults->removeObjectForKey(kUpdateDateKey);
+  } else {
+    defaults->setDate(platform::Clock::currentTime(), kUpdateDateKey);
+  }
+  defaults->synchronize();
 }
 
 }  // namespace tavemo

@@ -14,15 +14,6 @@ namespace {
 // fallbacks), so newest-first must compare them as numbers.
 constexpr const char* kNewestFirst = " ORDER BY CAST(id AS INTEGER) DESC";
 
-std::string uploadQuery() {
-  std::string columns;
-  for (const ExamRow::Column& c : ExamRow::columns()) columns += std::string("exam.") + c.name + " AS " + c.name + ", ";
-  // Member ids are per account, so the join needs the owner too.
-  return "SELECT " + columns +
-         "IFNULL(relations.name, '') AS name FROM exam LEFT OUTER JOIN relations"
-         " ON relations.rid = exam.rid AND relations.uid = exam.uid"
-         " WHERE exam.uid = ? AND exam.has_local_change = '1'";
-}
 
 }  // namespace
 
@@ -75,18 +66,6 @@ Tizhi Tizhi::getRepresentTizhiByUID(const std::string& uid, const std::string& r
   return exam;
 }
 
-bool Tizhi::detectUserLocalChange(std::map<std::string, RowMap>& userData, dao& db, const std::string& uid) {
-  static const std::string sql = uploadQuery();
-  auto rows = db.executeQuery(sql, {uid});
-  if (!rows) return false;
-  bool added = false;
-  for (RowMap& row : *rows) {
-    std::string id = row["id"];
-    userData[id] = std::move(row);
-    added = true;
-  }
-  return added;
-}
 
 std::int32_t Tizhi::saveTestResult(const TizhiAnalyzeResult& result, const Person& person) {
   Tizhi exam;

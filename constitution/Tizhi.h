@@ -32,9 +32,7 @@ class Tizhi : public ExamRow {
   static std::string getNextExamID();
   // The exam shown for a person: the newest not yet uploaded, else the newest, else a new one.
   static Tizhi getRepresentTizhiByUID(const std::string& uid, const std::string& rid);
-  // Exams of the account waiting for upload, keyed by id, each with the member's name
-  // ("" for the user's own).
-  static bool detectUserLocalChange(std::map<std::string, RowMap>& userData, dao& db, const std::string& uid);
+  // detectUserLocalChange (the exams waiting for upload) comes with the plain row.
 
   // Stores a finished questionnaire result as a new exam of `person` for the signed-in
   // account, with a fresh local id. Answers addToDB's result.

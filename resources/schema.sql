@@ -47,6 +47,8 @@ CREATE TABLE exam (
   add_time varchar DEFAULT ''
 );
 CREATE INDEX exam_by_owner ON exam (uid, rid);
+-- The download and the upload acknowledgement find exams by owner and id.
+CREATE INDEX exam_by_id ON exam (uid, id);
 CREATE TABLE todo (
   id INTEGER PRIMARY KEY,
   uid varchar DEFAULT '',

@@ -1,6 +1,7 @@
-// tavemo-server-pictures --list FILE --out DIR: draws the pictures the server serves, written
-// as JPEG under ".jpg" names and as PNG otherwise: the placeholders of the list (flat colour fields with the item's number) and
-// the board backgrounds of the 24 solar terms at both densities.
+// tavemo-server-pictures --list FILE --out DIR [--foods DIR]: draws the pictures the server
+// serves, written as JPEG under ".jpg" names and as PNG otherwise: the placeholders of the list
+// (flat colour fields with the item's number), the board backgrounds of the 24 solar terms at
+// both densities, and the food and recipe pictures of the food content at their four sizes.
 
 #include <cairo.h>
 
@@ -12,12 +13,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/render/JpegCodec.h"
+#include "server/FoodArt.h"
 #include "server/SolarTermArt.h"
 
 namespace fs = std::filesystem;
@@ -190,6 +195,72 @@ struct Job {
   std::function<bool()> draw;
 };
 
+bool drawOnSurface(int width, int height, const fs::path& file, const std::function<void(cairo_t*)>& paint) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  paint(cr);
+  bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  ok = ok && savePicture(surface, file);
+  cairo_surface_destroy(surface);
+  return ok;
+}
+
+tavemo::server::art::FoodLook lookOf(const nlohmann::json& food) {
+  std::uint32_t colour = std::stoul(food.at("colour").get<std::string>(), nullptr, 16);
+  return {food.at("picture").get<std::string>(), tavemo::server::art::hex(colour)};
+}
+
+// Food icons and pictures, and recipe thumbnails and pictures, under the four size folders the
+// host serves: (folder, file-name suffix, width, height) at normal and double density.
+bool addFoodJobs(const fs::path& foodsDir, const fs::path& out, std::vector<Job>& jobs) {
+  namespace art = tavemo::server::art;
+  nlohmann::json foods, recipes;
+  try {
+    std::ifstream foodsIn(foodsDir / "foods.json"), recipesIn(foodsDir / "recipes.json");
+    foods = nlohmann::json::parse(foodsIn);
+    recipes = nlohmann::json::parse(recipesIn);
+    std::map<std::string, art::FoodLook> looks;
+    for (const auto& food : foods) {
+      std::string id = food.at("foodid").get<std::string>(), name = food.at("foodname").get<std::string>();
+      art::FoodLook look = lookOf(food);
+      if (!art::knowsShape(look.shape)) {
+        std::fprintf(stderr, "%s: no drawing for the shape \"%s\"\n", name.c_str(), look.shape.c_str());
+        return false;
+      }
+      looks[id] = look;
+      struct Size { const char* folder; const char* suffix; int width, height; };
+      for (const Size& s : {Size{"mobile/60", "_60.jpg", 60, 60}, Size{"mobile/120", "_60@2x.jpg", 120, 120},
+                            Size{"mobile/320", "_320.jpg", 320, 160}, Size{"mobile/640", "_320@2x.jpg", 640, 320}}) {
+        fs::path file = out / s.folder / (id + s.suffix);
+        jobs.push_back({file, [=] {
+          return drawOnSurface(s.width, s.height, file, [&](cairo_t* cr) { art::paintFoodPicture(cr, look, name, s.width, s.height); });
+        }});
+      }
+    }
+    for (const auto& recipe : recipes) {
+      std::string name = "recipe_" + recipe.at("id").get<std::string>() + ".jpg", title = recipe.at("title").get<std::string>();
+      std::vector<art::FoodLook> parts;
+      for (const auto& id : recipe.at("ingredients"))
+        if (looks.count(id.get<std::string>())) parts.push_back(looks[id.get<std::string>()]);
+      struct Size { const char* folder; int width, height; bool label; };
+      for (const Size& s : {Size{"mobile/60", 75, 60, false}, Size{"mobile/120", 150, 120, false},
+                            Size{"mobile/320", 290, 200, true}, Size{"mobile/640", 580, 400, true}}) {
+        fs::path file = out / s.folder / name;
+        jobs.push_back({file, [=] {
+          return drawOnSurface(s.width, s.height, file, [&](cairo_t* cr) {
+            art::paintRecipePicture(cr, parts, title, s.width, s.height, s.label);
+          });
+        }});
+      }
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", foodsDir.c_str(), e.what());
+    return false;
+  }
+  return true;
+}
+
 // Runs the jobs on a few threads; false when any of them failed.
 bool runAll(const std::vector<Job>& jobs) {
   std::atomic<std::size_t> next{0};
@@ -211,11 +282,12 @@ bool runAll(const std::vector<Job>& jobs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path list, out;
+  fs::path list, out, foods;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--list") list = argv[i + 1];
     else if (flag == "--out") out = argv[i + 1];
+    else if (flag == "--foods") foods = argv[i + 1];
   }
   if (list.empty() || out.empty()) {
     std::fprintf(stderr, "usage: tavemo-server-pictures --list FILE --out DIR\n");
@@ -237,6 +309,7 @@ int main(int argc, char** argv) {
       fs::path file = out / kSolarTermFolder / (std::to_string(id) + (scale == 2 ? "@2x" : "") + ".jpg");
       jobs.push_back({file, [id, scale, file] { return drawSolarTerm(id, scale, file); }});
     }
+  if (!foods.empty() && !addFoodJobs(foods, out, jobs)) return 1;
   // Folders first, so the threads only write files.
   for (const auto& job : jobs) {
     std::error_code ec;

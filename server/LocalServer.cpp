@@ -19,6 +19,7 @@
 #include "server/PasswordHash.h"
 #include "server/PasswordReset.h"
 #include "server/RequestLog.h"
+#include "server/ServerContent.h"
 #include "server/SignedRequest.h"
 #include "server/StaticFiles.h"
 
@@ -141,6 +142,7 @@ struct LocalServer::Impl {
   std::unique_ptr<RequestLog> log;
   std::unique_ptr<RequestVerifier> verifier;
   std::unique_ptr<StaticFiles> files;
+  std::unique_ptr<ServerContent> content;
   httplib::Server http;
   std::thread thread;
   int port = 0;
@@ -173,7 +175,7 @@ struct LocalServer::Impl {
     } else if (method->requiresUser) {
       return failurePacket(kNeedsUser);
     }
-    if (!method->handler) return failurePacket(kNotYet);
+    if (!method->handler || (method->needsContent && !content)) return failurePacket(kNotYet);
 
     std::map<std::string, std::string> form;
     if (readForm)
@@ -181,7 +183,7 @@ struct LocalServer::Impl {
 
     auto instant = platform::Clock::currentTime();
     RequestContext context{request,   form,  *database, settings, baseUrl(), timestampText(instant), instant,
-                           options.dataDir, passwordIterations()};
+                           options.dataDir, options.contentDir, passwordIterations(), content.get()};
     Json packet;
     method->handler(context, packet);
     return packet;
@@ -360,6 +362,7 @@ bool LocalServer::start(std::string& error) {
   s.settings = *settings;
   s.database = ServerDatabase::open(s.options.dataDir / "server.db", s.options.contentDir / "diseases.sql", error);
   if (!s.database) return false;
+  if (!ServerContent::load(s.options.contentDir, s.content, error)) return false;
   s.log = std::make_unique<RequestLog>(s.options.dataDir / "server.log", s.options.logToStderr);
   if (!s.log->isOpen()) {
     error = "cannot write " + (s.options.dataDir / "server.log").string();

@@ -12,5 +12,13 @@ void handleRegister(const RequestContext& context, Json& packet);        // "tav
 void handleMyData(const RequestContext& context, Json& packet);          // "tavemo.kx.mydata"
 void handleIForget(const RequestContext& context, Json& packet);         // "tavemo.user.iforget"
 void handleUpload(const RequestContext& context, Json& packet);          // "tavemo.userinfo.upload"
+void handleYijiBoard(const RequestContext& context, Json& packet);       // "tavemo.data.getYijiBoard"
+void handleReverseGeocode(const RequestContext& context, Json& packet);  // "tavemo.geo.reverseGeocode"
+
+// Foods and recipes.
+void handleFoodAdvices(const RequestContext& context, Json& packet);      // "tavemo.food.getAdvices"
+void handleMoreFoodAdvices(const RequestContext& context, Json& packet);  // "tavemo.food.moreAdvices"
+void handleFoodSearch(const RequestContext& context, Json& packet);       // "tavemo.foodsearch.getbyword"
+void handleRecipes(const RequestContext& context, Json& packet);          // "tavemo.recipe.get"
 
 }  // namespace tavemo::server

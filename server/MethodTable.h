@@ -18,6 +18,8 @@ namespace tavemo::server {
 
 using Json = nlohmann::ordered_json;
 
+struct ServerContent;
+
 struct RequestContext {
   const SignedRequest& request;
   const std::map<std::string, std::string>& form;  // fields of a form post
@@ -27,7 +29,9 @@ struct RequestContext {
   std::string now;      // the instant in the stored text form
   std::chrono::system_clock::time_point instant;  // the same instant, from the server's clock
   std::filesystem::path dataDir;                  // the server's data folder (the mail outbox is under it)
+  std::filesystem::path contentDir;               // the content folder (foods, pictures)
   int passwordIterations;                         // for new password hashes
+  const ServerContent* content = nullptr;  // cities, weather titles, board items
 };
 
 // Fills `packet` with the answer.
@@ -38,6 +42,7 @@ struct MethodEntry {
   bool acceptsCacheable;  // read-only content, identical for a whole day
   bool requiresUser;
   MethodHandler handler;  // null: not served yet
+  bool needsContent = false;  // answers from the content files (RequestContext::content)
 };
 
 // The entry of `name`, or null for a method the server does not know.

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -34,6 +35,14 @@ constexpr const char* kImmediateBegin = "BEGIN IMMEDIATE;";
 
 std::mutex gInstanceMutex;
 std::mutex gFirstCopyMutex;
+// Databases of a newer schema than this app knows: never opened, so never changed.
+std::mutex gRefusedMutex;
+std::vector<std::string> gRefusedPaths;
+
+bool isRefused(const std::string& path) {
+  std::lock_guard<std::mutex> lock(gRefusedMutex);
+  return std::find(gRefusedPaths.begin(), gRefusedPaths.end(), path) != gRefusedPaths.end();
+}
 std::shared_ptr<dao>& instanceSlot() {
   static std::shared_ptr<dao> instance;
   return instance;
@@ -160,6 +169,7 @@ Rows dao::result() const {
 
 bool dao::openLocked() {
   if (db_) return true;
+  if (isRefused(databasePath_)) return false;
   for (int attempt = 0; attempt < 2; ++attempt) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(databasePath_.c_str(), &db, kOpenFlags, nullptr);
@@ -545,6 +555,83 @@ int dao::DBVersionUpdateTo(const std::string& version) {
       "INSERT INTO information VALUES('DBVersion',?);\n"
       "COMMIT;";
   return executeWithResult(script, {version}) ? 0 : 2;
+}
+
+// ---- health at launch ---------------------------------------------------------
+
+namespace {
+
+constexpr const char* kRequiredTables[] = {"user", "relations", "exam", "todo", "disease_list", "date"};
+
+enum class Inspection { Usable, Broken, TooNew };
+
+Inspection inspect(const std::string& path, int knownVersion) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (db) sqlite3_close_v2(db);
+    return Inspection::Broken;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  auto scalar = [db](const std::string& sql, std::string& out) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return false;
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(stmt, 0);
+      out = text ? reinterpret_cast<const char*>(text) : "";
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+  };
+  std::string names;
+  for (const char* table : kRequiredTables) names += std::string(names.empty() ? "'" : ",'") + table + "'";
+  std::string count;
+  Inspection result = Inspection::Usable;
+  if (!scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN (" + names + ")", count) ||
+      count != std::to_string(std::size(kRequiredTables))) {
+    result = Inspection::Broken;
+  } else {
+    std::string version, hasInformation;
+    scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='information'", hasInformation);
+    if (hasInformation == "1" && scalar("SELECT value FROM information WHERE ID='DBVersion'", version)) {
+      char* end = nullptr;
+      long number = std::strtol(version.c_str(), &end, 10);
+      if (end != version.c_str() && number > knownVersion) result = Inspection::TooNew;
+    }
+  }
+  sqlite3_close_v2(db);
+  return result;
+}
+
+}  // namespace
+
+dao::Health dao::prepareDatabase(int knownVersion) {
+  std::string path;
+  {
+    dao first;  // copies the shipped database when there is none yet
+    path = first.databasePath();
+  }
+  switch (inspect(path, knownVersion)) {
+    case Inspection::Usable:
+      return Health::Ready;
+    case Inspection::TooNew: {
+      std::lock_guard<std::mutex> lock(gRefusedMutex);
+      gRefusedPaths.push_back(path);
+      return Health::TooNew;
+    }
+    case Inspection::Broken:
+      break;
+  }
+  resetInstanceForTesting();  // nobody may keep the broken file open
+  auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+  std::string aside = path + ".broken-" + std::to_string(stamp.count());
+  std::error_code ec;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    if (fs::exists(path + suffix, ec)) fs::rename(path + suffix, aside + suffix, ec);
+    if (ec) return Health::Ready;  // cannot move it: better degraded than lost
+  }
+  dao fresh;  // the first-copy path puts the shipped database in place
+  return Health::Replaced;
 }
 
 }  // namespace tavemo

@@ -69,6 +69,13 @@ class dao {
   dao(const dao&) = delete;
   dao& operator=(const dao&) = delete;
 
+  enum class Health { Ready, Replaced, TooNew };
+  // At launch, before the app database is used: a file that is not a database or has lost
+  // its tables is moved aside (kept, never deleted) and a fresh copy of the shipped one put in
+  // its place (Replaced). A database of a schema version above `knownVersion` is left as it is
+  // and no dao of this process opens it (TooNew).
+  static Health prepareDatabase(int knownVersion);
+
   // The process-wide instance, created once under a lock.
   static std::shared_ptr<dao> getInstance();
   // Drops the shared instance so the next getInstance() opens the current folders (tests).

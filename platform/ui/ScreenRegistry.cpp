@@ -23,6 +23,11 @@ std::shared_ptr<ViewController> ScreenRegistry::visibleViewController(const Wind
   return vc;
 }
 
+std::shared_ptr<ViewController> ScreenRegistry::make(const std::string& name, const ScreenRequest& request) const {
+  auto it = entries_.find(name);
+  return it == entries_.end() ? nullptr : it->second.factory(request);
+}
+
 bool ScreenRegistry::open(Window& window, const std::string& name, const std::string& argument, bool animated) const {
   auto it = entries_.find(name);
   if (it == entries_.end()) return false;

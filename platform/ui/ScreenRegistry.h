@@ -40,6 +40,9 @@ class ScreenRegistry {
   // Opens the screen on the window. False for an unknown name, a factory that answered
   // nothing, or a push with no navigation controller on view.
   bool open(Window& window, const std::string& name, const std::string& argument = {}, bool animated = true) const;
+  // The screen a name makes, not shown: for a screen that shows it its own way. Nothing for
+  // an unknown name or a factory that answered nothing.
+  std::shared_ptr<ViewController> make(const std::string& name, const ScreenRequest& request) const;
 
   // The screen a person sees: the root, what it presented, the top of a navigation stack.
   static std::shared_ptr<ViewController> visibleViewController(const Window& window);

@@ -56,6 +56,8 @@ class AppDelegateTest : public ::testing::Test {
     User::resetInstanceForTesting();
   }
   ~AppDelegateTest() override {
+    // The launch's sync runs on its own thread; it ends before the folders go.
+    if (delegate && delegate->syncUpProcessor()) delegate->syncUpProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
     platform::RunLoop::main().advance(10);
     delegate.reset();
     Application::shared().resetForTesting();
@@ -70,7 +72,11 @@ class AppDelegateTest : public ::testing::Test {
     driver = platform::ui::UIDriver(delegate->window());
     driver.settle();
   }
-  void logIn() { ASSERT_TRUE(User::setCurrentUserID("1234", false, "me@example.com")); }
+  // A stored login with its account's row, as a login or registration leaves them.
+  void logIn() {
+    ASSERT_TRUE(User::setCurrentUserID("1234", false, "me@example.com"));
+    dao::getInstance()->insertInto("user", {{"uid", "1234"}, {"name", "我"}, {"password", "USERSECRET"}});
+  }
   std::shared_ptr<ViewController> shown() { return driver.visibleViewController(); }
   std::shared_ptr<MainGoPathViewController> mainNavigation() {
     return std::dynamic_pointer_cast<MainGoPathViewController>(delegate->window()->rootViewController());
@@ -94,8 +100,8 @@ TEST_F(AppDelegateTest, WithoutAStoredLoginTheWelcomeScreenShowsAndNothingUpload
   EXPECT_EQ(Application::shared().enabledRemoteNotificationTypes(), 7);
   EXPECT_EQ(Application::shared().applicationIconBadgeNumber(), 0);
   EXPECT_EQ(dao().getDBVersion(), "2");
-  EXPECT_TRUE(driver.hasText("安和记"));
-  EXPECT_TRUE(driver.hasText("登录"));
+  EXPECT_TRUE(driver.hasText("welcome_tour_1.png"));
+  EXPECT_TRUE(driver.hasText("welcome_login.png"));
 }
 
 TEST_F(AppDelegateTest, AStoredLoginStartsTheUploadBeforeTheMainScreenAndForegroundsReuseIt) {
@@ -274,7 +280,6 @@ TEST_F(AppDelegateTest, TheDeviceTokenIsRegisteredWithTheServerAsBareHexadecimal
 
 TEST_F(AppDelegateTest, ASignedInDeviceRegistersWithItsAccount) {
   logIn();
-  dao::getInstance()->insertInto("user", {{"uid", "1234"}, {"name", "我"}, {"password", "USERSECRET"}});
   auto registration = PushTokenRegistration::registrationFor({0x0a, 0x1b});
   EXPECT_EQ(registration.uid, "1234");
   EXPECT_EQ(registration.usecret, "USERSECRET");

@@ -139,13 +139,13 @@ TEST_F(EndpointTest, CacheableFormOnlyForReadOnlyContent) {
     EXPECT_EQ(statusOf(p), "failure") << method;
     EXPECT_EQ(messageOf(p), "该接口不接受缓存请求") << method;
   }
-  // A content method's day-stable URL passes the checks whatever the clock says; its handler
-  // is not there yet.
-  HiRequest board = request("tavemo.recipe.get");
-  board.setParameterForKey("cid", "3");
-  board.makeCacheableURL();
+  // A content method's day-stable URL passes the checks whatever the clock says.
+  HiRequest recipes = request("tavemo.recipe.get");
+  recipes.setParameterForKey("cid", "3");
+  recipes.setParameterForKey("userinfo", "1,A");
+  recipes.makeCacheableURL();
   clock.clock().advanceBy(3 * 86400);
-  EXPECT_EQ(messageOf(answer(board.url())), "该功能暂未开放");
+  EXPECT_EQ(statusOf(answer(recipes.url())), "success");
 }
 
 TEST_F(EndpointTest, UnknownAndUnservedMethodsFailClearly) {
@@ -157,9 +157,7 @@ TEST_F(EndpointTest, UnknownAndUnservedMethodsFailClearly) {
   EXPECT_EQ(messageOf(answer(none.url())), "缺少接口方法");
 
   std::string uid = addAccount("a@example.com", "USERSECRET1");
-  for (const char* method : {"tavemo.data.getYijiBoard", "tavemo.food.getAdvices",
-                             "tavemo.food.moreAdvices", "tavemo.foodsearch.getbyword", "tavemo.recipe.get",
-                             "tavemo.scene.list", "tavemo.scene.get", "tavemo.scene.favorite"}) {
+  for (const char* method : {"tavemo.scene.list", "tavemo.scene.get", "tavemo.scene.favorite"}) {
     HiRequest r = request(method);
     r.setUid(uid);
     r.setUsecret("USERSECRET1");

@@ -63,12 +63,12 @@ TEST(StaticFiles, ContentTypeComesFromTheBytes) {
 using StaticHostTest = ServerFixture;
 
 TEST_F(StaticHostTest, ServesTheBuiltPicturesAndRefusesPathsThatLeave) {
-  // Real JPEG under ".jpg" names, of the sizes the list asks for.
+  // Real JPEG under ".jpg" names, of the sizes the food detail and the board show.
   const struct {
     const char* path;
     int width, height;
   } pictures[] = {{"/mobile/60/1_60.jpg", 60, 60},           {"/mobile/120/1_60@2x.jpg", 120, 120},
-                  {"/mobile/320/1_320.jpg", 320, 240},       {"/mobile/640/1_320@2x.jpg", 640, 480},
+                  {"/mobile/320/1_320.jpg", 320, 160},       {"/mobile/640/1_320@2x.jpg", 640, 320},
                   {"/m/kx/solarterm/20263.jpg", 320, 320}, {"/m/kx/scenes/sample/cover.jpg", 100, 130}};
   for (const auto& picture : pictures) {
     auto res = client->Get(picture.path);

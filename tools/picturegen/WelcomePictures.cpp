@@ -102,6 +102,15 @@ void people(Canvas& c, double cx, double cy) {
     cairo_set_source_rgba(cr, p.color.r, p.color.g, p.color.b, 1);
     cairo_fill(cr);
   }
+  // The family's shopping list, held up in front.
+  const Rect card{cx + 30, cy + 8, 62, 76};
+  c.fillRoundedRect({card.x + 2, card.y + 3, card.width, card.height}, 7, Color::rgb(0, 0, 0, 0.08));
+  c.fillRoundedRect(card, 7, palette::white());
+  for (int i = 0; i < 3; ++i) {
+    double y = card.y + 18 + 19 * i;
+    c.fillRoundedRect({card.x + 9, y - 5, 10, 10}, 2, i == 0 ? palette::green() : palette::linenDark());
+    c.fillRoundedRect({card.x + 25, y - 2.5, i == 1 ? 22.0 : 28.0, 5}, 2.5, palette::linenDark());
+  }
 }
 
 const TourPage kPages[] = {
@@ -109,7 +118,7 @@ const TourPage kPages[] = {
      questionnaire},
     {"每日宜忌", "结合体质、天气、农历与节气，\n告诉你今天宜做什么、忌做什么", Color::rgb(244, 236, 222), dailyBoard},
     {"吃得对，养得好", "按体质挑选食物和食谱，\n一日三餐都合适", Color::rgb(236, 232, 244), meal},
-    {"照顾家人朋友", "为家人朋友做体质测试，\n一起调养，一起健康", Color::rgb(226, 238, 240), people},
+    {"照顾家人，备好清单", "为家人朋友做体质测试，一起调养；\n要买的食材记进购物清单，发给家人", Color::rgb(226, 238, 240), people},
 };
 
 const struct {

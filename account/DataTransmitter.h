@@ -1,0 +1,92 @@
+#pragma once
+// The account exchanges with the server: login, registration, the download of the whole
+// account, the password-reset request, and the upload entry point. Login, registration and
+// download answers are merged into the local database without overwriting rows the user
+// changed on the device; the delegate hears of success or failure exactly once.
+//
+// Create with std::make_shared: answers reach the transmitter only while it is alive.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "account/DataTransmitterDelegate.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/http/Call.h"
+#include "store/dao.h"
+
+namespace tavemo {
+
+class DataTransmitter : public std::enable_shared_from_this<DataTransmitter> {
+ public:
+  enum class State { Idle, Waiting, Merging };
+
+  // What the answer of a login, registration or download ends in.
+  struct Result {
+    bool finished = false;  // downloadFinished (true) or downloadFailed (false)
+    TransmitterMap map;
+  };
+
+  static constexpr const char* kLogin = "tavemo.kx.login";
+  static constexpr const char* kRegister = "tavemo.kx.register";
+  static constexpr const char* kMyData = "tavemo.kx.mydata";
+  static constexpr const char* kIForget = "tavemo.user.iforget";
+
+  // Input keys: "email", "password" (login, registration), "userid" (download, upload),
+  // "email" (reset). The database is the app's own, or the one given (tools).
+  explicit DataTransmitter(const std::map<std::string, std::string>& input, std::shared_ptr<dao> db = nullptr);
+  static std::shared_ptr<DataTransmitter> initWithUserID(const std::string& uid, std::shared_ptr<dao> db = nullptr);
+  ~DataTransmitter();
+  DataTransmitter(const DataTransmitter&) = delete;
+  DataTransmitter& operator=(const DataTransmitter&) = delete;
+
+  void setDelegate(std::weak_ptr<DataTransmitterDelegate> delegate);
+  std::shared_ptr<DataTransmitterDelegate> delegate() const;
+
+  // From any thread; the answer is handled on the main run loop.
+  void startLogin();
+  void startRegister();
+  void startDownload();
+  void startIForgot();
+  // Blocks the calling thread until the upload attempt is over.
+  void startUpload();
+
+  State state() const;
+  std::string currentMethod() const;
+  Json userData() const;
+  dao& baseDAO() { return *baseDAO_; }
+
+  // Applies an answer body of `method` as the exchange does after it finished, without
+  // telling the delegate: parse, status check, the merge steps, the warnings.
+  Result mergeAnswer(const std::string& method, const std::string& body);
+
+  // The merge steps on userData(); each answers false on a problem.
+  bool registerUserTable();
+  bool downloadUserTable();
+  bool downloadRelationsTable();
+  bool downloadTizhiTable();
+  bool downloadTodoTable();
+  bool downloadDiseaseListTable();
+
+ private:
+  void setCurrentMethod(const std::string& method);
+  void startServerModeDownload();
+  void send(const std::string& method, bool forReset);
+  void requestFinished(const std::string& method, const std::string& body);
+  void requestFailed(const std::string& method);
+  void report(const Result& result);
+  std::shared_ptr<const Json> data() const;
+
+  mutable std::mutex mutex_;
+  // Replaced whole, never changed in place, so readers share it without copying.
+  std::shared_ptr<const Json> userData_;
+  std::weak_ptr<DataTransmitterDelegate> delegate_;
+  platform::OperationQueue queue_{1};
+  std::shared_ptr<dao> baseDAO_;
+  std::string currentMethod_;
+  State state_ = State::Idle;
+  std::shared_ptr<platform::http::Call> call_;
+};
+
+}  // namespace tavemo

@@ -1,0 +1,208 @@
+#include "account/DataUploadAllOperation.h"
+
+#include <mutex>
+
+#include "account/ExamRow.h"
+#include "account/Relations.h"
+#include "account/StepTransaction.h"
+#include "account/User.h"
+#include "net/HiRequest.h"
+#include "platform/foundation/Analytics.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/http/HttpClient.h"
+#include "shopping/Todo.h"
+
+namespace tavemo {
+
+namespace {
+
+constexpr const char* kFailureTitleButton = "知道了";
+
+std::mutex gPresenterMutex;
+DataUploadAllOperation::AlertPresenter& presenterSlot() {
+  static DataUploadAllOperation::AlertPresenter presenter;
+  return presenter;
+}
+
+std::string appDatabasePath() { return (platform::AppFolders::current().documents / "tavemo.db").string(); }
+
+// The collected maps are sorted already, so a sorted JSON object writes them in their own
+// order, and finds its place for each key without scanning the others.
+using SortedJson = nlohmann::json;
+
+SortedJson objectOf(const RowMap& row) {
+  SortedJson object = SortedJson::object();
+  for (const auto& [key, value] : row) object.emplace(key, value);
+  return object;
+}
+
+std::string compactText(const SortedJson& value) {
+  return value.dump(-1, ' ', false, SortedJson::error_handler_t::replace);
+}
+
+// The entries of an acknowledgement whose mark the server did not keep.
+template <class Apply>
+void forEachCleared(const Json& ack, Apply apply) {
+  if (!ack.is_object()) return;
+  for (const auto& [localId, entry] : ack.items()) {
+    if (!entry.is_object() || stringForKey(entry, "has_local_change") == "1") continue;
+    apply(localId, entry);
+  }
+}
+
+}  // namespace
+
+std::string uploadJsonText(const RowMap& row) { return compactText(objectOf(row)); }
+
+std::string uploadJsonText(const std::map<std::string, RowMap>& rows) {
+  SortedJson object = SortedJson::object();
+  for (const auto& [id, row] : rows) object.emplace(id, objectOf(row));
+  return compactText(object);
+}
+
+DataUploadAllOperation::DataUploadAllOperation(std::string uid, std::string usecret, std::string databasePath)
+    : uid_(std::move(uid)),
+      usecret_(std::move(usecret)),
+      baseDAO_(databasePath.empty() ? appDatabasePath() : std::move(databasePath)) {}
+
+void DataUploadAllOperation::setAlertPresenter(AlertPresenter presenter) {
+  std::lock_guard<std::mutex> lock(gPresenterMutex);
+  presenterSlot() = std::move(presenter);
+}
+
+std::string DataUploadAllOperation::makeURL() const {
+  HiRequest request;
+  request.setUid(uid_);
+  request.setUsecret(usecret_);
+  request.setMethod("tavemo.userinfo.upload");
+  request.makeURL();
+  return request.url();
+}
+
+platform::http::FormFields DataUploadAllOperation::collectFields() {
+  platform::http::FormFields fields;
+  RowMap user;
+  if (User::detectUserLocalChange(user, baseDAO_, uid_)) fields.emplace_back("user", uploadJsonText(user));
+  using Collect = bool (*)(std::map<std::string, RowMap>&, dao&, const std::string&);
+  const std::pair<const char*, Collect> kinds[] = {
+      {"relations", &Relations::detectUserLocalChange},
+      {"tizhi", &ExamRow::detectUserLocalChange},
+      {"todolist", &Todo::detectUserLocalChange},
+  };
+  for (const auto& [field, collect] : kinds) {
+    userData_.clear();
+    if (collect(userData_, baseDAO_, uid_)) fields.emplace_back(field, uploadJsonText(userData_));
+  }
+  userData_.clear();
+  return fields;
+}
+
+void DataUploadAllOperation::main() {
+  try {
+    if (isCancelled()) return;
+    platform::http::Request request(makeURL());
+    request.cachePolicy = platform::http::CachePolicy::Off;
+    platform::http::FormFields fields = collectFields();
+    if (fields.empty()) return;
+    platform::http::Outcome outcome = platform::http::HttpClient::shared().postFormSync(request, fields);
+    if (outcome.error) requestFailed(*outcome.error);
+    else requestFinished(outcome.response.body);
+  } catch (const std::exception& e) {
+    platform::Analytics::shared().logError("-1003", "DataUploadAllOperation ERROR", std::string(e.what()));
+  } catch (...) {
+    platform::Analytics::shared().logError("-1003", "DataUploadAllOperation ERROR", std::string("unknown exception"));
+  }
+}
+
+void DataUploadAllOperation::requestFailed(const platform::http::Error&) {
+  // Nothing is reported: the marks stay and the next run sends the rows again.
+}
+
+void DataUploadAllOperation::requestFinished(const std::string& body) {
+  auto answer = parseJson(body);
+  if (!answer || !answer->is_object()) {
+    // An answer that cannot be read acknowledges nothing; the marks stay for the next run.
+    platform::Analytics::shared().logError("-1003", "DataUploadAllOperation ERROR:unreadable answer");
+    return;
+  }
+  if (stringForKey(*answer, "status") == "failure") {
+    std::string message = stringForKey(*answer, "status_msg");
+    platform::RunLoop::main().post([message] {
+      AlertPresenter presenter;
+      {
+        std::lock_guard<std::mutex> lock(gPresenterMutex);
+        presenter = presenterSlot();
+      }
+      if (presenter) presenter(message, kFailureTitleButton);
+    });
+    platform::Analytics::shared().logError("-1003", "DataUploadAllOperation ERROR:" + message);
+    return;
+  }
+  const Json* data = objectForKeyNotNull(*answer, "data");
+  if (data) applyAcknowledgement(*data, baseDAO_, uid_);
+}
+
+void DataUploadAllOperation::applyAcknowledgement(const Json& data, dao& db, const std::string& uid) {
+  if (!data.is_object()) return;
+  const Json none;
+  auto part = [&](const char* key) -> const Json& {
+    const Json* value = objectForKeyNotNull(data, key);
+    return value ? *value : none;
+  };
+  acknowledgeUser(part("user"), db, uid);
+  acknowledgeRelations(part("relations"), db, uid);
+  acknowledgeTizhi(part("tizhi"), db, uid);
+  acknowledgeTodolist(part("todolist"), db, uid);
+}
+
+void DataUploadAllOperation::acknowledgeUser(const Json& ack, dao& db, const std::string& uid) {
+  if (!ack.is_object() || ack.empty() || stringForKey(ack, "has_local_change") == "1") return;
+  db.update("user", {{"has_local_change", "0"}}, {{"uid", uid}});
+}
+
+void DataUploadAllOperation::acknowledgeRelations(const Json& ack, dao& db, const std::string& uid) {
+  static const std::string kRenumber =
+      "UPDATE relations SET rid = ?, has_local_change = '0' WHERE uid = ? AND rid = ? AND name = ? RETURNING rid";
+  static const std::string kFollow = "UPDATE exam SET rid = ? WHERE uid = ? AND rid = ?";
+  StepTransaction transaction(db);
+  forEachCleared(ack, [&](const std::string& localId, const Json& entry) {
+    // Without the server's id there is nothing to take over; the row is sent again.
+    std::string serverRid = stringForKey(entry, "rid");
+    if (serverRid.empty()) return;
+    auto renumbered = db.executeQuery(kRenumber, {serverRid, uid, localId, stringForKey(entry, "name")});
+    // Exams follow their member at once, so that no stop before the exam step leaves them
+    // pointing at an id that is gone.
+    if (renumbered && !renumbered->empty() && serverRid != localId) db.execute(kFollow, {serverRid, uid, localId});
+  });
+}
+
+void DataUploadAllOperation::acknowledgeTizhi(const Json& ack, dao& db, const std::string& uid) {
+  static const std::string kExists = "SELECT 1 AS found FROM exam WHERE uid = ? AND id = ?";
+  // A download after a lost acknowledgement may already hold the exam under the server's id;
+  // the renumbered row takes the place of that copy instead of standing beside it.
+  static const std::string kDropCopy = "DELETE FROM exam WHERE uid = ? AND id = ? AND has_local_change != '1'";
+  static const std::string kRenumber = "UPDATE exam SET id = ?, rid = ?, has_local_change = ? WHERE uid = ? AND id = ?";
+  static const std::string kRenumberKeepingRid = "UPDATE exam SET id = ?, has_local_change = ? WHERE uid = ? AND id = ?";
+  StepTransaction transaction(db);
+  forEachCleared(ack, [&](const std::string& localId, const Json& entry) {
+    std::string serverId = stringForKey(entry, "id");
+    if (serverId.empty()) return;
+    auto local = db.executeQuery(kExists, {uid, localId});
+    if (!local || local->empty()) return;
+    if (serverId != localId) db.execute(kDropCopy, {uid, serverId});
+    std::string given = stringForKey(entry, "has_local_change");
+    const std::string mark = given.empty() ? std::string("0") : given;
+    std::string rid = stringForKey(entry, "rid");
+    if (rid.empty()) db.execute(kRenumberKeepingRid, {serverId, mark, uid, localId});
+    else db.execute(kRenumber, {serverId, rid, mark, uid, localId});
+  });
+}
+
+void DataUploadAllOperation::acknowledgeTodolist(const Json& ack, dao& db, const std::string& uid) {
+  static const std::string kClear = "UPDATE todo SET has_local_change = '0' WHERE uid = ? AND id = ?";
+  StepTransaction transaction(db);
+  forEachCleared(ack, [&](const std::string& localId, const Json&) { db.execute(kClear, {uid, localId}); });
+}
+
+}  // namespace tavemo

@@ -1,0 +1,57 @@
+#pragma once
+// One background upload: collects the account's marked rows (user, members, exams, shopping
+// items), posts them as one signed form, and applies the server's acknowledgement through
+// its own database object. A server "failure" leaves every mark in place for the next run.
+
+#include <functional>
+#include <string>
+
+#include "common/Json.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/http/FormEncoding.h"
+#include "platform/http/Response.h"
+#include "store/dao.h"
+
+namespace tavemo {
+
+class DataUploadAllOperation : public platform::Operation {
+ public:
+  // Shows an alert with a title and one button; called on the main run loop.
+  using AlertPresenter = std::function<void(const std::string& title, const std::string& button)>;
+
+  // The database is the app's own unless a path is given.
+  DataUploadAllOperation(std::string uid, std::string usecret, std::string databasePath = {});
+
+  void main() override;
+  // The one-time URL of "tavemo.userinfo.upload", signed as the account.
+  std::string makeURL() const;
+  // The form fields of the marked rows, in the order user, relations, tizhi, todolist;
+  // empty when nothing is marked.
+  platform::http::FormFields collectFields();
+  void requestFinished(const std::string& body);
+  void requestFailed(const platform::http::Error& error);
+
+  // The four acknowledgement updates, each in one transaction, in the order the upload applies them.
+  static void acknowledgeUser(const Json& ack, dao& db, const std::string& uid);
+  static void acknowledgeRelations(const Json& ack, dao& db, const std::string& uid);
+  static void acknowledgeTizhi(const Json& ack, dao& db, const std::string& uid);
+  static void acknowledgeTodolist(const Json& ack, dao& db, const std::string& uid);
+  static void applyAcknowledgement(const Json& data, dao& db, const std::string& uid);
+
+  // The application installs the alert it shows for a refused upload.
+  static void setAlertPresenter(AlertPresenter presenter);
+
+  const std::string& uid() const { return uid_; }
+
+ private:
+  std::string uid_;
+  std::string usecret_;
+  std::map<std::string, RowMap> userData_;
+  dao baseDAO_;
+};
+
+// Compact JSON text of the collected rows as the upload posts it.
+std::string uploadJsonText(const RowMap& row);
+std::string uploadJsonText(const std::map<std::string, RowMap>& rows);
+
+}  // namespace tavemo

@@ -1,0 +1,47 @@
+#include "account/DataUploadProcessor.h"
+
+#include "account/User.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace tavemo {
+
+void DataUploadProcessor::start() {
+  // The queue belongs to this object and its destructor waits for the run.
+  operationQueue_.addOperation([this] { executeUploadOperations(); });
+}
+
+DataUploadProcessor::~DataUploadProcessor() {
+  operationQueue_.cancelAllOperations();
+  operationQueue_.waitUntilAllOperationsAreFinished();
+}
+
+std::shared_ptr<DataTransmitter> DataUploadProcessor::transmitter() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return transmitter_;
+}
+
+void DataUploadProcessor::executeUploadOperations() {
+  auto user = User::getInstance();
+  user->reloadBasicUserData();
+  auto transmitter = DataTransmitter::initWithUserID(user->uid());
+  transmitter->setDelegate(weak_from_this());
+  std::shared_ptr<DataTransmitter> previous;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    previous = std::exchange(transmitter_, transmitter);
+  }
+  if (previous) previous->setDelegate({});
+  transmitter->startUpload();
+}
+
+void DataUploadProcessor::uploadFinished(const TransmitterMap&) { logOut(); }
+void DataUploadProcessor::uploadFailed(const TransmitterMap&) { logOut(); }
+
+void DataUploadProcessor::logOut() {
+  User::removeCurrentLogInID();
+  platform::RunLoop::main().post(
+      [] { platform::NotificationCenter::defaultCenter().post("flipToLoginViewController"); });
+}
+
+}  // namespace tavemo

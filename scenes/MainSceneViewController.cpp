@@ -1,0 +1,23 @@
+#include "scenes/MainSceneViewController.h"
+
+#include "platform/ui/Label.h"
+
+namespace tavemo {
+
+using namespace platform::ui;
+
+MainSceneViewController::MainSceneViewController() : ViewController("MainSceneViewController") {}
+
+void MainSceneViewController::loadView() {
+  // An empty, clear area over the navigation's repeated background: nothing is shown
+  // that the shelf and the board do not provide.
+  auto view = std::make_shared<View>(frameFromContainer());
+  view->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+  auto note = Label::withText({0, 150, view->bounds().width, 24}, "每日宜忌和生活指南即将在这里与你见面",
+                              Font::systemFontOfSize(14), Color::rgb(150, 152, 140), TextAlignment::Center);
+  note->setAutoresizingMask(AutoresizingFlexibleWidth);
+  view->addSubview(note);
+  setView(view);
+}
+
+}  // namespace tavemo

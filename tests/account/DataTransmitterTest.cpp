@@ -1,0 +1,275 @@
+#include "account/DataTransmitter.h"
+
+#include <gtest/gtest.h>
+
+#include "account/DataUploadAllOperation.h"
+#include "account/User.h"
+#include "platform/foundation/Analytics.h"
+#include "platform/foundation/RunLoop.h"
+#include "store/dao.h"
+#include "tests/support/TestSupport.h"
+
+using namespace tavemo;
+
+namespace {
+
+class DataTransmitterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_ = dao::getInstance();
+    db_->DBVersionUpdateTo("2");
+  }
+
+  Rows rows(const std::string& table, const ValueMap& where) { return db_->selectFrom(table, where); }
+  RowMap row(const std::string& table, const ValueMap& where) {
+    Rows found = rows(table, where);
+    EXPECT_EQ(found.size(), 1u) << table;
+    return found.empty() ? RowMap{} : found.front();
+  }
+  void insert(const std::string& table, const ValueMap& values) { ASSERT_GT(db_->insertInto(table, values), 0); }
+
+  DataTransmitter::Result merge(const char* method, const Json& answer) {
+    auto transmitter = DataTransmitter::initWithUserID("7");
+    return transmitter->mergeAnswer(method, jsonText(answer));
+  }
+
+  static Json account(Json relations = Json::array(), Json exams = Json::array(), Json diseases = Json::array()) {
+    return Json{{"status", "succ"},
+                {"data",
+                 {{"user",
+                   {{"uid", "7"}, {"usecret", "SECRET2"}, {"name", "服务器名"}, {"tizhi", "B"}, {"diseases", "1,2"},
+                    {"gender", "2"}, {"birth", "19800301"}, {"city", "杭州"}, {"province", "浙江"},
+                    {"branch_uname", "me@example.com"}}},
+                  {"relation", relations},
+                  {"tizhi", exams},
+                  {"diseaselist", diseases}}}};
+  }
+  static Json member(const std::string& rid, const std::string& name, const std::string& tizhi = "C") {
+    return Json{{"uid", "7"},    {"rid", rid},     {"name", name},     {"birth", "19500101"},
+                {"tizhi", tizhi}, {"gender", "1"},  {"mobile", "139"},  {"diseases", "3"},
+                {"status", "1"},  {"city", "宁波"}, {"province", "浙江"}};
+  }
+  static Json exam(const std::string& id, const std::string& rid, const std::string& tizhi = "D") {
+    return Json{{"examid", id},      {"uid", "7"},   {"rid", rid},       {"age", "33"},  {"gender", "2"},
+                {"tizhi", tizhi},    {"jianyou", ""}, {"qingxiang", "E"}, {"yxzhiliao", ""}, {"zuhe", ""},
+                {"total_score", "0"}, {"detail_score", "A:40"}, {"detail", "1:2"}, {"add_time", "20130204"}};
+  }
+
+  test::TempAppFolder folder_;
+  std::shared_ptr<dao> db_;
+};
+
+TEST_F(DataTransmitterTest, LoginOnAFreshDeviceStoresTheWholeAccount) {
+  auto result = merge(DataTransmitter::kLogin,
+                      account(Json::array({member("55", "妈妈"), member("56", "爸爸")}),
+                              Json::array({exam("900", "-1"), exam("901", "55")}),
+                              Json::array({{{"disease_id", "1"}, {"disease_parent_id", "0"}, {"disease_name", "甲病"},
+                                            {"note", "n"}}})));
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ((*result.map)["warnings"], Json::array());
+  RowMap user = row("user", {{"uid", "7"}});
+  EXPECT_EQ(user["password"], "SECRET2");
+  EXPECT_EQ(user["birthday"], "19800301");
+  EXPECT_EQ(user["city"], "杭州");
+  EXPECT_EQ(user["has_local_change"], "0");
+  EXPECT_FALSE(user["lastactive"].empty());
+  EXPECT_EQ(row("relations", {{"uid", "7"}, {"rid", "55"}})["name"], "妈妈");
+  EXPECT_EQ(row("relations", {{"uid", "7"}, {"rid", "56"}})["birthday"], "19500101");
+  EXPECT_EQ(row("exam", {{"uid", "7"}, {"id", "901"}})["rid"], "55");
+  // A non-empty catalogue replaces the local one completely.
+  Rows catalogue = rows("disease_list", {});
+  ASSERT_EQ(catalogue.size(), 1u);
+  EXPECT_EQ(catalogue[0]["name"], "甲病");
+}
+
+TEST_F(DataTransmitterTest, DownloadKeepsLocallyChangedRowsButTakesTheSecret) {
+  insert("user", {{"uid", "7"}, {"name", "本地名"}, {"password", "OLD"}, {"tizhi", "A"}, {"lastactive", "x"},
+                  {"has_local_change", "1"}});
+  insert("relations", {{"uid", "7"}, {"rid", "55"}, {"name", "妈妈"}, {"tizhi", "A"}, {"has_local_change", "1"}});
+  insert("exam", {{"uid", "7"}, {"id", "901"}, {"rid", "55"}, {"tizhi", "A"}, {"has_local_change", "1"}});
+  std::size_t diseases = rows("disease_list", {}).size();
+  ASSERT_GT(diseases, 0u);
+
+  auto result = merge(DataTransmitter::kMyData,
+                      account(Json::array({member("55", "妈妈")}), Json::array({exam("901", "55")})));
+  ASSERT_TRUE(result.finished);
+  RowMap user = row("user", {{"uid", "7"}});
+  EXPECT_EQ(user["name"], "本地名");
+  EXPECT_EQ(user["tizhi"], "A");
+  EXPECT_EQ(user["password"], "SECRET2");
+  EXPECT_NE(user["lastactive"], "x");
+  EXPECT_EQ(user["has_local_change"], "1");
+  EXPECT_EQ(row("relations", {{"uid", "7"}, {"rid", "55"}})["tizhi"], "A");
+  EXPECT_EQ(row("exam", {{"uid", "7"}, {"id", "901"}})["tizhi"], "A");
+  // An empty catalogue in the answer keeps the local one.
+  EXPECT_EQ(rows("disease_list", {}).size(), diseases);
+}
+
+TEST_F(DataTransmitterTest, OfflineMemberTakesTheServerIdByNameUnlessStillMarked) {
+  insert("relations", {{"uid", "7"}, {"rid", "1000"}, {"name", "妈妈"}, {"has_local_change", "0"}});
+  insert("relations", {{"uid", "7"}, {"rid", "1001"}, {"name", "爸爸"}, {"tizhi", "N"}, {"has_local_change", "1"}});
+  auto result = merge(DataTransmitter::kMyData, account(Json::array({member("55", "妈妈"), member("56", "爸爸")})));
+  ASSERT_TRUE(result.finished);
+  EXPECT_TRUE(rows("relations", {{"uid", "7"}, {"rid", "1000"}}).empty());
+  EXPECT_EQ(row("relations", {{"uid", "7"}, {"rid", "55"}})["tizhi"], "C");
+  // Still marked: neither renumbered nor duplicated.
+  EXPECT_EQ(row("relations", {{"uid", "7"}, {"rid", "1001"}})["tizhi"], "N");
+  EXPECT_TRUE(rows("relations", {{"uid", "7"}, {"rid", "56"}}).empty());
+}
+
+TEST_F(DataTransmitterTest, IncompleteExamsAreSkippedAndUnmarkedOnesUpdated) {
+  insert("exam", {{"uid", "7"}, {"id", "901"}, {"rid", "-1"}, {"tizhi", "A"}, {"has_local_change", "0"}});
+  Json noDetail = exam("902", "-1");
+  noDetail.erase("detail");
+  auto result = merge(DataTransmitter::kLogin, account(Json::array(), Json::array({exam("901", "-1", "F"), noDetail})));
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ((*result.map)["warnings"], Json::array());
+  EXPECT_EQ(row("exam", {{"uid", "7"}, {"id", "901"}})["tizhi"], "F");
+  EXPECT_TRUE(rows("exam", {{"uid", "7"}, {"id", "902"}}).empty());
+}
+
+TEST_F(DataTransmitterTest, RegistrationStoresTheNewAccountOnce) {
+  auto first = merge(DataTransmitter::kRegister, account(Json::array({member("55", "妈妈")})));
+  ASSERT_TRUE(first.finished) << first.map->dump();
+  RowMap user = row("user", {{"uid", "7"}});
+  EXPECT_EQ(user["password"], "SECRET2");
+  EXPECT_EQ(user["has_local_change"], "0");
+  EXPECT_EQ(row("relations", {{"uid", "7"}, {"rid", "55"}})["name"], "妈妈");
+
+  auto again = merge(DataTransmitter::kRegister, account());
+  EXPECT_FALSE(again.finished);
+  EXPECT_EQ((*again.map)["errors"], Json::array({"register user table had errors"}));
+}
+
+TEST_F(DataTransmitterTest, FailuresCarryTheirMarks) {
+  auto refused = merge(DataTransmitter::kLogin, Json{{"status", "failure"}, {"status_msg", "密码错误"}});
+  EXPECT_FALSE(refused.finished);
+  EXPECT_EQ((*refused.map)["serverValidation"], "failedATstep");
+  EXPECT_EQ((*refused.map)["status_msg"], "密码错误");
+
+  for (const std::string& body : {std::string(R"({"status":"succ","data":{}})"), std::string(R"({"status":"succ"})"),
+                                  std::string(R"({"status":"succ","data":{"user")"), std::string("<html>")}) {
+    auto transmitter = DataTransmitter::initWithUserID("7");
+    auto empty = transmitter->mergeAnswer(DataTransmitter::kLogin, body);
+    EXPECT_FALSE(empty.finished) << body;
+    EXPECT_EQ((*empty.map)["errors"], Json::array({"register's server response has no data inside"})) << body;
+  }
+  EXPECT_TRUE(rows("user", {}).empty());
+}
+
+TEST_F(DataTransmitterTest, LoginStepProblemsAreWarningsNotFailures) {
+  Json answer = account(Json::array({"not a member"}));
+  answer["data"]["user"] = Json::object();
+  auto result = merge(DataTransmitter::kLogin, answer);
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ((*result.map)["warnings"], Json::array({"downloadUsedTable had warning", "downloadRelations had warning"}));
+}
+
+// ---- upload: collection and acknowledgement -------------------------------------------
+
+class UploadTest : public DataTransmitterTest {
+ protected:
+  std::map<std::string, std::string> fields(DataUploadAllOperation& op) {
+    std::map<std::string, std::string> out;
+    for (auto& [name, value] : op.collectFields()) out[name] = value;
+    return out;
+  }
+};
+
+TEST_F(UploadTest, CollectsMarkedRowsAsCompactJsonInOrder) {
+  insert("user", {{"uid", "7"}, {"name", "我\"\\\n\t\x01"}, {"password", "S"}, {"city", "GPS定位"},
+                  {"has_local_change", "1"}});
+  insert("relations", {{"uid", "7"}, {"rid", "1000"}, {"name", "妈妈"}, {"status", "0"}, {"has_local_change", "1"}});
+  insert("relations", {{"uid", "7"}, {"rid", "55"}, {"name", "爸爸"}, {"has_local_change", "0"}});
+  insert("todo", {{"uid", "7"}, {"name", "土豆2斤"}, {"date", "20130204"}, {"has_local_change", "1"}});
+  DataUploadAllOperation op("7", "S", db_->databasePath());
+  auto collected = op.collectFields();
+  ASSERT_EQ(collected.size(), 3u);
+  EXPECT_EQ(collected[0].first, "user");
+  EXPECT_EQ(collected[1].first, "relations");
+  EXPECT_EQ(collected[2].first, "todolist");
+  EXPECT_EQ(collected[0].second,
+            R"({"birth":"","city":"","diseases":"","gender":"0","has_local_change":"1","lastactive":"","mobile":"",)"
+            R"("name":"我\"\\\n\t\u0001","password":"S","province":"","tizhi":"N","uid":"7"})");
+  auto members = parseJson(collected[1].second);
+  ASSERT_TRUE(members);
+  EXPECT_EQ(members->size(), 1u);
+  EXPECT_EQ((*members)["1000"]["status"], "0");
+  EXPECT_NE(collected[1].second.find("\"妈妈\""), std::string::npos);
+  auto items = parseJson(collected[2].second);
+  ASSERT_TRUE(items && items->size() == 1);
+  EXPECT_EQ(items->begin()->size(), 12u);
+
+  // Nothing marked: nothing to send.
+  db_->execute("UPDATE user SET has_local_change='0'; UPDATE relations SET has_local_change='0';"
+               " UPDATE todo SET has_local_change='0';");
+  EXPECT_TRUE(op.collectFields().empty());
+}
+
+TEST_F(UploadTest, AcknowledgementRenumbersOfflineMemberAndItsExams) {
+  insert("user", {{"uid", "7"}, {"name", "我"}, {"has_local_change", "1"}});
+  insert("relations", {{"uid", "7"}, {"rid", "1000"}, {"name", "妈妈"}, {"has_local_change", "1"}});
+  insert("exam", {{"uid", "7"}, {"id", "1000"}, {"rid", "1000"}, {"tizhi", "B"}, {"has_local_change", "1"}});
+  insert("exam", {{"uid", "7"}, {"id", "1001"}, {"rid", "-1"}, {"tizhi", "C"}, {"has_local_change", "1"}});
+  insert("todo", {{"id", "3"}, {"uid", "7"}, {"name", "葱"}, {"has_local_change", "1"}});
+  Json ack = {{"user", {{"has_local_change", "0"}}},
+              {"relations", {{"1000", {{"rid", "55"}, {"name", "妈妈"}, {"has_local_change", "0"}}}}},
+              {"tizhi",
+               {{"1000", {{"id", "9001"}, {"rid", "55"}, {"has_local_change", "0"}}},
+                {"1001", {{"id", "9002"}, {"rid", "-1"}, {"has_local_change", "1"}}}}},
+              {"todolist", {{"3", {{"has_local_change", "0"}}}}}};
+  DataUploadAllOperation op("7", "S", db_->databasePath());
+  op.requestFinished(jsonText(Json{{"status", "succ"}, {"data", ack}}));
+
+  EXPECT_EQ(row("user", {{"uid", "7"}})["has_local_change"], "0");
+  EXPECT_EQ(row("relations", {{"uid", "7"}, {"rid", "55"}})["has_local_change"], "0");
+  EXPECT_TRUE(rows("relations", {{"uid", "7"}, {"rid", "1000"}}).empty());
+  RowMap exam = row("exam", {{"uid", "7"}, {"id", "9001"}});
+  EXPECT_EQ(exam["rid"], "55");
+  EXPECT_EQ(exam["has_local_change"], "0");
+  // The server kept this one marked: untouched.
+  EXPECT_EQ(row("exam", {{"uid", "7"}, {"id", "1001"}})["has_local_change"], "1");
+  EXPECT_EQ(row("todo", {{"id", "3"}})["has_local_change"], "0");
+
+  // The same acknowledgement once more finds nothing left to renumber and loses nothing.
+  op.requestFinished(jsonText(Json{{"status", "succ"}, {"data", ack}}));
+  EXPECT_EQ(row("exam", {{"uid", "7"}, {"id", "9001"}})["rid"], "55");
+  EXPECT_EQ(rows("exam", {{"uid", "7"}}).size(), 2u);
+}
+
+TEST_F(UploadTest, RefusedOrUnreadableAnswersLeaveEveryMark) {
+  insert("user", {{"uid", "7"}, {"name", "我"}, {"has_local_change", "1"}});
+  insert("relations", {{"uid", "7"}, {"rid", "1000"}, {"name", "妈妈"}, {"has_local_change", "1"}});
+  std::vector<std::pair<std::string, std::string>> shown;
+  DataUploadAllOperation::setAlertPresenter(
+      [&](const std::string& title, const std::string& button) { shown.emplace_back(title, button); });
+  DataUploadAllOperation op("7", "S", db_->databasePath());
+  op.requestFinished(R"({"status":"failure","status_msg":"账号已停用"})");
+  op.requestFinished(R"({"status":"succ","data":{"user":{"has_local)");
+  op.requestFinished(R"({"status":"succ","data":{"relations":{"1000":{"name":"妈妈","has_local_change":"0"}}}})");
+  platform::RunLoop::main().runUntilIdle();
+  DataUploadAllOperation::setAlertPresenter(nullptr);
+
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], std::make_pair(std::string("账号已停用"), std::string("知道了")));
+  auto errors = platform::Analytics::shared().errors("-1003");
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].message, "DataUploadAllOperation ERROR:账号已停用");
+  EXPECT_EQ(row("user", {{"uid", "7"}})["has_local_change"], "1");
+  EXPECT_EQ(row("relations", {{"uid", "7"}, {"rid", "1000"}})["has_local_change"], "1");
+}
+
+TEST_F(UploadTest, StartUploadReportsAMissingAccount) {
+  struct Recorder : DataTransmitterDelegate {
+    std::vector<Json> failed;
+    void uploadFailed(const TransmitterMap& map) override { failed.push_back(map.value_or(Json())); }
+  };
+  auto recorder = std::make_shared<Recorder>();
+  auto transmitter = DataTransmitter::initWithUserID("7");
+  transmitter->setDelegate(recorder);
+  transmitter->startUpload();
+  ASSERT_EQ(recorder->failed.size(), 1u);
+  EXPECT_EQ(recorder->failed[0], (Json{{"err_msg", "user does not exist"}, {"status", "0"}}));
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#pragma once
+// The real local server on loopback behind a fault proxy, and app instances in this process,
+// each with its own folders (documents, preferences), switched in turn.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "account/DataSyncUpProcessor.h"
+#include "account/DataTransmitter.h"
+#include "account/User.h"
+#include "net/HiRequest.h"
+#include "net/Settings.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "server/LocalServer.h"
+#include "store/dao.h"
+#include "tests/support/FaultProxy.h"
+#include "tests/support/TestSupport.h"
+
+namespace tavemo::test {
+
+class SyncFixture : public ::testing::Test {
+ protected:
+  // What a transmitter's delegate was told.
+  struct Recorder : DataTransmitterDelegate {
+    std::optional<bool> finished;
+    TransmitterMap map;
+    void downloadFinished(const TransmitterMap& m) override { finished = true, map = m; }
+    void downloadFailed(const TransmitterMap& m) override { finished = false, map = m; }
+  };
+
+  void SetUp() override {
+    clock.clock().set(*HiRequest::parseRequestTime("2026-01-01 08:00:00"));
+    server::LocalServer::Options options;
+    options.dataDir = folder.root() / "server";
+    options.passwordIterations = 1000;  // the hash's cost is not what these tests look at
+    server = std::make_unique<server::LocalServer>(options);
+    std::string error;
+    ASSERT_TRUE(server->start(error)) << error;
+    proxy = std::make_unique<FaultProxy>(server->port());
+  }
+  void TearDown() override {
+    platform::RunLoop::main().runUntilIdle();
+    Settings::resetCurrent();
+    User::resetInstanceForTesting();
+    dao::resetInstanceForTesting();
+    platform::UserDefaults::resetStandard();
+    platform::AppFolders::setCurrent(folder.folders());
+  }
+
+  // Makes the named app instance the current one (its own folders and shared objects).
+  void use(const std::string& instance) {
+    auto folders = platform::AppFolders::at(folder.root() / instance);
+    folders.create();
+    platform::AppFolders::setCurrent(folders);
+    platform::UserDefaults::resetStandard();
+    dao::resetInstanceForTesting();
+    User::resetInstanceForTesting();
+    Settings s;
+    s.requestEndpoint = s.imageHost = s.mobileHost = endpoint.empty() ? proxy->baseUrl() : endpoint;
+    s.appKey = server->settings().appKey;
+    s.appSecret = server->settings().appSecret;
+    s.deviceId = "DEVICE-" + instance;
+    s.client = "Linux x86_64,6.1";
+    Settings::setCurrent(s);
+    dao::getInstance()->DBVersionUpdateTo("2");
+  }
+
+  // Runs one exchange started by `start` to its delegate callback.
+  std::shared_ptr<Recorder> exchange(const std::map<std::string, std::string>& input,
+                                     const std::function<void(DataTransmitter&)>& start) {
+    auto transmitter = std::make_shared<DataTransmitter>(input);
+    auto recorder = std::make_shared<Recorder>();
+    transmitter->setDelegate(recorder);
+    start(*transmitter);
+    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return recorder->finished.has_value(); }, 60));
+    return recorder;
+  }
+  // Registers (or logs in) and stores the login as the account screens do; the uid.
+  std::string signIn(const std::string& email, const std::string& password, bool registering) {
+    auto r = exchange({{"email", email}, {"password", password}}, [&](DataTransmitter& t) {
+      registering ? t.startRegister() : t.startLogin();
+    });
+    if (!r->finished.value_or(false) || !r->map) {
+      ADD_FAILURE() << (r->map ? r->map->dump() : "no map");
+      return {};
+    }
+    std::string uid = stringForKey((*r->map)["data"]["user"], "uid");
+    EXPECT_TRUE(User::setCurrentUserID(uid, registering, email));
+    return uid;
+  }
+  // One sync run of the current instance, to the end of its download merge.
+  void sync() {
+    auto processor = std::make_shared<DataSyncUpProcessor>();
+    processor->start();
+    processor->operationQueue().waitUntilAllOperationsAreFinished();
+    auto transmitter = processor->transmitter();
+    ASSERT_TRUE(transmitter);
+    EXPECT_TRUE(platform::RunLoop::main().runUntil(
+        [&] { return transmitter->state() == DataTransmitter::State::Idle; }, 60));
+  }
+
+  Rows local(const std::string& sql) { return dao::getInstance()->executeQuery(sql).value_or(Rows{}); }
+  std::vector<server::ServerDatabase::Row> remote(const std::string& sql, const server::ServerDatabase::Values& v = {}) {
+    auto rows = server->database().query(sql, v);
+    EXPECT_TRUE(rows) << server->database().lastError();
+    return rows.value_or(std::vector<server::ServerDatabase::Row>{});
+  }
+
+  TempAppFolder folder;
+  ManualClockScope clock;
+  std::unique_ptr<server::LocalServer> server;
+  std::unique_ptr<FaultProxy> proxy;
+  std::string endpoint;  // empty: through the proxy
+};
+
+}  // namespace tavemo::test

@@ -1,0 +1,224 @@
+// "tavemo.data.getYijiBoard" and "tavemo.geo.reverseGeocode" through the real local server,
+// with URLs built by the client's own request builder.
+
+#include <map>
+
+#include "common/TextConventions.h"
+#include "tests/server/ServerFixture.h"
+
+namespace tavemo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Overrides = std::map<std::string, std::optional<std::string>>;
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  auto pos = text.find(from);
+  EXPECT_NE(pos, std::string::npos) << from;
+  if (pos != std::string::npos) text.replace(pos, from.size(), to);
+  return text;
+}
+
+class BoardEndpointTest : public ServerFixture {
+ protected:
+  // A board request as the client sends it (the nine parameters and the hour, in order);
+  // an override replaces a value, nothing removes the parameter.
+  HiRequest board(const Overrides& overrides = {}) const {
+    std::vector<std::pair<std::string, std::optional<std::string>>> params = {
+        {"uid", "12"},           {"rid", "-1"},        {"disease", "1,6"},         {"tizhi", "B"},
+        {"gender", "2"},         {"birthday", "19600315"}, {"cityname", "北京"}, {"provincename", "北京"},
+        {"countryname", "china"}, {"hour", "08"}};
+    HiRequest r = request("tavemo.data.getYijiBoard");
+    for (auto& [key, value] : params) {
+      auto it = overrides.find(key);
+      r.setParameterForKey(key, it == overrides.end() ? value : it->second);
+    }
+    r.makeCacheableURL();
+    return r;
+  }
+
+  static void expectItems(const Json& data, const std::string& where) {
+    for (const char* kind : {"1", "2"}) {
+      const Json* list = objectForKeyNotNull(data["yiji"], kind);
+      ASSERT_TRUE(list && list->is_array() && !list->empty()) << where << " yiji." << kind << ": " << jsonText(data);
+      for (const Json& item : *list) {
+        EXPECT_FALSE(stringForKey(item, "title").empty()) << where;
+        EXPECT_FALSE(stringForKey(item, "desc").empty()) << where;
+      }
+    }
+  }
+
+  static int number(const Json& object, const char* key) {
+    std::string text = stringForKey(object, key);
+    auto value = parseInteger(text);
+    EXPECT_TRUE(value) << key << " = \"" << text << "\"";
+    return value ? static_cast<int>(*value) : -999;
+  }
+};
+
+TEST_F(BoardEndpointTest, AKnownCityGetsItemsAndSimulatedWeatherForTheDay) {
+  HiRequest r = board();
+  auto first = get(r.url());
+  ASSERT_TRUE(first);
+  Json p = answer(r.url());
+  ASSERT_EQ(stringForKey(p, "status"), "success") << jsonText(p);
+  const Json& data = p["data"];
+  expectItems(data, "北京");
+  EXPECT_EQ(data["yiji"]["1"].size(), 4u);
+  EXPECT_EQ(data["yiji"]["2"].size(), 3u);
+  EXPECT_EQ(stringForKey(data, "city"), "北京");
+  EXPECT_EQ(stringForKey(data, "cityPinyin"), "beijing");
+  EXPECT_EQ(stringForKey(data, "date"), "20260101");
+  EXPECT_EQ(stringForKey(data, "jieqi"), "冬至");  // 冬至 2025-12-21 … 小寒 2026-01-05
+  EXPECT_EQ(stringForKey(data, "weatherSimulated"), "1");
+  const Json& today = data["today"];
+  const Json& tomorrow = data["tomorrow"];
+  for (const Json* day : {&today, &tomorrow}) {
+    int id = number(*day, "weatherId");
+    EXPECT_GE(id, 1);
+    EXPECT_LE(id, 34);
+    EXPECT_FALSE(stringForKey(*day, "weatherTitle").empty());
+    EXPECT_LE(number(*day, "lowTemp"), number(*day, "highTemp"));
+    EXPECT_LT(number(*day, "highTemp"), 15);  // Beijing in January
+  }
+  int now = number(today, "nowTemp");
+  EXPECT_GE(now, number(today, "lowTemp"));
+  EXPECT_LE(now, number(today, "highTemp"));
+  // Same request, same answer, byte for byte.
+  auto again = get(r.url());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(first->body, again->body);
+}
+
+TEST_F(BoardEndpointTest, UnknownCitiesAndMissingParametersGetABoardWithoutWeather) {
+  const Overrides cases[] = {
+      {{"cityname", "火星"}},
+      {{"cityname", std::nullopt}, {"provincename", std::nullopt}},
+      {{"cityname", ""}, {"countryname", ""}},
+      {{"cityname", "GPS定位"}},
+      {{"uid", std::nullopt}, {"rid", std::nullopt}, {"disease", std::nullopt}, {"tizhi", std::nullopt},
+       {"gender", std::nullopt}, {"birthday", std::nullopt}, {"cityname", std::nullopt},
+       {"provincename", std::nullopt}, {"countryname", std::nullopt}, {"hour", std::nullopt}},
+  };
+  for (const auto& overrides : cases) {
+    Json p = answer(board(overrides).url());
+    std::string where = jsonText(p).substr(0, 80);
+    ASSERT_EQ(stringForKey(p, "status"), "success") << where;
+    expectItems(p["data"], where);
+    EXPECT_EQ(stringForKey(p["data"], "city"), "");
+    EXPECT_FALSE(p["data"].contains("today")) << where;
+    EXPECT_FALSE(p["data"].contains("tomorrow")) << where;
+    EXPECT_FALSE(p["data"].contains("weatherSimulated")) << where;
+  }
+  // "武汉市" as a geocoder may name it is still 武汉.
+  Json wuhan = answer(board({{"cityname", "武汉市"}, {"provincename", "湖北省"}}).url());
+  EXPECT_EQ(stringForKey(wuhan["data"], "city"), "武汉");
+  EXPECT_TRUE(wuhan["data"].contains("today"));
+}
+
+TEST_F(BoardEndpointTest, MalformedValuesGetASoundBoard) {
+  const Overrides cases[] = {
+      {{"cityname", "北京\"'<>\\;--"}},
+      {{"cityname", std::string(1500, 'x')}},
+      {{"cityname", "北京&provincename=x=y"}},
+      {{"birthday", "2026-02-30"}}, {{"birthday", "99999999"}}, {{"birthday", "abc"}},
+      {{"hour", "25"}}, {{"hour", "-1"}}, {{"hour", "ab"}}, {{"hour", "0800"}},
+      {{"disease", ",,abc,0,-1,99999999999999999999"}},
+      {{"tizhi", "'; DROP TABLE accounts;--"}},
+      {{"gender", "<script>"}},
+  };
+  for (const auto& overrides : cases) {
+    Json p = answer(board(overrides).url());
+    std::string where = overrides.begin()->first + "=" + overrides.begin()->second->substr(0, 30);
+    ASSERT_EQ(stringForKey(p, "status"), "success") << where << ": " << jsonText(p);
+    expectItems(p["data"], where);
+  }
+  // "currentdate" is not signed, so anything may arrive there: a real date is the board's
+  // day, anything else means today in China Standard Time (here noon of 1 January).
+  using namespace std::chrono;
+  clock.clock().set(sys_days(year(2026) / 1 / 1) + hours(4));
+  std::string url = board().url();
+  url = url.substr(0, url.find("currentdate=") + std::string("currentdate=").size());
+  struct Day {
+    const char* sent;
+    const char* day;
+    const char* jieqi;
+  } days[] = {{"20260701", "20260701", "夏至"}, {"20261341", "20260101", "冬至"}, {"20260230", "20260101", "冬至"},
+              {"%22%27", "20260101", "冬至"},   {"", "20260101", "冬至"}};
+  for (const auto& d : days) {
+    Json p = answer(url + d.sent);
+    ASSERT_EQ(stringForKey(p, "status"), "success") << d.sent;
+    EXPECT_EQ(stringForKey(p["data"], "date"), d.day) << d.sent;
+    EXPECT_EQ(stringForKey(p["data"], "jieqi"), d.jieqi) << d.sent;
+  }
+}
+
+TEST_F(BoardEndpointTest, TheReverseGeocoderNamesTheCityOfACoordinate) {
+  struct Case {
+    const char* latitude;
+    const char* longitude;
+    const char* city;
+    const char* province;
+  } cases[] = {
+      {"39.9042", "116.4074", "北京", "北京"},     {"31.2304", "121.4737", "上海", "上海"},
+      {"30.5928", "114.3055", "武汉", "湖北"},     {"29.6520", "91.1721", "拉萨", "西藏"},
+      {"22.5431", "114.0579", "深圳", "广东"},     {"43.80", "87.60", "乌鲁木齐", "新疆"},
+      {"30.62", "114.20", "武汉", "湖北"},  // a few kilometres from the centre
+  };
+  for (const auto& c : cases) {
+    HiRequest r = request("tavemo.geo.reverseGeocode");
+    r.setParameterForKey("latitude", c.latitude);
+    r.setParameterForKey("longitude", c.longitude);
+    r.makeURL();
+    Json p = answer(r.url());
+    ASSERT_EQ(stringForKey(p, "status"), "success") << c.city << " " << jsonText(p);
+    EXPECT_EQ(stringForKey(p["data"], "City"), c.city);
+    EXPECT_EQ(stringForKey(p["data"], "State"), c.province);
+  }
+  struct Bad {
+    std::optional<std::string> latitude, longitude;
+    const char* message;
+  } bad[] = {
+      {"0", "0", "未找到该位置所在的城市"},          // the Gulf of Guinea
+      {"40.7128", "-74.0060", "未找到该位置所在的城市"},
+      {"39.9x", "116.4", "坐标格式错误"},  {"91", "116.4", "坐标格式错误"}, {"nan", "116.4", "坐标格式错误"},
+      {"", "116.4", "坐标格式错误"},       {std::nullopt, std::nullopt, "坐标格式错误"},
+  };
+  for (const auto& b : bad) {
+    HiRequest r = request("tavemo.geo.reverseGeocode");
+    r.setParameterForKey("latitude", b.latitude);
+    r.setParameterForKey("longitude", b.longitude);
+    r.makeURL();
+    Json p = answer(r.url());
+    EXPECT_EQ(stringForKey(p, "status"), "failure") << b.latitude.value_or("none");
+    EXPECT_EQ(stringForKey(p, "status_msg"), b.message) << b.latitude.value_or("none");
+  }
+}
+
+TEST_F(BoardEndpointTest, BrokenContentStopsTheStartAndNamesTheFile) {
+  server->stop();
+  fs::path content = folder.root() / "content";
+  for (const char* file : {"geo/cities.json", "board/weather.json", "board/items.json"}) {
+    fs::create_directories((content / file).parent_path());
+    fs::copy_file(server::LocalServer::defaultContentDir() / file, content / file);
+  }
+  std::string items = readFile(content / "board/items.json");
+  writeFile(content / "board/items.json", replaced(items, "\"kind\": \"ji\"", "\"kind\": \"maybe\""));
+  server::LocalServer::Options options;
+  options.dataDir = folder.root() / "server2";
+  options.contentDir = content;
+  server::LocalServer broken(options);
+  std::string error;
+  EXPECT_FALSE(broken.start(error));
+  EXPECT_NE(error.find("items.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("kind"), std::string::npos) << error;
+  // A folder without board content (a picture host) starts, and the board is not served.
+  fs::remove_all(content / "board");
+  fs::remove_all(content / "geo");
+  startServer(options);
+  EXPECT_EQ(stringForKey(answer(board().url()), "status_msg"), "该功能暂未开放");
+}
+
+}  // namespace
+}  // namespace tavemo::test
