@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "common/TextConventions.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -13,11 +14,6 @@ namespace {
 
 constexpr const char* kLocationPlaceholder = "GPS定位";
 
-std::mutex gInstanceMutex;
-std::shared_ptr<User>& instanceSlot() {
-  static std::shared_ptr<User> instance;
-  return instance;
-}
 
 std::string column(const RowMap& row, const char* name) {
   auto it = row.find(name);
@@ -69,15 +65,7 @@ std::string User::getCurrentEmailAccount() {
 }
 
 std::shared_ptr<User> User::getInstance() {
-  std::lock_guard<std::mutex> lock(gInstanceMutex);
-  auto& slot = instanceSlot();
-  if (!slot) slot = std::shared_ptr<User>(new User());
-  return slot;
-}
-
-void User::resetInstanceForTesting() {
-  std::lock_guard<std::mutex> lock(gInstanceMutex);
-  instanceSlot().reset();
+  return platform::Environment::current().object<User>([] { return std::shared_ptr<User>(new User()); });
 }
 
 User::User() : city_(kLocationPlaceholder), province_(kLocationPlaceholder), baseDAO_(std::make_shared<dao>()) {

@@ -39,9 +39,8 @@ class User : public Person, public std::enable_shared_from_this<User> {
   static bool removeCurrentLogInID();
   static std::string getCurrentEmailAccount();
 
+  // The current environment's shared instance.
   static std::shared_ptr<User> getInstance();
-  // Drops the shared instance so the next getInstance() uses the current app folders (tests).
-  static void resetInstanceForTesting();
 
   std::string uid() const override;
   void setUid(const std::string& value) override;

@@ -1,14 +1,18 @@
 #include "app/AppHost.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+
+#include <unistd.h>
 
 #include "app/AppDelegate.h"
 #include "app/AppScreens.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/render/Image.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/shell/WindowShell.h"
@@ -30,16 +34,11 @@ bool hasDisplay() {
   return false;
 }
 
-const std::map<std::string, platform::ui::Key> kKeys = {
-    {"Return", platform::ui::Key::Return}, {"Backspace", platform::ui::Key::Backspace},
-    {"Escape", platform::ui::Key::Escape}, {"Tab", platform::ui::Key::Tab},
-    {"Left", platform::ui::Key::Left},     {"Right", platform::ui::Key::Right},
-    {"Up", platform::ui::Key::Up},         {"Down", platform::ui::Key::Down},
-};
 }  // namespace
 
 AppHost::AppHost(Options options) : options_(std::move(options)) {}
-AppHost::~AppHost() = default;
+// Whatever way the host ends, the preferences set in this run are on the disk.
+AppHost::~AppHost() { platform::UserDefaults::synchronizeStandard(); }
 
 void AppHost::launch() {
   platform::AppFolders::current().create();
@@ -73,15 +72,10 @@ int AppHost::run() {
   deliverEvents();
   auto window = delegate_->window();
   std::uint64_t painted = 0;
-  platform::shell::WindowShell::Callbacks callbacks;
+  auto callbacks = platform::shell::WindowShell::inputTo(window);
   callbacks.paint = [&](platform::render::Canvas& canvas) {
     painted = platform::ui::displayRevision();
     window->paint(canvas);
-  };
-  callbacks.touch = [&](platform::ui::TouchPhase phase, platform::ui::Point p) { window->sendTouch(phase, p); };
-  callbacks.text = [&](const std::string& text) { window->insertText(text); };
-  callbacks.key = [&](const std::string& name) {
-    if (auto it = kKeys.find(name); it != kKeys.end()) window->sendKey(it->second);
   };
   callbacks.needsDisplay = [&] {
     return painted != platform::ui::displayRevision() ||
@@ -103,11 +97,25 @@ int AppHost::runTour() {
     std::fprintf(stderr, "tour: %s\n", error.c_str());
     return 1;
   }
+  // The walk starts as a new installation each time, in folders of its own that go with it,
+  // so a login it makes never changes what the next walk (or the person's own app) finds.
+  const platform::AppFolders home = platform::AppFolders::current();
+  std::string pattern = (std::filesystem::temp_directory_path() / "tavemo-tour-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {
+    std::fprintf(stderr, "tour: no folder for the walk\n");
+    return 1;
+  }
+  const std::filesystem::path walkRoot = pattern;
+  platform::AppFolders::setCurrent(platform::AppFolders::at(walkRoot, home.resources));
   launch();
   deliverEvents();
   // Each subsystem offers its screens by name; the tour opens them without knowing them.
   platform::ui::UIDriver driver(delegate_->window());
-  platform::ui::DriverScriptRunner runner(driver, appScreens(), {options_.tourFolder, options_.scale});
+  platform::ui::DriverScriptRunner::Options walk{options_.tourFolder, options_.scale};
+  // Each walk registers its own new account on a server that remembers the earlier ones.
+  walk.variables["run"] = std::to_string(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+  platform::ui::DriverScriptRunner runner(driver, appScreens(), walk);
   runner.setPictureCallback([](const std::filesystem::path& file) {
     std::printf("%s\n", std::filesystem::absolute(file).c_str());
     std::fflush(stdout);
@@ -116,6 +124,9 @@ int AppHost::runTour() {
   if (!ok) std::fprintf(stderr, "tour: %s\n", runner.error().c_str());
   Application::shared().terminate();
   std::fflush(stdout);
+  platform::AppFolders::setCurrent(home);
+  std::error_code ec;
+  std::filesystem::remove_all(walkRoot, ec);
   return ok ? 0 : 1;
 }
 

@@ -1,14 +1,20 @@
 #include "app/AppScreens.h"
 
+#include "account/AccountScreens.h"
+#include "board/BoardScreens.h"
 #include "constitution/ConstitutionScreens.h"
+#include "foods/FoodScreens.h"
+#include "shopping/ShoppingScreens.h"
 
 namespace tavemo {
 
 platform::ui::ScreenRegistry& appScreens() {
   static platform::ui::ScreenRegistry registry = [] {
     platform::ui::ScreenRegistry r;
-    // Each subsystem adds its screens; the login and registration screens join here.
-    for (auto registerScreens : {registerConstitutionScreens}) registerScreens(r);
+    // Each subsystem adds its screens.
+    for (auto registerScreens : {registerAccountScreens, registerConstitutionScreens, registerShoppingScreens,
+                                 registerBoardScreens, registerFoodScreens})
+      registerScreens(r);
     return r;
   }();
   return registry;

@@ -6,6 +6,7 @@
 #include "app/NavigationButtons.h"
 #include "app/WelcomeViewController.h"
 #include "board/Date.h"
+#include "board/YijiDetailViewController.h"
 #include "common/Json.h"
 #include "net/HiRequest.h"
 #include "net/ResponsePacket.h"
@@ -31,15 +32,6 @@ constexpr const char* kYijiDetailNotification = "pushtoYijiDetail";
 const Rect kUpdateGuideFrame{0, 20, 320, 460};
 const Rect kTitleViewFrame{0, 0, 200, 44};
 
-std::shared_ptr<Button> makeBarPictureButton(const Rect& frame, const std::string& picture, int tag) {
-  auto button = std::make_shared<Button>(ButtonType::Custom, frame);
-  button->setImage(Image::named(picture + ".png"));
-  button->setImage(Image::named(picture + "_active.png"), ControlStateHighlighted);
-  button->setExclusiveTouch(true);
-  button->setMultipleTouchEnabled(false);
-  button->setTag(tag);
-  return button;
-}
 }  // namespace
 
 BaseViewController::BaseViewController() : ViewController("BaseViewController") {}
@@ -59,9 +51,22 @@ std::shared_ptr<MainSceneViewController> BaseViewController::makeMainSceneViewCo
   return std::make_shared<MainSceneViewController>();
 }
 
-std::shared_ptr<ViewController> BaseViewController::makeYijiDetailViewController(const platform::UserInfo&) {
-  // The dos and don'ts detail comes with the board screens.
-  return nullptr;
+std::shared_ptr<ViewController> BaseViewController::makeYijiDetailViewController(const platform::UserInfo& detail) {
+  auto text = [&](const char* key) {
+    const std::string* value = platform::userInfoValue<std::string>(detail, key);
+    return value ? *value : std::string();
+  };
+  auto list = [&](const char* key) {
+    const Json* value = platform::userInfoValue<Json>(detail, key);
+    return value && value->is_array() ? *value : Json::array();
+  };
+  // Nothing to list: the notice opens nothing.
+  if (!platform::userInfoValue<Json>(detail, "yi") || !platform::userInfoValue<Json>(detail, "ji")) return nullptr;
+  auto screen = std::make_shared<YijiDetailViewController>();
+  screen->contents = Json::array({list("yi"), list("ji")});
+  screen->setTitle(text("name"));
+  screen->yijiType = text("yijiType");
+  return screen;
 }
 
 void BaseViewController::loadView() {
@@ -83,6 +88,7 @@ void BaseViewController::viewDidLoad() {
       [](BaseViewController& self, const platform::Notification& n) { self.pushtoYijiDetail(n); });
 
   addNavigationBarButtons();
+  addShoppingCartButton();
   if (auto nav = navigationController()) nav->view()->setBackgroundPatternImage(Image::named("lightGrayBg.png"));
 
   // The title view: the lunar date centred on the bar.
@@ -109,6 +115,16 @@ void BaseViewController::addNavigationBarButtons() {
     if (auto old = bar->viewWithTag(button->tag()); old && old != bar) old->removeFromSuperview();
     bar->addSubview(button);
   }
+}
+
+void BaseViewController::addShoppingCartButton() {
+  const Rect bounds = view()->bounds();
+  auto cart = makeBarPictureButton({bounds.width - 68, bounds.height - 68, 56, 56}, "shopping_cart_entry",
+                                   kShoppingCartButtonTag);
+  cart->setAutoresizingMask(AutoresizingFlexibleLeftMargin | AutoresizingFlexibleTopMargin);
+  cart->addTarget(ControlEventTouchUpInside, action(&BaseViewController::openShoppingCart));
+  // Above the shelf, so it stays in reach however the shelf scrolls.
+  view()->addSubview(cart);
 }
 
 void BaseViewController::showUpdateGuide() {
@@ -174,6 +190,14 @@ void BaseViewController::openRelationManager() {
   if (!nav || !family) return;
   hideNavigationBarButtons();
   nav->pushViewController(family, true);
+}
+
+void BaseViewController::openShoppingCart() {
+  auto nav = navigationController();
+  auto list = appScreens().make("shopping", ScreenRequest{"", shared_from_this()});
+  if (!nav || !list) return;
+  hideNavigationBarButtons();
+  nav->pushViewController(list, true);
 }
 
 void BaseViewController::pushtoYijiDetail(const platform::Notification& notification) {

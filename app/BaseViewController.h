@@ -23,6 +23,8 @@ class BaseViewController : public platform::ui::ViewController, public platform:
   static constexpr int kMoreButtonTag = 1001;
   static constexpr int kRelationButtonTag = 1002;
   static constexpr int kUpdateGuideTag = 1018;
+  // The round shortcut to today's shopping list, at the main screen's lower right.
+  static constexpr int kShoppingCartButtonTag = 1003;
   static constexpr int kUpdateAlertTag = 5;
   // A declined update offer keeps the check quiet this long.
   static constexpr double kRecheckSeconds = 604800;
@@ -40,6 +42,8 @@ class BaseViewController : public platform::ui::ViewController, public platform:
 
   void openMoreManager();
   void openRelationManager();
+  // Hides the bar buttons and pushes today's shopping list.
+  void openShoppingCart();
   void hideNavigationBarButtons();
   // Handler of "pushtoYijiDetail": the object is a map {"yi", "ji", "name", "yijiType"}.
   void pushtoYijiDetail(const platform::Notification& notification);
@@ -68,6 +72,7 @@ class BaseViewController : public platform::ui::ViewController, public platform:
   void appVersionRetrieveRequestFail();
   void updateCalendarTitle();
   void addNavigationBarButtons();
+  void addShoppingCartButton();
   void showUpdateGuide();
 
   std::shared_ptr<platform::ui::Label> calendarTitleLabel_;

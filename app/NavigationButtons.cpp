@@ -23,6 +23,20 @@ std::shared_ptr<Button> makeNavigationButton(double width) {
   return button;
 }
 
+}  // namespace
+
+std::shared_ptr<Button> makeBarPictureButton(const Rect& frame, const std::string& picture, int tag) {
+  auto button = std::make_shared<Button>(ButtonType::Custom, frame);
+  button->setImage(Image::named(picture + ".png"));
+  button->setImage(Image::named(picture + "_active.png"), ControlStateHighlighted);
+  button->setExclusiveTouch(true);
+  button->setMultipleTouchEnabled(false);
+  button->setTag(tag);
+  return button;
+}
+
+namespace {
+
 enum class Side { Left, Right };
 
 void placeOnBar(ViewController& screen, const std::shared_ptr<View>& button, Side side) {

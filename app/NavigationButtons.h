@@ -26,6 +26,11 @@ std::shared_ptr<platform::ui::Button> makeCustomButtonByImage(const std::shared_
 // 30 points high, as wide as the title (bold 13 within 100 × 30, cut at the tail) plus 24.
 std::shared_ptr<platform::ui::Button> makeCustomButtonByString(const std::string& title);
 
+// A plain 55 × 44 bar button showing "picture.png" ("picture_active.png" when pressed), one
+// touch at a time and exclusive, tagged so the screens find it again on the bar.
+std::shared_ptr<platform::ui::Button> makeBarPictureButton(const platform::ui::Rect& frame, const std::string& picture,
+                                                           int tag);
+
 // Hides the back button and puts the button on the bar at the left (right) edge, vertically
 // centred, in place of any bar view with the same tag.
 void setLeftNavigationButton(platform::ui::ViewController& screen, const std::shared_ptr<platform::ui::View>& button);

@@ -19,6 +19,7 @@
 #include "bench/WindowFrame.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Application.h"
@@ -47,7 +48,7 @@ void seedSignedInUser() {
   tavemo::dao::getInstance()->insertInto("user", {{"uid", "1234"}, {"name", "我"}});
   tavemo::User::setCurrentUserID("1234", false, "me@example.com");
   tavemo::BaseViewController::persistNoNeedUpdateGuide();
-  tavemo::dao::resetInstanceForTesting();
+  platform::Environment::current().setObject<tavemo::dao>(nullptr);  // closed, as at the end of a run
 }
 
 std::shared_ptr<tavemo::AppDelegate> launchApp() {

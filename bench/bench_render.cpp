@@ -1,6 +1,7 @@
 // A whole frame of the window at scale 2 (640 × 960 pixels): status bar, navigation bar with
 // its picture and a screen filled with table rows (picture, title, detail, disclosure), painted
-// as the window shell paints it. Also while scrolling, where rows come and go between frames.
+// as the window shell paints it. Also while scrolling, where rows come and go between frames,
+// and the registration form with the keyboard focus.
 
 #include <benchmark/benchmark.h>
 
@@ -8,7 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "account/RegisterViewController.h"
+#include "app/MainGoPathViewController.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/render/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewController.h"
@@ -80,6 +84,29 @@ void BM_FrameWhileScrolling(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameWhileScrolling)->Unit(benchmark::kMillisecond);
+
+// The registration form being filled in: the e-mail field has the focus (caret, clear button),
+// the password rows show their dots, the footer pictures lie under the rows.
+void BM_FrameOfTheRegistrationFormWithTheFocus(benchmark::State& state) {
+  AppFolders::setCurrent(
+      AppFolders::at(std::filesystem::temp_directory_path() / "tavemo-bench-render", AppFolders::defaultResources()));
+  render::Image::setScreenScale(2);
+  auto window = std::make_shared<Window>();
+  auto form = std::make_shared<tavemo::RegisterViewController>();
+  window->setRootViewController(std::make_shared<tavemo::MainGoPathViewController>(form));
+  window->makeKeyAndVisible();
+  RunLoop::main().runUntilIdle();
+  form->passwordField()->setText("secret-123");
+  form->rePasswordField()->setText("secret-12");
+  form->emailField()->becomeFirstResponder();
+  window->insertText("mei@example.com");
+  tavemo::bench::WindowFrame painted;
+  painted.paint(*window);
+  for (auto _ : state) painted.paint(*window);
+  state.counters["focused"] = form->emailField()->isFirstResponder() ? 1 : 0;
+  window->setRootViewController(nullptr);
+}
+BENCHMARK(BM_FrameOfTheRegistrationFormWithTheFocus)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

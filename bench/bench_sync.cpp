@@ -258,6 +258,7 @@ void BM_UploadRoundTrip(benchmark::State& state) {
   settings.appSecret = localServer.settings().appSecret;
   settings.deviceId = "BENCH-DEVICE";
   settings.client = "Linux x86_64,6.1";
+  const Settings before = Settings::current();
   Settings::setCurrent(settings);
   Json marked = markedRows();
   static int round = 0;  // the benchmark runs this function more than once on one server folder
@@ -280,7 +281,7 @@ void BM_UploadRoundTrip(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["rows"] = 1 + kUploadMembers + kUploadExams + kUploadItems;
-  Settings::resetCurrent();
+  Settings::setCurrent(before);
 }
 
 }  // namespace

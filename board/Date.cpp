@@ -9,6 +9,8 @@
 #include "net/Settings.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/http/HttpClient.h"
 #include "store/dao.h"
 
@@ -22,9 +24,13 @@ constexpr const char* kJieqiNames[] = {"立春", "雨水", "惊蛰", "春分", "
 
 using Cache = std::unordered_map<std::string, LunarDay>;
 
-// Readers share the lock too: an unlocked read could meet a rehash from another thread.
-std::shared_mutex gCacheMutex;
-std::unique_ptr<Cache> gCache;
+// The environment's days read so far (its store's). Readers share the lock too: an unlocked
+// read could meet a rehash from another thread.
+struct SharedDays {
+  std::shared_mutex mutex;
+  std::unique_ptr<Cache> days;
+};
+SharedDays& sharedDays() { return *platform::Environment::current().object<SharedDays>(); }
 
 constexpr const char* kPictureFolder = "solarterm";
 constexpr const char* kPicturePath = "/m/kx/solarterm/";
@@ -61,32 +67,35 @@ std::optional<LunarDay> Date::lunarDayFromStore(dao& store, const std::string& d
 
 std::optional<LunarDay> Date::getLunarDateByCalendarDate(TimePoint date) {
   std::string key = dayText(date);
+  SharedDays& shared = sharedDays();
   {
-    std::shared_lock lock(gCacheMutex);
-    if (gCache) {
-      auto it = gCache->find(key);
-      if (it != gCache->end()) return it->second;
+    std::shared_lock lock(shared.mutex);
+    if (shared.days) {
+      auto it = shared.days->find(key);
+      if (it != shared.days->end()) return it->second;
     }
   }
   dao store;  // a temporary instance per lookup; it copies the shipped database when missing
   auto record = lunarDayFromStore(store, key);
   if (!record) return std::nullopt;  // nothing cached, so a later lookup asks the store again
-  std::unique_lock lock(gCacheMutex);
-  if (!gCache) gCache = std::make_unique<Cache>();
-  (*gCache)[key] = std::move(*record);
-  return (*gCache)[key];
+  std::unique_lock lock(shared.mutex);
+  if (!shared.days) shared.days = std::make_unique<Cache>();
+  (*shared.days)[key] = std::move(*record);
+  return (*shared.days)[key];
 }
 
 void Date::releaseSharedDictionary() {
-  std::unique_lock lock(gCacheMutex);
-  gCache.reset();
+  SharedDays& shared = sharedDays();
+  std::unique_lock lock(shared.mutex);
+  shared.days.reset();
 }
 
 void Date::loadJieqiPicByJieqiID(const std::string& jieqiID) {
   namespace fs = std::filesystem;
   fs::path folder = platform::AppFolders::current().documents / kPictureFolder;
   std::error_code ec;
-  fs::create_directories(folder, ec);  // a folder that cannot be made fails the downloads, which is ignored
+  // A folder that cannot be made fails the downloads, which is ignored.
+  platform::FileSystem::current().createDirectories(folder, ec);
   std::string base = localTimeText(platform::Clock::currentTime(), "%Y") + jieqiID;
   std::string host = Settings::current().imageHost;
   while (!host.empty() && host.back() == '/') host.pop_back();

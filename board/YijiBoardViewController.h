@@ -1,15 +1,93 @@
 #pragma once
-// PLACEHOLDER of the daily board strip until its issue: only the reload the application
-// object calls when it returns to the foreground. The strip, its pages and requests come
-// with the board screens.
+// The board strip: 320 × 170, one page per person (the user first, then the family members
+// in the family list's order), page dots, and a background picture that follows the solar
+// term. The user's page may take its city from the device's location.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "account/User.h"
+#include "board/Date.h"
+#include "board/WebReverseGeocoder.h"
+#include "board/YijiSinglePersonViewController.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/LocationManager.h"
+#include "platform/ui/ReverseGeocoder.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/ViewController.h"
 
 namespace tavemo {
 
-class YijiBoardViewController {
+class YijiBoardViewController : public platform::ui::ViewController,
+                                public platform::ui::ScrollViewDelegate,
+                                public platform::ui::LocationManagerDelegate,
+                                public platform::ui::ReverseGeocoderDelegate,
+                                public WebReverseGeocoder::Delegate,
+                                public JieqiPicDownloaderDelegate {
  public:
-  virtual ~YijiBoardViewController() = default;
-  // Rebuilds the pages and asks for every board.
-  virtual void reloadYiJiBoardData() {}
+  static constexpr double kWidth = 320;
+  static constexpr double kHeight = 170;
+  static constexpr double kLocationTimeoutSeconds = 60;
+  // A board younger than this, with a stored place, spares the user's page a location fix.
+  static constexpr double kLocationKeepSeconds = 3600;
+  static constexpr double kBackgroundFadeSeconds = 3.0;
+
+  YijiBoardViewController();
+  ~YijiBoardViewController() override;
+
+  void loadView() override;
+  void viewDidLoad() override;
+
+  // Virtual so the application object's callers can be observed in tests.
+  virtual void reloadYiJiBoardData();
+  void setupYiJiBoardBackgroundImg();
+  void didDownloadPicForJieqiID(const std::string& jieqiID) override;
+
+  void processUserYijiBoardWithLocation();
+  void stopUpdatingLocation(const std::string& reason);
+  void sendUserYijiBoardRequestWithCity(const std::string& city, const std::string& province);
+
+  void locationManagerDidUpdateToLocation(platform::ui::LocationManager& manager,
+                                          const platform::ui::Location& newLocation,
+                                          const std::optional<platform::ui::Location>& oldLocation) override;
+  void locationManagerDidFailWithError(platform::ui::LocationManager& manager,
+                                       const platform::ui::LocationError& error) override;
+  void webGeocoderDidFindPlacemark(WebReverseGeocoder& geocoder, const platform::ui::Placemark& placemark) override;
+  void webGeocoderDidFail(WebReverseGeocoder& geocoder) override;
+  void reverseGeocoderDidFindPlacemark(platform::ui::ReverseGeocoder& geocoder,
+                                       const platform::ui::Placemark& placemark) override;
+  void reverseGeocoderDidFailWithError(platform::ui::ReverseGeocoder& geocoder,
+                                       const platform::ui::GeocodeError& error) override;
+
+  void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
+
+  std::shared_ptr<platform::ui::ImageView> yijiBoardImage;
+  std::shared_ptr<platform::ui::View> yijiBoardPageControl;
+  std::shared_ptr<platform::ui::ScrollView> yijiBoardScrollView;
+  std::vector<std::shared_ptr<YijiSinglePersonViewController>> allPersonsYijiSingleView;
+  std::map<std::string, std::shared_ptr<YijiSinglePersonViewController>> allLoadedYiJiSingleView;
+  int currentPage = -1;
+  std::shared_ptr<User> user;
+  std::shared_ptr<platform::ui::LocationManager> locationManager;
+  std::shared_ptr<platform::ui::ReverseGeocoder> geoCoder;
+  std::shared_ptr<WebReverseGeocoder> webGeoCoder;
+  std::optional<platform::ui::Location> latestLocation;
+  std::shared_ptr<Date> date;
+
+  // The picture file now behind the pages (for tests and the tour).
+  const std::string& backgroundFile() const { return backgroundFile_; }
+
+ private:
+  std::shared_ptr<YijiSinglePersonViewController> pageFor(const std::string& key);
+  void showPageDots();
+  void cancelTimeout();
+  void placemarkFound(const platform::ui::Placemark& placemark);
+
+  std::optional<platform::RunLoop::CallId> timeout_;
+  std::string backgroundFile_;
 };
 
 }  // namespace tavemo

@@ -3,17 +3,21 @@
 #include <mutex>
 
 #include "common/TextConventions.h"
+#include "platform/foundation/Environment.h"
 #include "store/dao.h"
 
 namespace tavemo {
 
 namespace {
 
-std::mutex gListMutex;
-std::shared_ptr<const DiseaseDictionary> gList;
+// The environment's loaded list.
+struct LoadedList {
+  std::mutex mutex;
+  std::shared_ptr<const DiseaseDictionary> list;
+};
 
-// Caller holds gListMutex. Keeps the old list when the table has no rows.
-void loadLocked() {
+// Caller holds loaded.mutex. Keeps the old list when the table has no rows.
+void loadLocked(LoadedList& loaded) {
   Rows rows = dao::getInstance()->selectFrom("disease_list");
   if (rows.empty()) return;
   auto list = std::make_shared<DiseaseDictionary>();
@@ -22,7 +26,7 @@ void loadLocked() {
     auto name = row.find("name");
     if (id != row.end()) list->setObject(name == row.end() ? "" : name->second, id->second);
   }
-  gList = std::move(list);
+  loaded.list = std::move(list);
 }
 
 bool meansNoDisease(const std::optional<std::string>& ids) { return !ids || ids->empty() || *ids == "0"; }
@@ -41,21 +45,18 @@ std::vector<std::string> knownNames(const std::string& ids) {
 }  // namespace
 
 std::shared_ptr<const DiseaseDictionary> Disease::getDiseaseList() {
+  auto loaded = platform::Environment::current().object<LoadedList>();
   // A brief lock for readers too: the list pointer is replaced by reloads on any thread.
-  std::lock_guard<std::mutex> lock(gListMutex);
-  if (!gList || gList->empty()) loadLocked();
-  if (!gList) return std::make_shared<const DiseaseDictionary>();
-  return gList;
+  std::lock_guard<std::mutex> lock(loaded->mutex);
+  if (!loaded->list || loaded->list->empty()) loadLocked(*loaded);
+  if (!loaded->list) return std::make_shared<const DiseaseDictionary>();
+  return loaded->list;
 }
 
 void Disease::reloadDiseaseList() {
-  std::lock_guard<std::mutex> lock(gListMutex);
-  loadLocked();
-}
-
-void Disease::resetForTesting() {
-  std::lock_guard<std::mutex> lock(gListMutex);
-  gList.reset();
+  auto loaded = platform::Environment::current().object<LoadedList>();
+  std::lock_guard<std::mutex> lock(loaded->mutex);
+  loadLocked(*loaded);
 }
 
 std::optional<std::string> Disease::getDiseaseNameByID(const std::string& diseaseID) {

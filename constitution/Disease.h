@@ -31,9 +31,6 @@ class Disease {
   // list means no disease.
   static std::optional<std::string> convertDiseaseIDstoNameString(const std::optional<std::string>& ids);
 
-  // Forgets the loaded list (tests that switch databases).
-  static void resetForTesting();
-
  private:
   std::string diseaseID_;
 };

@@ -1,6 +1,5 @@
 #include "net/Settings.h"
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +10,8 @@
 #include "common/Json.h"
 #include "net/BuildDefaults.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 
 namespace tavemo {
 
@@ -32,15 +33,12 @@ const Field kFields[] = {
     {"client", &Settings::client},
 };
 
-std::mutex gSettingsMutex;
-struct Cached {
+// The environment's settings, loaded once per app root.
+struct CachedSettings {
+  std::mutex mutex;
   fs::path root;
-  Settings settings;
+  std::optional<Settings> settings;
 };
-std::optional<Cached>& cachedSlot() {
-  static std::optional<Cached> slot;
-  return slot;
-}
 
 Settings defaults(const platform::AppFolders& folders) {
   Settings s;
@@ -70,16 +68,16 @@ namespace {
 // The file's JSON object; an empty object for a missing file; nothing (with `error`) when
 // it cannot be read or is not an object.
 std::optional<Json> readSettingsDocument(const fs::path& file, std::string* error) {
+  auto& files = platform::FileSystem::current();
+  if (!files.exists(file)) return Json::object();
+  // Bounded: a settings file is small, and a device or a runaway file must not fill the memory.
   std::error_code ec;
-  if (!fs::exists(file, ec)) return Json::object();
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  if (!in) {
-    appendError(error, "cannot read " + file.string());
+  auto text = files.read(file, platform::kSmallFileLimit, ec);
+  if (!text) {
+    appendError(error, "cannot read " + file.string() + ": " + ec.message());
     return std::nullopt;
   }
-  auto doc = parseJson(buffer.str());
+  auto doc = parseJson(*text);
   if (!doc || !doc->is_object()) {
     appendError(error, file.string() + " is not a JSON object");
     return std::nullopt;
@@ -109,33 +107,33 @@ Settings Settings::load(const platform::AppFolders& folders, std::string* error)
   if (auto doc = readSettingsDocument(own, error)) applyDocument(*doc, settings);
   if (const char* overlay = std::getenv("TAVEMO_SETTINGS"); overlay && *overlay) {
     std::error_code ec;
-    if (fs::exists(overlay, ec)) readFile(overlay, settings, error);
+    if (platform::FileSystem::current().exists(overlay)) readFile(overlay, settings, error);
     else appendError(error, std::string("no settings file ") + overlay);
   }
   return settings;
 }
 
 Settings Settings::current() {
-  platform::AppFolders folders = platform::AppFolders::current();
-  std::lock_guard<std::mutex> lock(gSettingsMutex);
-  auto& slot = cachedSlot();
-  if (!slot || slot->root != folders.root) {
+  platform::Environment& env = platform::Environment::current();
+  platform::AppFolders folders = env.folders();
+  auto cached = env.object<CachedSettings>();
+  std::lock_guard<std::mutex> lock(cached->mutex);
+  if (!cached->settings || cached->root != folders.root) {
     std::string error;
-    slot = Cached{folders.root, load(folders, &error)};
+    cached->root = folders.root;
+    cached->settings = load(folders, &error);
     if (!error.empty()) std::fprintf(stderr, "tavemo: settings: %s\n", error.c_str());
   }
-  return slot->settings;
+  return *cached->settings;
 }
 
 void Settings::setCurrent(const Settings& settings) {
-  platform::AppFolders folders = platform::AppFolders::current();
-  std::lock_guard<std::mutex> lock(gSettingsMutex);
-  cachedSlot() = Cached{folders.root, settings};
+  platform::Environment& env = platform::Environment::current();
+  auto cached = env.object<CachedSettings>();
+  std::lock_guard<std::mutex> lock(cached->mutex);
+  cached->root = env.folders().root;
+  cached->settings = settings;
 }
 
-void Settings::resetCurrent() {
-  std::lock_guard<std::mutex> lock(gSettingsMutex);
-  cachedSlot().reset();
-}
 
 }  // namespace tavemo

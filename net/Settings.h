@@ -27,7 +27,6 @@ struct Settings {
   // The settings of the current app folders, loaded once per folder.
   static Settings current();
   static void setCurrent(const Settings& settings);
-  static void resetCurrent();
 
   // Loads as described above. A file that cannot be read or parsed is left untouched and
   // named in `error`; the values it would have given keep their defaults.

@@ -13,11 +13,14 @@ void MainSceneViewController::loadView() {
   // that the shelf and the board do not provide.
   auto view = std::make_shared<View>(frameFromContainer());
   view->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-  auto note = Label::withText({0, 150, view->bounds().width, 24}, "每日宜忌和生活指南即将在这里与你见面",
+  setView(view);
+  board_ = std::make_shared<YijiBoardViewController>();
+  addChildViewController(board_);
+  view->addSubview(board_->view());
+  auto note = Label::withText({0, YijiBoardViewController::kHeight + 60, view->bounds().width, 24}, "每日宜忌和生活指南即将在这里与你见面",
                               Font::systemFontOfSize(14), Color::rgb(150, 152, 140), TextAlignment::Center);
   note->setAutoresizingMask(AutoresizingFlexibleWidth);
   view->addSubview(note);
-  setView(view);
 }
 
 }  // namespace tavemo

@@ -1,7 +1,7 @@
 #pragma once
 // PLACEHOLDER of the scene shelf until its issue: the lower part of the main screen, with
-// the daily board at its head. Until the shelf and the board are built it shows an empty
-// area and has no board; the main screen and the application object already call the
+// the daily board at its head. Until the shelf is built the board strip stands at the top
+// of an otherwise empty area; the main screen and the application object already call the
 // refreshes it will answer.
 
 #include <memory>
@@ -19,8 +19,11 @@ class MainSceneViewController : public platform::ui::ViewController {
 
   // Fetches the latest shelf (each time the main screen shows, and on return to the foreground).
   virtual void grabLatestSceneList() {}
-  // The daily board at the head of the shelf; none yet.
-  virtual std::shared_ptr<YijiBoardViewController> yijiBoardController() const { return nullptr; }
+  // The daily board at the head of the shelf.
+  virtual std::shared_ptr<YijiBoardViewController> yijiBoardController() const { return board_; }
+
+ private:
+  std::shared_ptr<YijiBoardViewController> board_;
 };
 
 }  // namespace tavemo

@@ -4,6 +4,7 @@
 
 #include "account/User.h"
 #include "common/TextConventions.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -11,7 +12,6 @@ namespace tavemo {
 
 namespace {
 
-std::mutex gInstanceMutex;
 
 const char* const kUploadColumns[] = {"id",   "uid",  "name",        "status",  "addtime",          "delete",
                                       "note", "order", "date", "category_id", "item_id", "has_local_change"};
@@ -24,9 +24,7 @@ std::string column(const RowMap& row, const char* name) {
 }  // namespace
 
 std::shared_ptr<Todo> Todo::getInstance() {
-  std::lock_guard<std::mutex> lock(gInstanceMutex);
-  static std::shared_ptr<Todo> instance(new Todo());
-  return instance;
+  return platform::Environment::current().object<Todo>([] { return std::shared_ptr<Todo>(new Todo()); });
 }
 
 std::string Todo::today() { return dayText(platform::Clock::currentTime()); }

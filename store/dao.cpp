@@ -15,6 +15,8 @@
 
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 
 namespace tavemo {
 
@@ -33,7 +35,6 @@ constexpr int kBusyPauseMs = 5;
 constexpr std::size_t kMaxCachedStatements = 64;
 constexpr const char* kImmediateBegin = "BEGIN IMMEDIATE;";
 
-std::mutex gInstanceMutex;
 std::mutex gFirstCopyMutex;
 // Databases of a newer schema than this app knows: never opened, so never changed.
 std::mutex gRefusedMutex;
@@ -42,10 +43,6 @@ std::vector<std::string> gRefusedPaths;
 bool isRefused(const std::string& path) {
   std::lock_guard<std::mutex> lock(gRefusedMutex);
   return std::find(gRefusedPaths.begin(), gRefusedPaths.end(), path) != gRefusedPaths.end();
-}
-std::shared_ptr<dao>& instanceSlot() {
-  static std::shared_ptr<dao> instance;
-  return instance;
 }
 
 bool isBlank(const char* text) {
@@ -122,21 +119,17 @@ std::string SqlValue::quoted() const {
 
 dao::dao() : databaseName_("tavemo.db") {
   auto folders = platform::AppFolders::current();
-  std::error_code ec;
-  fs::create_directories(folders.documents, ec);
   fs::path path = folders.documents / databaseName_;
   databasePath_ = path.string();
+  auto& files = platform::FileSystem::current();
   std::lock_guard<std::mutex> lock(gFirstCopyMutex);
-  if (!fs::exists(path, ec)) {
-    // Copy to a private temp name, then link it into place: a half copy never appears under
-    // the final name, and a file another process put there first is never replaced.
-    fs::path temp = path.string() + ".copying." + std::to_string(::getpid());
-    fs::remove(temp, ec);
-    ec.clear();
-    fs::copy_file(folders.resources / databaseName_, temp, ec);
-    // Where hard links are not supported, a plain rename is the next best thing.
-    if (!ec && ::link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST) fs::rename(temp, path, ec);
-    fs::remove(temp, ec);
+  if (!files.exists(path)) {
+    // Copied to a private temp name, then linked into place: a half copy never appears under
+    // the final name, and a file another process put there first is never replaced. The
+    // copy is the user's database from now on, so it is private to the user.
+    std::error_code ec;
+    platform::copyFileIntoPlace(files, folders.resources / databaseName_, path, platform::FileAccess::OwnerOnly,
+                                platform::kResourceFileLimit, ec);
   }
 }
 
@@ -148,17 +141,7 @@ dao::~dao() {
   closeLocked();
 }
 
-std::shared_ptr<dao> dao::getInstance() {
-  std::lock_guard<std::mutex> lock(gInstanceMutex);
-  auto& slot = instanceSlot();
-  if (!slot) slot = std::make_shared<dao>();
-  return slot;
-}
-
-void dao::resetInstanceForTesting() {
-  std::lock_guard<std::mutex> lock(gInstanceMutex);
-  instanceSlot().reset();
-}
+std::shared_ptr<dao> dao::getInstance() { return platform::Environment::current().object<dao>(); }
 
 Rows dao::result() const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -622,13 +605,14 @@ dao::Health dao::prepareDatabase(int knownVersion) {
     case Inspection::Broken:
       break;
   }
-  resetInstanceForTesting();  // nobody may keep the broken file open
+  platform::Environment::current().setObject<dao>(nullptr);  // nobody may keep the broken file open
   auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
   std::string aside = path + ".broken-" + std::to_string(stamp.count());
   std::error_code ec;
+  auto& files = platform::FileSystem::current();
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-    if (fs::exists(path + suffix, ec)) fs::rename(path + suffix, aside + suffix, ec);
-    if (ec) return Health::Ready;  // cannot move it: better degraded than lost
+    if (files.exists(path + suffix) && !files.rename(path + suffix, aside + suffix, ec))
+      return Health::Ready;  // cannot move it: better degraded than lost
   }
   dao fresh;  // the first-copy path puts the shipped database in place
   return Health::Replaced;

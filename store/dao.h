@@ -77,9 +77,8 @@ class dao {
   static Health prepareDatabase(int knownVersion);
 
   // The process-wide instance, created once under a lock.
+  // The current environment's shared instance.
   static std::shared_ptr<dao> getInstance();
-  // Drops the shared instance so the next getInstance() opens the current folders (tests).
-  static void resetInstanceForTesting();
 
   const std::string& databaseName() const { return databaseName_; }
   const std::string& databasePath() const { return databasePath_; }

@@ -2,12 +2,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 
 namespace platform {
 
@@ -25,10 +26,7 @@ const char* kindName(AnalyticsRecord::Kind kind) {
 constexpr std::size_t kMaxRecords = 10000;
 }  // namespace
 
-Analytics& Analytics::shared() {
-  static Analytics analytics;
-  return analytics;
-}
+Analytics& Analytics::shared() { return Environment::current().analytics(); }
 
 void Analytics::start(const std::string& applicationKey) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -81,15 +79,19 @@ void Analytics::add(AnalyticsRecord record) {
   if (record.kind == AnalyticsRecord::Kind::Error) line["message"] = record.message;
   if (record.exception) line["exception"] = *record.exception;
 
+  std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
   std::lock_guard<std::mutex> lock(mutex_);
   if (records_.size() >= kMaxRecords) records_.erase(records_.begin(), records_.begin() + kMaxRecords / 2);
   records_.push_back(std::move(record));
-  // Reporting must never fail the caller: a folder that cannot be written is skipped.
+  // Reporting must never fail the caller: a folder or a disk that cannot be written is skipped.
   std::error_code ec;
   auto dir = AppFolders::current().caches / "analytics";
-  std::filesystem::create_directories(dir, ec);
-  std::ofstream out(dir / "events.jsonl", std::ios::app);
-  if (out) out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  auto& files = FileSystem::current();
+  if (!files.createDirectories(dir, ec)) return;
+  if (auto out = files.openForWriting(dir / "events.jsonl", FileSystem::WriteMode::Append, FileAccess::Default, ec)) {
+    out->write(text, ec);
+    out->close(ec);
+  }
 }
 
 std::vector<AnalyticsRecord> Analytics::records() const {

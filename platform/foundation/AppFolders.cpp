@@ -1,8 +1,8 @@
 #include "platform/foundation/AppFolders.h"
 
 #include <cstdlib>
-#include <mutex>
-#include <optional>
+
+#include "platform/foundation/Environment.h"
 
 #ifndef TAVEMO_RESOURCE_DIR
 #define TAVEMO_RESOURCE_DIR "resources"
@@ -12,20 +12,12 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
-namespace {
-std::mutex gFoldersMutex;
-std::optional<AppFolders>& currentSlot() {
-  static std::optional<AppFolders> folders;
-  return folders;
-}
-
-fs::path defaultRoot() {
+fs::path AppFolders::defaultRoot() {
   if (const char* home = std::getenv("TAVEMO_HOME"); home && *home) return home;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "tavemo";
   if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/tavemo";
   return fs::temp_directory_path() / "tavemo";
 }
-}  // namespace
 
 fs::path AppFolders::defaultResources() {
   if (const char* res = std::getenv("TAVEMO_RESOURCES"); res && *res) return res;
@@ -43,20 +35,9 @@ AppFolders AppFolders::at(const fs::path& root, const fs::path& resources) {
   return f;
 }
 
-AppFolders AppFolders::current() {
-  std::lock_guard<std::mutex> lock(gFoldersMutex);
-  auto& slot = currentSlot();
-  if (!slot) {
-    slot = at(defaultRoot());
-    slot->create();
-  }
-  return *slot;
-}
+AppFolders AppFolders::current() { return Environment::current().folders(); }
 
-void AppFolders::setCurrent(const AppFolders& folders) {
-  std::lock_guard<std::mutex> lock(gFoldersMutex);
-  currentSlot() = folders;
-}
+void AppFolders::setCurrent(const AppFolders& folders) { Environment::current().setFolders(folders); }
 
 bool AppFolders::create() const {
   std::error_code ec;

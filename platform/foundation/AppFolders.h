@@ -18,10 +18,11 @@ struct AppFolders {
   // Folders under `root`; resources from `resources` (empty: the default resource folder).
   static AppFolders at(const std::filesystem::path& root, const std::filesystem::path& resources = {});
 
-  // The process's folders. Default root: $TAVEMO_HOME, else ~/.local/share/tavemo;
-  // default resources: $TAVEMO_RESOURCES, else the build's resource folder.
+  // The current environment's folders. Default root: $TAVEMO_HOME, else
+  // ~/.local/share/tavemo; default resources: $TAVEMO_RESOURCES, else the build's resource folder.
   static AppFolders current();
   static void setCurrent(const AppFolders& folders);
+  static std::filesystem::path defaultRoot();
   static std::filesystem::path defaultResources();
 
   // Creates the writable folders when missing; false when that fails.

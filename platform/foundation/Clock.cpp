@@ -2,29 +2,22 @@
 
 #include <cmath>
 
+#include "platform/foundation/Environment.h"
+
 namespace platform {
 
-namespace {
-std::mutex gClockMutex;
-std::shared_ptr<Clock>& clockSlot() {
-  static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
-  return clock;
-}
-}  // namespace
+std::shared_ptr<Clock> Clock::current() { return Environment::current().clock(); }
 
-std::shared_ptr<Clock> Clock::current() {
-  std::lock_guard<std::mutex> lock(gClockMutex);
-  return clockSlot();
-}
-
-void Clock::setCurrent(std::shared_ptr<Clock> clock) {
-  std::lock_guard<std::mutex> lock(gClockMutex);
-  clockSlot() = clock ? std::move(clock) : std::make_shared<SystemClock>();
-}
+void Clock::setCurrent(std::shared_ptr<Clock> clock) { Environment::current().setClock(std::move(clock)); }
 
 std::chrono::system_clock::duration secondsToDuration(double seconds) {
-  return std::chrono::duration_cast<std::chrono::system_clock::duration>(
-      std::chrono::duration<double>(seconds));
+  using Duration = std::chrono::system_clock::duration;
+  // Saturated at the ends of the clock's range: a converted overflow is undefined.
+  constexpr double kMax = std::chrono::duration<double>(Duration::max()).count();
+  if (std::isnan(seconds)) return Duration::zero();
+  if (seconds >= kMax) return Duration::max();
+  if (seconds <= -kMax) return Duration::min();
+  return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds));
 }
 
 ManualClock::ManualClock(TimePoint start) : now_(start) {}

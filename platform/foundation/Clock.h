@@ -15,7 +15,7 @@ class Clock {
   virtual TimePoint now() const = 0;
   virtual bool isManual() const { return false; }
 
-  // The process-wide clock every timer and timestamp uses.
+  // The clock of the current environment, which every timer and timestamp uses.
   static std::shared_ptr<Clock> current();
   static void setCurrent(std::shared_ptr<Clock> clock);
   static TimePoint currentTime() { return current()->now(); }
@@ -40,6 +40,7 @@ class ManualClock : public Clock {
   TimePoint now_;
 };
 
+// Saturates beyond the clock's range; NaN is no time at all.
 std::chrono::system_clock::duration secondsToDuration(double seconds);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/foundation/DeviceInfo.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Environment.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -8,11 +9,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <random>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -30,22 +29,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Cached {
+// The environment's device information, loaded once per app root.
+struct CachedDevice {
+  std::mutex mutex;
   fs::path root;
-  DeviceInfo info;
+  std::optional<DeviceInfo> info;
 };
-std::mutex gDeviceMutex;
-std::optional<Cached>& cachedSlot() {
-  static std::optional<Cached> slot;
-  return slot;
-}
 
+// The small file's text; empty when missing, unreadable or larger than a settings file can be.
 std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
+  std::error_code ec;
+  return FileSystem::current().read(path, kSmallFileLimit, ec).value_or("");
 }
 
 // "6.1.0-18-amd64" -> "6.1"
@@ -132,7 +126,8 @@ std::string installationIdentifier(const fs::path& root) {
   if (isValidIdentifier(id)) return id;
   id = generateIdentifier();
   // Not written (read-only disk): the id still holds for this run, which is the best there is.
-  writeFileAtomically(file, id + "\n");
+  std::error_code ec;
+  writeFileAtomically(FileSystem::current(), file, id + "\n", FileAccess::OwnerOnly, ec);
   return id;
 }
 
@@ -146,22 +141,23 @@ DeviceInfo DeviceInfo::load(const AppFolders& folders) {
 }
 
 DeviceInfo DeviceInfo::current() {
-  AppFolders folders = AppFolders::current();
-  std::lock_guard<std::mutex> lock(gDeviceMutex);
-  auto& slot = cachedSlot();
-  if (!slot || slot->root != folders.root) slot = Cached{folders.root, load(folders)};
-  return slot->info;
+  Environment& env = Environment::current();
+  AppFolders folders = env.folders();
+  auto cached = env.object<CachedDevice>();
+  std::lock_guard<std::mutex> lock(cached->mutex);
+  if (!cached->info || cached->root != folders.root) {
+    cached->root = folders.root;
+    cached->info = load(folders);
+  }
+  return *cached->info;
 }
 
 void DeviceInfo::setCurrent(const DeviceInfo& info) {
-  AppFolders folders = AppFolders::current();
-  std::lock_guard<std::mutex> lock(gDeviceMutex);
-  cachedSlot() = Cached{folders.root, info};
-}
-
-void DeviceInfo::resetCurrent() {
-  std::lock_guard<std::mutex> lock(gDeviceMutex);
-  cachedSlot().reset();
+  Environment& env = Environment::current();
+  auto cached = env.object<CachedDevice>();
+  std::lock_guard<std::mutex> lock(cached->mutex);
+  cached->root = env.folders().root;
+  cached->info = info;
 }
 
 double DeviceInfo::systemVersionNumber() const {

@@ -25,7 +25,6 @@ struct DeviceInfo {
   // Replaces the information for the current app folders (shell options, tests); folders set
   // up later start again from their own settings.
   static void setCurrent(const DeviceInfo& info);
-  static void resetCurrent();
   // Reads the settings of `folders`, creating the identifier file when it is missing.
   static DeviceInfo load(const AppFolders& folders);
 

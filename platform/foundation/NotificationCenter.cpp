@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace platform {
@@ -33,11 +34,7 @@ NotificationCenter::~NotificationCenter() {
   observers_.clear();
 }
 
-NotificationCenter& NotificationCenter::defaultCenter() {
-  // Never destroyed: observations held by other static objects may end after it would.
-  static NotificationCenter* center = new NotificationCenter();
-  return *center;
-}
+NotificationCenter& NotificationCenter::defaultCenter() { return Environment::current().notificationCenter(); }
 
 std::shared_ptr<Observation> NotificationCenter::addObserver(const std::string& name, Handler handler) {
   auto entry = std::make_shared<Observation::Entry>();

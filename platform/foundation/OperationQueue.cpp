@@ -1,5 +1,8 @@
 #include "platform/foundation/OperationQueue.h"
 
+#include "platform/foundation/Analytics.h"
+#include "platform/foundation/Environment.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -61,10 +64,16 @@ void Operation::markFinished(std::exception_ptr failure, std::optional<std::stri
 // ---- OperationQueue
 
 namespace {
-std::mutex gDefaultHandlerMutex;
-OperationQueue::ExceptionHandler& defaultHandlerSlot() {
-  static OperationQueue::ExceptionHandler handler;
-  return handler;
+// The environment's report of exceptions for queues without a handler of their own.
+struct DefaultExceptionHandler {
+  std::mutex mutex;
+  OperationQueue::ExceptionHandler handler;
+};
+
+// Without any handler an escaped exception is the uncaught error of the app's reports.
+void reportUncaught(const std::string& message) {
+  std::fprintf(stderr, "operation failed: %s\n", message.c_str());
+  Environment::current().analytics().logError("Uncaught", "Crash!", message);
 }
 
 int resolvedMaximum(int requested) {
@@ -184,14 +193,16 @@ void OperationQueue::work(const std::shared_ptr<State>& state) {
         handler = state->exceptionHandler;
       }
       if (!handler) {
-        std::lock_guard<std::mutex> guard(gDefaultHandlerMutex);
-        handler = defaultHandlerSlot();
+        if (auto fallback = Environment::current().find<DefaultExceptionHandler>()) {
+          std::lock_guard<std::mutex> guard(fallback->mutex);
+          handler = fallback->handler;
+        }
       }
       try {
         if (handler)
           handler(*op, *message);
         else
-          std::fprintf(stderr, "operation failed: %s\n", message->c_str());
+          reportUncaught(*message);
       } catch (...) {
         // A failing report must not end the thread either.
       }
@@ -256,8 +267,9 @@ void OperationQueue::setExceptionHandler(ExceptionHandler handler) {
 }
 
 void OperationQueue::setDefaultExceptionHandler(ExceptionHandler handler) {
-  std::lock_guard<std::mutex> lock(gDefaultHandlerMutex);
-  defaultHandlerSlot() = std::move(handler);
+  auto fallback = Environment::current().object<DefaultExceptionHandler>();
+  std::lock_guard<std::mutex> lock(fallback->mutex);
+  fallback->handler = std::move(handler);
 }
 
 }  // namespace platform

@@ -100,8 +100,9 @@ class OperationQueue {
   // Where exceptions of this queue's operations are reported; without one, the process-wide
   // handler below is used.
   void setExceptionHandler(ExceptionHandler handler);
-  // The process-wide report of exceptions that escape operations (the app installs its
-  // crash report here); without one the message goes to standard error.
+  // The environment's report of exceptions that escape operations of queues without a
+  // handler; without one they are printed and reported to the analytics reporter as the
+  // uncaught error ("Uncaught", "Crash!", the exception's message).
   static void setDefaultExceptionHandler(ExceptionHandler handler);
 
  private:

@@ -6,11 +6,16 @@
 
 #include <mutex>
 
+#include "platform/foundation/Environment.h"
+
 namespace platform {
 
 namespace {
-std::mutex gReachabilityMutex;
-std::optional<bool> gOverride;
+// The environment's override of the probe (tests).
+struct ReachabilityOverride {
+  std::mutex mutex;
+  std::optional<bool> available;
+};
 
 bool probe() {
   struct ifaddrs* list = nullptr;
@@ -29,16 +34,17 @@ bool probe() {
 }  // namespace
 
 bool Reachability::isWiFiAvailable() {
-  {
-    std::lock_guard<std::mutex> lock(gReachabilityMutex);
-    if (gOverride) return *gOverride;
+  if (auto found = Environment::current().find<ReachabilityOverride>()) {
+    std::lock_guard<std::mutex> lock(found->mutex);
+    if (found->available) return *found->available;
   }
   return probe();
 }
 
 void Reachability::setWiFiAvailableOverride(std::optional<bool> available) {
-  std::lock_guard<std::mutex> lock(gReachabilityMutex);
-  gOverride = available;
+  auto slot = Environment::current().object<ReachabilityOverride>();
+  std::lock_guard<std::mutex> lock(slot->mutex);
+  slot->available = available;
 }
 
 }  // namespace platform

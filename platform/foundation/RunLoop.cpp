@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/foundation/Environment.h"
+
 namespace platform {
 
 void Timer::invalidate() {
@@ -17,10 +19,7 @@ void Timer::fire() {
 RunLoop::RunLoop() : thread_(std::this_thread::get_id()) {}
 RunLoop::~RunLoop() = default;
 
-RunLoop& RunLoop::main() {
-  static RunLoop* loop = new RunLoop();
-  return *loop;
-}
+RunLoop& RunLoop::main() { return Environment::current().runLoop(); }
 
 void RunLoop::post(Task task) {
   {

@@ -49,9 +49,9 @@ class RunLoop {
   RunLoop(const RunLoop&) = delete;
   RunLoop& operator=(const RunLoop&) = delete;
 
-  // The process's main loop. Its thread is the first one that runs it (run, runPending,
-  // runUntil, runUntilIdle, advance) or calls bindToCurrentThread; until then the thread
-  // that first asked for it. Never destroyed, so late posts at exit stay harmless.
+  // The current environment's main loop. Its thread is the first one that runs it (run,
+  // runPending, runUntil, runUntilIdle, advance) or calls bindToCurrentThread; until then
+  // the thread that made it. The default environment's loop is never destroyed.
   static RunLoop& main();
 
   // Thread-safe: queue a task to run on this loop.

@@ -1,47 +1,44 @@
 #include "platform/foundation/StringTable.h"
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 
 namespace platform {
 
 namespace fs = std::filesystem;
 
 namespace {
-std::mutex gSharedMutex;
-std::unique_ptr<StringTable>& sharedSlot() {
-  static std::unique_ptr<StringTable> slot;
-  return slot;
-}
+struct SharedTables {
+  std::mutex mutex;
+  std::unique_ptr<StringTable> table;
+  // Tables are not freed while their environment lives: references handed out stay valid.
+  std::vector<std::unique_ptr<StringTable>> retired;
+};
 }  // namespace
 
 fs::path StringTable::defaultFile() { return AppFolders::current().resources / "strings" / "zh-Hans.json"; }
 
 StringTable& StringTable::shared() {
   fs::path file = defaultFile();
-  std::lock_guard<std::mutex> lock(gSharedMutex);
-  auto& slot = sharedSlot();
-  // Tables are never freed while the process runs: references handed out stay valid.
-  static std::vector<std::unique_ptr<StringTable>> retired;
-  if (!slot || slot->file() != file) {
-    if (slot) retired.push_back(std::move(slot));
-    slot = std::make_unique<StringTable>(file);
+  auto shared = Environment::current().object<SharedTables>();
+  std::lock_guard<std::mutex> lock(shared->mutex);
+  if (!shared->table || shared->table->file() != file) {
+    if (shared->table) shared->retired.push_back(std::move(shared->table));
+    shared->table = std::make_unique<StringTable>(file);
   }
-  return *slot;
+  return *shared->table;
 }
 
 StringTable::StringTable(const fs::path& file) : file_(file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return;
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  std::string text = buffer.str();
-  auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  std::error_code ec;
+  auto text = FileSystem::current().read(file, kResourceFileLimit, ec);
+  if (!text) return;
+  auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded() || !json.is_object()) return;
   for (auto it = json.begin(); it != json.end(); ++it)
     if (it->is_string()) texts_[it.key()] = it->get<std::string>();

@@ -14,7 +14,7 @@ namespace platform {
 
 class StringTable {
  public:
-  // The table of the current app folders' resources; reloaded when those folders change.
+  // The table of the current environment's resources; reloaded when those folders change.
   static StringTable& shared();
 
   // Reads `file`; an unreadable or malformed file gives an empty table (every lookup answers its key).

@@ -1,3 +1,4 @@
+#include "platform/foundation/Environment.h"
 #include "platform/http/HttpClient.h"
 
 #include <future>
@@ -42,10 +43,7 @@ HttpClient::HttpClient() : engine_(std::make_shared<TransferEngine>()) {}
 
 HttpClient::~HttpClient() = default;
 
-HttpClient& HttpClient::shared() {
-  static HttpClient* client = new HttpClient();
-  return *client;
-}
+HttpClient& HttpClient::shared() { return *Environment::current().object<HttpClient>(); }
 
 long HttpClient::connectionsOpened() const { return engine_->connectionsOpened(); }
 

@@ -4,9 +4,12 @@
 
 #include <chrono>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 
 namespace platform::http {
 
@@ -14,11 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex gSharedMutex;
-std::shared_ptr<ResponseCache>& sharedSlot() {
-  static std::shared_ptr<ResponseCache> slot;
-  return slot;
-}
+// The environment's shared cache, replaced when the folders change.
+struct SharedCache {
+  std::mutex mutex;
+  std::shared_ptr<ResponseCache> cache;
+};
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS response ("
@@ -61,19 +64,18 @@ std::string columnText(sqlite3_stmt* stmt, int column) {
 }  // namespace
 
 std::shared_ptr<ResponseCache> ResponseCache::shared() {
-  fs::path file = AppFolders::current().caches / kFileName;
-  std::lock_guard<std::mutex> lock(gSharedMutex);
-  auto& slot = sharedSlot();
-  if (!slot || slot->file() != file) slot = std::make_shared<ResponseCache>(file);
-  return slot;
+  Environment& env = Environment::current();
+  fs::path file = env.folders().caches / kFileName;
+  auto slot = env.object<SharedCache>();
+  std::lock_guard<std::mutex> lock(slot->mutex);
+  if (!slot->cache || slot->cache->file() != file) slot->cache = std::make_shared<ResponseCache>(file);
+  return slot->cache;
 }
 
-void ResponseCache::resetShared() {
-  std::lock_guard<std::mutex> lock(gSharedMutex);
-  sharedSlot().reset();
-}
+void ResponseCache::resetShared() { Environment::current().setObject<SharedCache>(nullptr); }
 
-ResponseCache::ResponseCache(fs::path file) : file_(std::move(file)) {}
+ResponseCache::ResponseCache(fs::path file)
+    : file_(std::move(file)), files_(Environment::current().fileSystem()) {}
 
 ResponseCache::~ResponseCache() { close(); }
 
@@ -89,7 +91,7 @@ void ResponseCache::close() {
 bool ResponseCache::open() {
   if (db_) return true;
   std::error_code ec;
-  fs::create_directories(file_.parent_path(), ec);
+  files_->createDirectories(file_.parent_path(), ec);
   int code = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
   if (code != SQLITE_OK) {
@@ -109,7 +111,7 @@ bool ResponseCache::open() {
 bool ResponseCache::rebuild() {
   close();
   std::error_code ec;
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(file_.string() + suffix, ec);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) files_->remove(file_.string() + suffix, ec);
   int code = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
   if (code == SQLITE_OK) {
@@ -199,6 +201,43 @@ void ResponseCache::removeAll() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!open()) return;
   check(sqlite3_exec(db_, "DELETE FROM response", nullptr, nullptr, nullptr));
+}
+
+std::size_t ResponseCache::removeIf(const std::function<bool(const std::string& url)>& match) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!open()) return 0;
+  std::vector<std::string> doomed;
+  sqlite3_stmt* stmt = nullptr;
+  int code = sqlite3_prepare_v2(db_, "SELECT url FROM response", -1, &stmt, nullptr);
+  if (code == SQLITE_OK) {
+    while ((code = sqlite3_step(stmt)) == SQLITE_ROW) {
+      std::string url = columnText(stmt, 0);
+      if (match(url)) doomed.push_back(std::move(url));
+    }
+  }
+  sqlite3_finalize(stmt);
+  if (!check(code)) return 0;
+  std::size_t removed = 0;
+  code = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+  if (!check(code)) return 0;
+  code = sqlite3_prepare_v2(db_, "DELETE FROM response WHERE url = ?1", -1, &stmt, nullptr);
+  if (code == SQLITE_OK) {
+    for (const std::string& url : doomed) {
+      sqlite3_bind_text(stmt, 1, url.data(), static_cast<int>(url.size()), SQLITE_STATIC);
+      code = sqlite3_step(stmt);
+      sqlite3_reset(stmt);
+      if (code != SQLITE_DONE) break;
+      removed += static_cast<std::size_t>(sqlite3_changes(db_));
+    }
+  }
+  sqlite3_finalize(stmt);
+  bool ok = code == SQLITE_DONE || code == SQLITE_OK;
+  int end = sqlite3_exec(db_, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!ok || !check(end)) {
+    check(code);
+    return 0;
+  }
+  return removed;
 }
 
 std::size_t ResponseCache::count() {

@@ -4,6 +4,7 @@
 // started afresh; a cache that cannot be written simply stores nothing.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,10 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+namespace platform {
+class FileSystem;
+}
 
 namespace platform::http {
 
@@ -36,6 +41,8 @@ class ResponseCache {
   void remove(const std::string& url);
   // Removes every permanently stored response.
   void removeAll();
+  // Removes the responses whose URL `match` accepts; answers how many went.
+  std::size_t removeIf(const std::function<bool(const std::string& url)>& match);
   std::size_t count();
 
   const std::filesystem::path& file() const { return file_; }
@@ -49,6 +56,7 @@ class ResponseCache {
   sqlite3_stmt* prepared(sqlite3_stmt*& slot, const char* sql);
 
   std::filesystem::path file_;
+  std::shared_ptr<FileSystem> files_;  // of the environment it was made in
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* lookup_ = nullptr;

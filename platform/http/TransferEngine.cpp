@@ -11,6 +11,10 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
+
+#include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 
 namespace platform::http {
 
@@ -48,9 +52,11 @@ struct TransferEngine::Active {
   CURL* easy = nullptr;
   CURLM* multi = nullptr;
   curl_slist* headers = nullptr;
-  FILE* file = nullptr;
+  // A download goes to a temp file beside its final name, renamed into place when complete.
+  std::shared_ptr<FileSystem> files;
+  std::unique_ptr<WritableFile> file;
   fs::path temp;
-  bool writeFailed = false;
+  std::error_code writeError;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   ~Active() {
@@ -59,21 +65,17 @@ struct TransferEngine::Active {
       curl_easy_cleanup(easy);
     }
     if (headers) curl_slist_free_all(headers);
-    if (file) std::fclose(file);
-    if (!temp.empty()) {
-      std::error_code ec;
-      fs::remove(temp, ec);
-    }
+    std::error_code ec;
+    if (file) file->close(ec);
+    if (!temp.empty()) files->remove(temp, ec);
   }
 
   static size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<Active*>(user);
     size_t n = size * count;
     if (self->file) {
-      if (std::fwrite(data, 1, n, self->file) != n) {
-        self->writeFailed = true;
+      if (!self->file->write(std::string_view(data, n), self->writeError))
         return 0;  // makes curl stop with a write error
-      }
       return n;
     }
     self->transfer->response.body.append(data, n);
@@ -151,16 +153,13 @@ void TransferEngine::begin(std::uint64_t id, std::shared_ptr<Transfer> transfer)
   if (!request.downloadPath.empty()) {
     fs::path folder = request.downloadPath.parent_path();
     if (folder.empty()) folder = ".";
-    std::string pattern = (folder / ("." + request.downloadPath.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return fail(Error::Kind::File, std::string("cannot create a file in ") + folder.string() + ": " +
-                                                   std::strerror(errno));
-    active->temp = pattern;
-    active->file = ::fdopen(fd, "wb");
-    if (!active->file) {
-      ::close(fd);
-      return fail(Error::Kind::File, std::strerror(errno));
-    }
+    active->files = Environment::current().fileSystem();
+    fs::path temp = uniqueTempPath(folder / ("." + request.downloadPath.filename().string()));
+    std::error_code ec;
+    active->file = active->files->openForWriting(temp, FileSystem::WriteMode::Truncate, FileAccess::Default, ec);
+    if (!active->file)
+      return fail(Error::Kind::File, "cannot create a file in " + folder.string() + ": " + ec.message());
+    active->temp = temp;
   }
 
   CURL* easy = curl_easy_init();
@@ -215,22 +214,28 @@ void TransferEngine::end(Active& active, int result) {
   long connects = 0;
   if (curl_easy_getinfo(active.easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK) connections_ += connects;
 
-  bool fileOk = true;
+  // Complete on the disk before it takes its final name.
+  std::error_code ec = active.writeError;
+  bool fileOk = !ec;
   if (active.file) {
-    fileOk = std::fflush(active.file) == 0;
-    fileOk = std::fclose(active.file) == 0 && fileOk && !active.writeFailed;
-    active.file = nullptr;
+    if (fileOk && code == CURLE_OK && status == 200) fileOk = active.file->sync(ec);
+    std::error_code closeError;
+    fileOk = active.file->close(closeError) && fileOk;
+    if (!ec) ec = closeError;
+    active.file.reset();
   }
-  std::error_code ec;
-  if (code == CURLE_OK) {
+  auto fileError = [&] {
+    std::string text = "cannot write " + t.request.downloadPath.string();
+    return Error{Error::Kind::File, ec ? text + ": " + ec.message() : text};
+  };
+  if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && !fileOk)) {
     t.response.statusCode = status;
     if (!active.temp.empty()) {
       if (!fileOk) {
-        t.error = Error{Error::Kind::File, "cannot write " + t.request.downloadPath.string()};
+        t.error = fileError();
       } else if (status == 200) {
-        fs::rename(active.temp, t.request.downloadPath, ec);
-        if (ec) t.error = Error{Error::Kind::File, "cannot write " + t.request.downloadPath.string() + ": " + ec.message()};
-        else active.temp.clear();
+        if (active.files->rename(active.temp, t.request.downloadPath, ec)) active.temp.clear();
+        else t.error = fileError();
       }
     }
   } else {
@@ -238,7 +243,8 @@ void TransferEngine::end(Active& active, int result) {
     t.error = Error{kindFor(code), active.errorBuffer[0] ? std::string(active.errorBuffer) : curl_easy_strerror(code)};
   }
   if (!active.temp.empty()) {
-    fs::remove(active.temp, ec);
+    std::error_code ignored;
+    active.files->remove(active.temp, ignored);
     active.temp.clear();
   }
   if (t.done) t.done(t);

@@ -1,5 +1,7 @@
 #include "platform/render/Image.h"
 
+#include "platform/foundation/Environment.h"
+
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -16,7 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::atomic<double> gScreenScale{1.0};
+// The density of the environment's screen.
+struct ScreenScale {
+  std::atomic<double> value{1.0};
+};
 
 struct Stamp {
   fs::file_time_type modified;
@@ -165,7 +170,12 @@ std::shared_ptr<Image> Image::stretchableImageWithLeftCapWidth(int leftCap, int 
   return copy;
 }
 
-void Image::setScreenScale(double scale) { gScreenScale = scale >= 2 ? 2.0 : 1.0; }
-double Image::screenScale() { return gScreenScale; }
+void Image::setScreenScale(double scale) {
+  Environment::current().object<ScreenScale>()->value = scale >= 2 ? 2.0 : 1.0;
+}
+double Image::screenScale() {
+  auto scale = Environment::current().find<ScreenScale>();
+  return scale ? scale->value.load() : 1.0;
+}
 
 }  // namespace platform::render

@@ -1,9 +1,10 @@
 #include "platform/render/ImageDecoder.h"
 
+#include "platform/foundation/FileSystem.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include <cairo.h>
@@ -52,11 +53,10 @@ cairo_surface_t* decodePng(std::string_view bytes) {
 
 bool ImageDecoder::readFile(const std::filesystem::path& path, std::string* bytes) {
   std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxFileBytes) return false;
-  std::ifstream in(path, std::ios::binary);
-  bytes->resize(size);
-  return in.read(bytes->data(), static_cast<std::streamsize>(size)) && in.peek() == std::ifstream::traits_type::eof();
+  auto text = FileSystem::current().read(path, kMaxFileBytes, ec);
+  if (!text) return false;
+  *bytes = std::move(*text);
+  return true;
 }
 
 bool ImageDecoder::sizeIsSane(long width, long height) {

@@ -1,12 +1,11 @@
 #include "platform/render/Snapshot.h"
 
+#include "platform/foundation/FileSystem.h"
+
 #include <cctype>
-#include <atomic>
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 #include <cairo.h>
 
@@ -61,21 +60,8 @@ bool write(const std::function<void(Canvas&)>& paint, geometry::Size points, dou
   if (!ok) return false;
   // A temporary name beside the file, then a rename: a reader never sees half a picture.
   // Snapshots and generated pictures can be made again, so no sync to disk.
-  static std::atomic<unsigned> counter{0};
   std::error_code ec;
-  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-  fs::path temp = file;
-  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    ok = static_cast<bool>(out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush());
-  }
-  if (ok) {
-    fs::rename(temp, file, ec);
-    ok = !ec;
-  }
-  if (!ok) fs::remove(temp, ec);
-  return ok;
+  return writeFileAtomically(FileSystem::current(), file, bytes, FileAccess::Default, ec, /*sync=*/false);
 }
 
 }  // namespace

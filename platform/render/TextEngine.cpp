@@ -1,3 +1,4 @@
+#include "platform/foundation/Environment.h"
 #include "platform/render/TextEngine.h"
 
 #include <algorithm>
@@ -237,10 +238,7 @@ struct TextEngine::Impl {
 TextEngine::TextEngine() : impl_(std::make_unique<Impl>()) {}
 TextEngine::~TextEngine() = default;
 
-TextEngine& TextEngine::shared() {
-  static TextEngine engine;
-  return engine;
-}
+TextEngine& TextEngine::shared() { return *Environment::current().object<TextEngine>(); }
 
 geometry::Size TextEngine::measure(const TextRequest& request) {
   std::lock_guard<std::mutex> lock(impl_->mutex);

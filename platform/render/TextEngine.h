@@ -34,7 +34,10 @@ struct FontMetrics {
 
 class TextEngine {
  public:
+  // The current environment's engine.
   static TextEngine& shared();
+  TextEngine();
+  ~TextEngine();
 
   // Size in whole points (rounded up), as the layout shows it: the lines that fit the
   // height and line limit, the last one ellipsized in the truncating modes.
@@ -56,8 +59,6 @@ class TextEngine {
   TextEngine& operator=(const TextEngine&) = delete;
 
  private:
-  TextEngine();
-  ~TextEngine();
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Window.h"
 
 namespace platform::shell {
 
@@ -28,6 +29,15 @@ const struct {
     {SDLK_UP, "Up"},         {SDLK_DOWN, "Down"},
 };
 
+const struct {
+  const char* name;
+  ui::Key key;
+} kWindowKeys[] = {
+    {"Return", ui::Key::Return}, {"Backspace", ui::Key::Backspace}, {"Escape", ui::Key::Escape},
+    {"Tab", ui::Key::Tab},       {"Left", ui::Key::Left},           {"Right", ui::Key::Right},
+    {"Up", ui::Key::Up},         {"Down", ui::Key::Down},
+};
+
 const char* keyName(SDL_Keycode code) {
   for (const auto& key : kKeys)
     if (key.code == code) return key.name;
@@ -44,6 +54,26 @@ bool isHeadlessDriver(const char* driver) {
 }
 
 }  // namespace
+
+WindowShell::Callbacks WindowShell::inputTo(std::weak_ptr<ui::Window> window) {
+  Callbacks callbacks;
+  callbacks.touch = [window](ui::TouchPhase phase, ui::Point p) {
+    if (auto w = window.lock()) w->sendTouch(phase, p);
+  };
+  callbacks.text = [window](const std::string& text) {
+    if (auto w = window.lock()) w->insertText(text);
+  };
+  callbacks.editing = [window](const std::string& text) {
+    if (auto w = window.lock()) w->setMarkedText(text);
+  };
+  callbacks.key = [window](const std::string& name) {
+    auto w = window.lock();
+    if (!w) return;
+    for (const auto& k : kWindowKeys)
+      if (name == k.name) w->sendKey(k.key);
+  };
+  return callbacks;
+}
 
 WindowShell::WindowShell(double scale, std::string title) : scale_(scale >= 2 ? 2 : 1), title_(std::move(title)) {}
 
@@ -171,6 +201,10 @@ bool WindowShell::handleEvents(const Callbacks& callbacks, double waitSeconds) {
         break;
       case SDL_TEXTINPUT:
         if (callbacks.text) callbacks.text(event.text.text);
+        dirty_ = true;
+        break;
+      case SDL_TEXTEDITING:
+        if (callbacks.editing) callbacks.editing(event.edit.text);
         dirty_ = true;
         break;
       case SDL_KEYDOWN:

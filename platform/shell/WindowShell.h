@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct SDL_Renderer;
 struct SDL_Texture;
 typedef struct _cairo_surface cairo_surface_t;
 
+namespace platform::ui {
+class Window;
+}
+
 namespace platform::shell {
 
 class WindowShell {
@@ -28,10 +33,15 @@ class WindowShell {
     std::function<void(render::Canvas&)> paint;                // the whole window, in points
     std::function<void(ui::TouchPhase, ui::Point)> touch;      // Began, Moved, Ended
     std::function<void(const std::string&)> text;              // UTF-8 from text input
+    std::function<void(const std::string&)> editing;           // an input method's text being composed
     std::function<void(const std::string&)> key;               // "Return", "Backspace", "Escape", "Tab", "Left", …
     // Asked once per frame; true repaints. Without it every frame is painted.
     std::function<bool()> needsDisplay;
   };
+
+  // Touches, typed and composed text and the keys, handed to a window of the toolkit (its
+  // first responder takes the typing). Paint and needsDisplay are left to the caller.
+  static Callbacks inputTo(std::weak_ptr<ui::Window> window);
 
   static constexpr double kWidth = 320;
   static constexpr double kHeight = 480;

@@ -5,6 +5,7 @@
 
 #include "platform/render/Canvas.h"
 #include "platform/render/TextMeasurer.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
@@ -53,8 +54,13 @@ AlertView::AlertView(std::string title, std::string message, std::weak_ptr<Alert
   messageLabel_->setTextAlignment(TextAlignment::Center);
   messageLabel_->setNumberOfLines(0);
   messageLabel_->setLineBreakMode(LineBreakMode::WordWrap);
+  // A message too long for the screen scrolls inside the box.
+  messageScroll_ = std::make_shared<ScrollView>();
+  messageScroll_->setShowsHorizontalScrollIndicator(false);
+  messageScroll_->setClipsToBounds(true);
+  messageScroll_->addSubview(messageLabel_);
   addSubview(titleLabel_);
-  addSubview(messageLabel_);
+  addSubview(messageScroll_);
 }
 
 void AlertView::setTitle(std::string title) {
@@ -95,10 +101,16 @@ void AlertView::layoutSubviews() {
   titleLabel_->setFrame({kInset, y, inner, th});
   if (th > 0) y += th + 6;
   double mh = measure(message_, messageLabel_->font(), inner);
-  messageLabel_->setFrame({kInset, y, inner, mh});
-  if (mh > 0) y += mh + 6;
-  y += 6;
   std::vector<int> order = displayOrder();
+  const std::size_t rows = order.size() == 2 ? 1 : order.size();
+  const double buttonsHeight = rows * (kButtonHeight + kGap) + 8 + 6;
+  const double room = std::max(0.0, b.height - 48 - y - buttonsHeight - 6);
+  const double shown = std::min(mh, room);
+  messageLabel_->setFrame({0, 0, inner, mh});
+  messageScroll_->setFrame({kInset, y, inner, shown});
+  messageScroll_->setContentSize({inner, mh});
+  if (mh > 0) y += shown + 6;
+  y += 6;
   if (order.size() == 2) {
     double w = (inner - kGap) / 2;
     for (std::size_t k = 0; k < 2; ++k) buttons()[order[k]]->setFrame({kInset + k * (w + kGap), y, w, kButtonHeight});
@@ -112,7 +124,7 @@ void AlertView::layoutSubviews() {
   double height = y + 8;
   box_ = {std::round((b.width - kBoxWidth) / 2), std::max(24.0, std::round((b.height - height) / 2) - 10), kBoxWidth,
           height};
-  for (auto* v : {static_cast<View*>(titleLabel_.get()), static_cast<View*>(messageLabel_.get())})
+  for (auto* v : {static_cast<View*>(titleLabel_.get()), static_cast<View*>(messageScroll_.get())})
     v->setFrame(v->frame().offsetBy(box_.x, box_.y));
   for (const auto& button : buttons()) button->setFrame(button->frame().offsetBy(box_.x, box_.y));
 }

@@ -15,6 +15,7 @@
 namespace platform::ui {
 
 class AlertView;
+class ScrollView;
 
 class AlertViewDelegate {
  public:
@@ -62,6 +63,7 @@ class AlertView : public ButtonOverlayView {
   Rect box_;
   std::shared_ptr<Label> titleLabel_;
   std::shared_ptr<Label> messageLabel_;
+  std::shared_ptr<ScrollView> messageScroll_;
 };
 
 }  // namespace platform::ui

@@ -1,3 +1,4 @@
+#include "platform/foundation/Environment.h"
 #include "platform/ui/Animation.h"
 
 #include <algorithm>
@@ -32,10 +33,7 @@ const AnimatedChange* Animation::change(const View& view, AnimatedProperty prope
   return nullptr;
 }
 
-Animator& Animator::shared() {
-  static Animator animator;
-  return animator;
-}
+Animator& Animator::shared() { return *platform::Environment::current().object<Animator>(); }
 
 void Animator::begin(const std::string& name) {
   Open open;

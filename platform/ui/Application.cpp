@@ -1,3 +1,5 @@
+#include "platform/foundation/Environment.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 
 #include <cctype>
@@ -22,8 +24,7 @@ std::string schemeOf(const std::string& url) {
 }  // namespace
 
 Application& Application::shared() {
-  static Application application;
-  return application;
+  return *Environment::current().object<Application>([] { return std::shared_ptr<Application>(new Application()); });
 }
 
 Application::Application() : deviceToken_(defaultDeviceToken()) {}
@@ -85,6 +86,8 @@ void Application::terminate() {
     delegate_->willTerminate();
   }
   active_ = false;
+  // What was set without a synchronisation reaches the disk before the process ends.
+  UserDefaults::synchronizeStandard();
 }
 
 bool Application::deliverOpenURL(const std::optional<std::string>& url) {
@@ -140,18 +143,5 @@ bool Application::openURL(const std::string& url) {
 
 Window* Application::keyWindow() const { return Window::keyWindow(); }
 
-void Application::resetForTesting() {
-  delegate_.reset();
-  active_ = false;
-  enabledTypes_ = RemoteNotificationTypeNone;
-  registrations_ = 0;
-  deliversToken_ = true;
-  deviceToken_ = defaultDeviceToken();
-  badge_ = 0;
-  statusBarStyle_ = StatusBarStyle::Default;
-  statusBarHidden_ = false;
-  openedURLs_.clear();
-  schemes_.clear();
-}
 
 }  // namespace platform::ui

@@ -90,9 +90,6 @@ class Application {
 
   Window* keyWindow() const;
 
-  // Back to a fresh application: no delegate, default status bar, nothing recorded (tests).
-  void resetForTesting();
-
  private:
   Application();
   static std::vector<std::uint8_t> defaultDeviceToken();

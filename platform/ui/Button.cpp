@@ -276,6 +276,8 @@ std::string Button::displayedText() const {
   std::string title = currentTitle();
   if (!title.empty()) return title;
   if (auto image = currentImage()) return image->name();
+  // A button drawn only by its background picture is known by that picture.
+  if (auto background = currentBackgroundImage()) return background->name();
   return {};
 }
 

@@ -1,11 +1,10 @@
 #include "platform/ui/CityCentreTable.h"
 
-#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/FileSystem.h"
 
 namespace platform::ui {
 
@@ -23,11 +22,10 @@ std::shared_ptr<const CityCentreTable> CityCentreTable::load(const std::filesyst
     if (error) *error = std::move(why);
     return std::shared_ptr<const CityCentreTable>();
   };
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fail("cannot read " + file.string());
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  auto doc = nlohmann::json::parse(buffer.str(), nullptr, false);
+  std::error_code ec;
+  auto bytes = FileSystem::current().read(file, kResourceFileLimit, ec);
+  if (!bytes) return fail("cannot read " + file.string());
+  auto doc = nlohmann::json::parse(*bytes, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return fail(file.string() + " is not a JSON object");
   auto cities = doc.find("cities");
   if (cities == doc.end() || !cities->is_array()) return fail(file.string() + " has no \"cities\" list");

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace platform::ui {
@@ -21,10 +22,8 @@ struct Registry {
   std::vector<std::weak_ptr<LocationManager>> updating;
 };
 
-Registry& registry() {
-  static Registry r;
-  return r;
-}
+// The environment's simulated position and the managers updating in it.
+Registry& registry() { return *Environment::current().object<Registry>(); }
 
 std::optional<LocationCoordinate> environmentPosition() {
   const char* v = std::getenv("TAVEMO_LOCATION");

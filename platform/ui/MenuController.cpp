@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/Environment.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/TextMeasurer.h"
 #include "platform/ui/Button.h"
@@ -76,8 +77,8 @@ class MenuOverlay : public View {
 }  // namespace
 
 MenuController& MenuController::shared() {
-  static MenuController controller;
-  return controller;
+  return *Environment::current().object<MenuController>(
+      [] { return std::shared_ptr<MenuController>(new MenuController()); });
 }
 
 void MenuController::setMenuItems(std::vector<MenuItem> items) { custom_ = std::move(items); }

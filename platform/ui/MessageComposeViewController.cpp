@@ -1,9 +1,5 @@
 #include "platform/ui/MessageComposeViewController.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -12,6 +8,8 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TextField.h"
@@ -19,8 +17,11 @@
 namespace platform::ui {
 
 namespace {
-std::mutex gSwitchMutex;
-std::optional<bool> gCanSendText;
+// The environment's answer to canSendText, when a test or the shell fixed one.
+struct SendTextSwitch {
+  std::mutex mutex;
+  std::optional<bool> canSend;
+};
 
 constexpr double kFieldRowHeight = 44;
 
@@ -63,38 +64,28 @@ std::string isoTime(TimePoint t) {
 
 // Writes the whole line with one append, then flushes it to the disk.
 bool appendLine(const std::filesystem::path& file, const std::string& line) {
+  auto& files = FileSystem::current();
   std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const char* p = line.data();
-  std::size_t left = line.size();
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  return ok;
+  if (!files.createDirectories(file.parent_path(), ec)) return false;
+  auto out = files.openForWriting(file, FileSystem::WriteMode::Append, FileAccess::OwnerOnly, ec);
+  if (!out) return false;
+  bool ok = out->write(line, ec) && out->sync(ec);
+  return out->close(ec) && ok;
 }
 }  // namespace
 
 bool MessageComposeViewController::canSendText() {
-  std::lock_guard<std::mutex> lock(gSwitchMutex);
-  if (gCanSendText) return *gCanSendText;
+  if (auto fixed = Environment::current().find<SendTextSwitch>()) {
+    std::lock_guard<std::mutex> lock(fixed->mutex);
+    if (fixed->canSend) return *fixed->canSend;
+  }
   return !environmentSaysNo();
 }
 
 void MessageComposeViewController::setCanSendText(std::optional<bool> can) {
-  std::lock_guard<std::mutex> lock(gSwitchMutex);
-  gCanSendText = can;
+  auto fixed = Environment::current().object<SendTextSwitch>();
+  std::lock_guard<std::mutex> lock(fixed->mutex);
+  fixed->canSend = can;
 }
 
 std::filesystem::path MessageComposeViewController::outboxFile() {

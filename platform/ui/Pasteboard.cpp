@@ -1,10 +1,11 @@
 #include "platform/ui/Pasteboard.h"
 
+#include "platform/foundation/Environment.h"
+
 namespace platform::ui {
 
 Pasteboard& Pasteboard::general() {
-  static Pasteboard board;
-  return board;
+  return *Environment::current().object<Pasteboard>([] { return std::shared_ptr<Pasteboard>(new Pasteboard()); });
 }
 
 std::optional<std::string> Pasteboard::string() const {

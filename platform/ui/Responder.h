@@ -31,6 +31,11 @@ class Responder {
   virtual bool insertText(const std::string& text) { return false; }
   virtual bool deleteBackward() { return false; }
   virtual bool returnKeyPressed() { return false; }
+  // The insertion point moved by whole characters (negative: towards the start).
+  virtual bool moveInsertionPoint(int characters) { return false; }
+  // Text an input method is composing, shown at the insertion point until it is committed
+  // by insertText (or cancelled with an empty text).
+  virtual bool setMarkedText(const std::string& text) { return false; }
 
   // The edit menu asks along the chain, from the view it points at, who does an action
   // ("copy:", or a custom item's action) and has the first one that can do it.

@@ -14,13 +14,22 @@ constexpr double kUnbounded = 100000;
 constexpr double kClearButtonSize = 19;
 const Color kPlaceholderColor{0.7, 0.7, 0.7, 1};
 
-// Bytes of the last UTF-8 code point of `text` (0 for empty text).
-std::size_t lastCodePointBytes(const std::string& text) {
-  std::size_t n = text.size();
-  if (n == 0) return 0;
-  std::size_t i = n - 1;
-  while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
-  return n - i;
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The start of the code point before byte `at` (0 at the start).
+std::size_t previousCodePoint(const std::string& text, std::size_t at) {
+  if (at == 0) return 0;
+  std::size_t i = at - 1;
+  while (i > 0 && isContinuation(text[i])) --i;
+  return i;
+}
+
+// The byte after the code point that starts at `at`.
+std::size_t nextCodePoint(const std::string& text, std::size_t at) {
+  if (at >= text.size()) return text.size();
+  std::size_t i = at + 1;
+  while (i < text.size() && isContinuation(text[i])) ++i;
+  return i;
 }
 
 std::size_t codePoints(const std::string& text) {
@@ -45,6 +54,8 @@ TextField::TextField(const Rect& frame) : Control(frame) {}
 
 void TextField::setText(std::string text) {
   text_ = std::move(text);
+  caret_ = text_.size();
+  marked_.clear();
   setNeedsDisplay();
 }
 
@@ -92,6 +103,8 @@ bool TextField::becomeFirstResponder() {
   if (!win->makeFirstResponder(self)) return false;
   editing_ = true;
   if (clearsOnBeginEditing_) text_.clear();
+  caret_ = text_.size();
+  marked_.clear();
   if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
   sendActionsForControlEvents(ControlEventEditingDidBegin);
   setNeedsDisplay();
@@ -103,6 +116,7 @@ bool TextField::resignFirstResponder() {
   if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
   auto self = weak_from_this().lock();
   editing_ = false;
+  marked_.clear();
   if (Window* win = window()) win->firstResponderResigned(this);
   if (auto d = delegate()) d->textFieldDidEndEditing(*this);
   sendActionsForControlEvents(ControlEventEditingDidEnd);
@@ -129,15 +143,39 @@ bool TextField::replace(TextRange range, const std::string& replacement, std::st
 
 bool TextField::insertText(const std::string& text) {
   if (!editing_ || text.empty()) return false;
-  return replace({utf16Length(text_), 0}, text, text_ + text);
+  marked_.clear();
+  std::size_t at = std::min(caret_, text_.size());
+  if (!replace({utf16Length(text_.substr(0, at)), 0}, text, text_.substr(0, at) + text + text_.substr(at))) return false;
+  caret_ = at + text.size();
+  return true;
 }
 
 bool TextField::deleteBackward() {
-  if (!editing_ || text_.empty()) return false;
-  std::size_t bytes = lastCodePointBytes(text_);
-  std::string last = text_.substr(text_.size() - bytes);
-  std::size_t units = utf16Length(last);
-  return replace({utf16Length(text_) - units, units}, "", text_.substr(0, text_.size() - bytes));
+  std::size_t at = std::min(caret_, text_.size());
+  if (!editing_ || at == 0) return false;
+  std::size_t from = previousCodePoint(text_, at);
+  std::size_t units = utf16Length(text_.substr(from, at - from));
+  if (!replace({utf16Length(text_.substr(0, from)), units}, "", text_.substr(0, from) + text_.substr(at))) return false;
+  caret_ = from;
+  return true;
+}
+
+bool TextField::moveInsertionPoint(int characters) {
+  if (!editing_ || characters == 0) return false;
+  std::size_t at = std::min(caret_, text_.size());
+  for (int i = 0; i < characters; ++i) at = nextCodePoint(text_, at);
+  for (int i = 0; i > characters; --i) at = previousCodePoint(text_, at);
+  if (at == caret_) return false;
+  caret_ = at;
+  setNeedsDisplay();
+  return true;
+}
+
+bool TextField::setMarkedText(const std::string& text) {
+  if (!editing_) return false;
+  marked_ = text;
+  setNeedsDisplay();
+  return true;
 }
 
 bool TextField::returnKeyPressed() {
@@ -156,6 +194,7 @@ bool TextField::clear() {
   if (auto d = delegate(); d && !d->textFieldShouldClear(*this)) return false;
   if (text_.empty()) return true;
   text_.clear();
+  caret_ = 0;
   sendActionsForControlEvents(ControlEventEditingChanged);
   setNeedsDisplay();
   return true;
@@ -198,14 +237,14 @@ void TextField::endedTracking(const Touch& touch, bool inside) {
   becomeFirstResponder();
 }
 
-std::string TextField::shownText() const {
-  if (!secure_) return text_;
+std::string TextField::shownText(const std::string& text) const {
+  if (!secure_) return text;
   std::string dots;
-  for (std::size_t i = 0, n = codePoints(text_); i < n; ++i) dots += "\u25CF";
+  for (std::size_t i = 0, n = codePoints(text); i < n; ++i) dots += "\u25CF";
   return dots;
 }
 
-std::string TextField::displayedText() const { return text_.empty() ? placeholder_ : shownText(); }
+std::string TextField::displayedText() const { return text_.empty() ? placeholder_ : shownText(text_); }
 
 void TextField::draw(render::Canvas& canvas) const {
   Rect b = bounds();
@@ -222,26 +261,38 @@ void TextField::draw(render::Canvas& canvas) const {
       break;
   }
   Rect area = textRect();
-  bool empty = text_.empty();
-  std::string shown = empty ? placeholder_ : shownText();
+  const std::size_t at = std::min(caret_, text_.size());
+  // While an input method composes, its text stands at the insertion point, underlined.
+  const std::string before = shownText(text_.substr(0, at));
+  const std::string composed = before + shownText(marked_);
+  const std::string all = composed + shownText(text_.substr(at));
+  bool empty = all.empty();
+  std::string shown = empty ? placeholder_ : all;
   double line = render::TextMeasurer::lineHeight(font_);
   Rect box{area.x, area.y + std::floor((area.height - line) / 2), area.width, line};
   if (!shown.empty())
     canvas.drawText(shown, box, font_, empty ? kPlaceholderColor : textColor_, alignment_,
                     render::LineBreakMode::TruncateHead, 1);
+  auto widthOf = [&](const std::string& text) {
+    if (text.empty()) return 0.0;
+    Size s = render::TextMeasurer::sizeWithFont(text, font_, {kUnbounded, kUnbounded}, render::LineBreakMode::Clip, 1);
+    return s.width;
+  };
   if (editing_) {
-    // The caret after the last character.
-    double x = area.x;
-    if (!empty) {
-      Size s = render::TextMeasurer::sizeWithFont(shown, font_, {kUnbounded, kUnbounded}, render::LineBreakMode::Clip, 1);
-      double w = std::min(s.width, area.width);
-      if (alignment_ == render::TextAlignment::Center) x = area.x + (area.width + w) / 2;
-      else if (alignment_ == render::TextAlignment::Right) x = area.maxX();
-      else x = area.x + w;
-    } else if (alignment_ == render::TextAlignment::Center) {
-      x = area.x + area.width / 2;
+    double total = std::min(widthOf(all), area.width);
+    double start = area.x;
+    if (alignment_ == render::TextAlignment::Center) start = area.x + (area.width - total) / 2;
+    else if (alignment_ == render::TextAlignment::Right) start = area.maxX() - total;
+    // A text wider than the field shows its end, so positions count from the right edge.
+    double overflow = std::max(0.0, widthOf(all) - area.width);
+    auto xAt = [&](const std::string& prefix) {
+      return std::clamp(start + widthOf(prefix) - overflow, area.x, area.maxX());
+    };
+    if (!marked_.empty()) {
+      double from = xAt(before), to = xAt(composed);
+      canvas.fillRect({from, box.maxY() - 1, std::max(0.0, to - from), 1}, textColor_);
     }
-    canvas.fillRect({x, box.y + 1, 2, std::max(0.0, line - 2)}, Color::rgb(66, 107, 242));
+    canvas.fillRect({xAt(composed), box.y + 1, 2, std::max(0.0, line - 2)}, Color::rgb(66, 107, 242));
   }
   if (isClearButtonVisible()) {
     Rect c = clearButtonRect();

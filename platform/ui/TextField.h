@@ -89,6 +89,11 @@ class TextField : public Control {
   bool insertText(const std::string& text) override;
   bool deleteBackward() override;
   bool returnKeyPressed() override;
+  bool moveInsertionPoint(int characters) override;
+  bool setMarkedText(const std::string& text) override;
+  // Where typing goes, in bytes of text(); the end unless moved.
+  std::size_t insertionPoint() const { return caret_; }
+  const std::string& markedText() const { return marked_; }
   // The clear button's action.
   bool clear();
 
@@ -111,7 +116,8 @@ class TextField : public Control {
 
  private:
   bool replace(TextRange range, const std::string& replacement, std::string newText);
-  std::string shownText() const;
+  // What a person sees of `text`: itself, or a dot per character when secure.
+  std::string shownText(const std::string& text) const;
 
   std::string text_;
   std::string placeholder_;
@@ -129,6 +135,8 @@ class TextField : public Control {
   std::weak_ptr<TextFieldDelegate> delegate_;
   bool editing_ = false;
   bool touchOnClearButton_ = false;
+  std::size_t caret_ = 0;
+  std::string marked_;
 };
 
 // Length of UTF-8 text in UTF-16 code units (what the delegate's ranges count).

@@ -1,3 +1,4 @@
+#include "platform/foundation/Environment.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -16,7 +17,11 @@
 namespace platform::ui {
 
 namespace {
-Window* gKeyWindow = nullptr;
+// The environment's key window.
+struct KeyWindow {
+  Window* window = nullptr;
+};
+Window*& keyWindowSlot() { return platform::Environment::current().object<KeyWindow>()->window; }
 
 double now() { return std::chrono::duration<double>(Clock::currentTime().time_since_epoch()).count(); }
 
@@ -26,13 +31,14 @@ double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 Window::Window(const Rect& frame) : View(frame) { setBackgroundColor(Color::black()); }
 
 Window::~Window() {
-  if (gKeyWindow == this) gKeyWindow = nullptr;
+  if (auto slot = platform::Environment::current().find<KeyWindow>(); slot && slot->window == this)
+    slot->window = nullptr;
 }
 
-Window* Window::keyWindow() { return gKeyWindow; }
+Window* Window::keyWindow() { return keyWindowSlot(); }
 
 void Window::makeKeyAndVisible() {
-  gKeyWindow = this;
+  keyWindowSlot() = this;
   repairLinks();
   if (visible_) return;
   visible_ = true;
@@ -217,8 +223,33 @@ bool Window::sendKey(Key key) {
   switch (key) {
     case Key::Return: return r->returnKeyPressed();
     case Key::Backspace: return r->deleteBackward();
+    case Key::Left: return r->moveInsertionPoint(-1);
+    case Key::Right: return r->moveInsertionPoint(1);
+    case Key::Tab: return focusNextField(r);
     default: return false;
   }
+}
+
+bool Window::setMarkedText(const std::string& text) {
+  auto r = firstResponder();
+  return r && r->setMarkedText(text);
+}
+
+bool Window::focusNextField(const std::shared_ptr<View>& current) {
+  // Views that take typing, in the order they are laid in the tree, the last wrapping round.
+  std::vector<std::shared_ptr<View>> fields;
+  std::vector<std::shared_ptr<View>> pending{std::static_pointer_cast<View>(shared_from_this())};
+  while (!pending.empty()) {
+    auto v = pending.back();
+    pending.pop_back();
+    if (v->isHidden() || v->alpha() < 0.01) continue;
+    if (v.get() != this && v->canBecomeFirstResponder()) fields.push_back(v);
+    pending.insert(pending.end(), v->subviews().rbegin(), v->subviews().rend());
+  }
+  auto it = std::find(fields.begin(), fields.end(), current);
+  if (it == fields.end() || fields.size() < 2) return false;
+  auto next = ++it == fields.end() ? fields.front() : *it;
+  return next->becomeFirstResponder();
 }
 
 // Touches -----------------------------------------------------------------------------------

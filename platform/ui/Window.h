@@ -82,7 +82,10 @@ class Window : public View {
   void sendTouch(TouchPhase phase, Point location);
   bool isTouching() const { return touching_; }
   bool insertText(const std::string& text);
+  // Left and Right move the insertion point; Tab moves the focus to the next field.
   bool sendKey(Key key);
+  // An input method's text being composed.
+  bool setMarkedText(const std::string& text);
 
   // Alerts and action sheets: above every other view.
   void addOverlay(const std::shared_ptr<View>& view);
@@ -103,6 +106,7 @@ class Window : public View {
   std::shared_ptr<ScrollView> scrollViewFor(double dx, double dy) const;
   void scrollToTopFromStatusBar();
   void setKeyboardShown(bool shown);
+  bool focusNextField(const std::shared_ptr<View>& current);
 
   std::shared_ptr<ViewController> root_;
   bool visible_ = false;

@@ -61,7 +61,7 @@ TEST_F(AccountEndToEndTest, ACorruptLocalDatabaseComesBackAfterLogin) {
   use("phone");
   std::string uid = signIn("mei@example.com", "secret-123", true);
   ASSERT_FALSE(uid.empty());
-  dao::resetInstanceForTesting();
+  platform::Environment::current().setObject<dao>(nullptr);  // the database is closed
   fs::path file = platform::AppFolders::current().documents / "tavemo.db";
   writeFile(file, std::string(8192, '\x5a'));
 
@@ -113,7 +113,7 @@ TEST_F(AccountEndToEndTest, APasswordResetAnswerGoesToTheScreenAndTheMailToTheOu
   ASSERT_TRUE(r->finished.value_or(false));
   ASSERT_TRUE(r->map);
   EXPECT_EQ(stringForKey(*r->map, "status"), "success") << r->map->dump();
-  fs::path outbox = folder.root() / "server" / "outbox";
+  fs::path outbox = env.root() / "server" / "outbox";
   ASSERT_TRUE(fs::is_directory(outbox));
   EXPECT_EQ(std::distance(fs::directory_iterator(outbox), fs::directory_iterator()), 1);
 

@@ -55,7 +55,7 @@ class DataTransmitterTest : public ::testing::Test {
                 {"total_score", "0"}, {"detail_score", "A:40"}, {"detail", "1:2"}, {"add_time", "20130204"}};
   }
 
-  test::TempAppFolder folder_;
+  test::TestEnvironment env;
   std::shared_ptr<dao> db_;
 };
 

@@ -8,6 +8,7 @@
 #include "common/TextConventions.h"
 #include "platform/foundation/UserDefaults.h"
 #include "store/dao.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TestSupport.h"
 
 using namespace tavemo;
@@ -41,7 +42,8 @@ class RelationsTest : public ::testing::Test {
     return m;
   }
 
-  test::TempAppFolder folder_;
+  std::shared_ptr<test::FaultyFileSystem> files = std::make_shared<test::FaultyFileSystem>();
+  test::TestEnvironment env{{.fileSystem = files}};
 };
 
 TEST_F(RelationsTest, NewMemberStartsUntestedLiveAndUnchosen) {
@@ -228,7 +230,7 @@ TEST_F(RelationsTest, RidCounterFallsBackToAnUnrecordedNegativeIdWhenPreferences
   auto defaults = platform::UserDefaults::standard();
   defaults->setString("1234", "ridcounter");
   ASSERT_TRUE(defaults->synchronize());
-  defaults->setFailWritesForTesting(true);
+  files->failReplacing("*tavemo.defaults.json");
   for (int i = 0; i < 20; ++i) {
     auto id = parseInteger(Relations::getNextRidCounter());
     ASSERT_TRUE(id);

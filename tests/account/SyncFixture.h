@@ -34,9 +34,9 @@ class SyncFixture : public ::testing::Test {
   };
 
   void SetUp() override {
-    clock.clock().set(*HiRequest::parseRequestTime("2026-01-01 08:00:00"));
+    env.clock().set(*HiRequest::parseRequestTime("2026-01-01 08:00:00"));
     server::LocalServer::Options options;
-    options.dataDir = folder.root() / "server";
+    options.dataDir = env.root() / "server";
     options.passwordIterations = 1000;  // the hash's cost is not what these tests look at
     server = std::make_unique<server::LocalServer>(options);
     std::string error;
@@ -45,21 +45,15 @@ class SyncFixture : public ::testing::Test {
   }
   void TearDown() override {
     platform::RunLoop::main().runUntilIdle();
-    Settings::resetCurrent();
-    User::resetInstanceForTesting();
-    dao::resetInstanceForTesting();
-    platform::UserDefaults::resetStandard();
-    platform::AppFolders::setCurrent(folder.folders());
   }
 
   // Makes the named app instance the current one (its own folders and shared objects).
   void use(const std::string& instance) {
-    auto folders = platform::AppFolders::at(folder.root() / instance);
+    auto folders = platform::AppFolders::at(env.root() / instance);
     folders.create();
-    platform::AppFolders::setCurrent(folders);
-    platform::UserDefaults::resetStandard();
-    dao::resetInstanceForTesting();
-    User::resetInstanceForTesting();
+    // As a process of its own would: nothing shared stays from the instance before.
+    env.restart();
+    env.environment().setFolders(folders);
     Settings s;
     s.requestEndpoint = s.imageHost = s.mobileHost = endpoint.empty() ? proxy->baseUrl() : endpoint;
     s.appKey = server->settings().appKey;
@@ -111,8 +105,7 @@ class SyncFixture : public ::testing::Test {
     return rows.value_or(std::vector<server::ServerDatabase::Row>{});
   }
 
-  TempAppFolder folder;
-  ManualClockScope clock;
+  TestEnvironment env;
   std::unique_ptr<server::LocalServer> server;
   std::unique_ptr<FaultProxy> proxy;
   std::string endpoint;  // empty: through the proxy

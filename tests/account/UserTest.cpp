@@ -12,6 +12,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "store/dao.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TestSupport.h"
 
 using namespace tavemo;
@@ -22,12 +23,10 @@ class UserTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dao::getInstance()->DBVersionUpdateTo("2");
-    User::resetInstanceForTesting();
     platform::RunLoop::main().runUntilIdle();
     flips_ = platform::NotificationCenter::defaultCenter().addObserver(
         "flipToLoginViewController", [this](const platform::Notification&) { ++flipCount_; });
   }
-  void TearDown() override { User::resetInstanceForTesting(); }
 
   static void addUserRow(const std::string& uid, ValueMap extra = {}) {
     ValueMap row{{"uid", uid}, {"name", "我"}, {"tizhi", "N"}, {"birthday", "0"}, {"has_local_change", "0"}};
@@ -49,7 +48,8 @@ class UserTest : public ::testing::Test {
     return flipCount_;
   }
 
-  test::TempAppFolder folder_;
+  std::shared_ptr<test::FaultyFileSystem> files = std::make_shared<test::FaultyFileSystem>();
+  test::TestEnvironment env{{.fileSystem = files}};
   int flipCount_ = 0;
   std::shared_ptr<platform::Observation> flips_;
 };
@@ -82,7 +82,7 @@ TEST_F(UserTest, LoginWithoutFirstTimeLeavesCountersAndReportsAFailedWrite) {
   ASSERT_TRUE(User::setCurrentUserID("42", false, "me@example.com"));
   EXPECT_EQ(platform::UserDefaults::standard()->stringForKey("ridcounter"), "1500");
 
-  platform::UserDefaults::standard()->setFailWritesForTesting(true);
+  files->failReplacing("*tavemo.defaults.json");
   EXPECT_FALSE(User::setCurrentUserID("43", false, "other@example.com"));
   EXPECT_FALSE(User::removeCurrentLogInID());
 }
@@ -217,12 +217,11 @@ TEST_F(UserTest, SaveCityRefusesPlaceholdersAndStoresPerAccount) {
   platform::UserDefaults reread(platform::UserDefaults::standard()->file());
   EXPECT_EQ(reread.stringForKey("42locationcity"), "杭州");
 
-  platform::UserDefaults::standard()->setFailWritesForTesting(true);
+  files->failReplacing("*tavemo.defaults.json");
   EXPECT_FALSE(user->saveCity("宁波", "浙江"));
 }
 
 TEST_F(UserTest, AgeCountsCompletedYears) {
-  test::ManualClockScope time;
   auto user = User::getInstance();
   struct Case {
     const char* today;
@@ -232,7 +231,7 @@ TEST_F(UserTest, AgeCountsCompletedYears) {
   for (const Case& c : {Case{"20130228", "19800301", 32}, Case{"20130301", "19800301", 33},
                         Case{"20130301", "0", 0}, Case{"20130301", "", 0}, Case{"20130301", "1980031", 0},
                         Case{"20130301", "1980-3-1", 0}}) {
-    time.clock().set(*parseDay(c.today) + std::chrono::hours(12));
+    env.clock().set(*parseDay(c.today) + std::chrono::hours(12));
     user->setBirthday(c.birthday);
     EXPECT_EQ(user->getAge(), c.age) << c.birthday << " on " << c.today;
   }

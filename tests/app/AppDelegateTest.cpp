@@ -49,20 +49,12 @@ class WatchedAppDelegate : public AppDelegate {
 
 class AppDelegateTest : public ::testing::Test {
  protected:
-  AppDelegateTest() {
-    Application::shared().resetForTesting();
-    Application::shared().setDeliversDeviceToken(false);
-    Animator::shared().reset();
-    User::resetInstanceForTesting();
-  }
+  AppDelegateTest() { Application::shared().setDeliversDeviceToken(false); }
   ~AppDelegateTest() override {
     // The launch's sync runs on its own thread; it ends before the folders go.
     if (delegate && delegate->syncUpProcessor()) delegate->syncUpProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
     platform::RunLoop::main().advance(10);
     delegate.reset();
-    Application::shared().resetForTesting();
-    Animator::shared().reset();
-    User::resetInstanceForTesting();
   }
 
   void launch() {
@@ -82,8 +74,7 @@ class AppDelegateTest : public ::testing::Test {
     return std::dynamic_pointer_cast<MainGoPathViewController>(delegate->window()->rootViewController());
   }
 
-  test::TempAppFolder folder;
-  test::ManualClockScope clock;
+  test::TestEnvironment env;
   std::shared_ptr<WatchedAppDelegate> delegate;
   platform::ui::UIDriver driver;
 };
@@ -247,7 +238,7 @@ TEST_F(AppDelegateTest, AMessageLinkOfAWebPagePostsItsTextStillEscaped) {
 
 TEST_F(AppDelegateTest, TheDeviceTokenIsRegisteredWithTheServerAsBareHexadecimalDigits) {
   server::LocalServer::Options options;
-  options.dataDir = folder.root() / "server";
+  options.dataDir = env.root() / "server";
   server::LocalServer localServer(options);
   std::string error;
   ASSERT_TRUE(localServer.start(error)) << error;
@@ -264,7 +255,6 @@ TEST_F(AppDelegateTest, TheDeviceTokenIsRegisteredWithTheServerAsBareHexadecimal
   Application::shared().deliverDeviceToken(token);
 
   auto rows = localServer.database().query("SELECT * FROM devices");
-  Settings::resetCurrent();
   ASSERT_TRUE(rows);
   ASSERT_EQ(rows->size(), 1u);
   const auto& row = rows->front();
@@ -307,7 +297,7 @@ TEST_F(AppDelegateTest, APushWithAnAlertShowsItWithOneButtonAndOthersShowNothing
 }
 
 TEST_F(AppDelegateTest, AnUncaughtExceptionIsReportedBeforeTheProcessEnds) {
-  auto log = folder.folders().caches / "analytics" / "events.jsonl";
+  auto log = env.folders().caches / "analytics" / "events.jsonl";
   EXPECT_DEATH(
       {
         AppDelegate::installUncaughtExceptionHandler();

@@ -24,23 +24,19 @@ using namespace platform::ui;
 class DatabaseHealthTest : public ::testing::Test {
  protected:
   DatabaseHealthTest() {
-    Application::shared().resetForTesting();
     Application::shared().setDeliversDeviceToken(false);
-    Animator::shared().reset();
   }
   ~DatabaseHealthTest() override {
     // The launch's sync runs on its own thread; it ends before the folders go.
     if (delegate && delegate->syncUpProcessor()) delegate->syncUpProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
     platform::RunLoop::main().advance(10);
     delegate.reset();
-    Application::shared().resetForTesting();
-    Animator::shared().reset();
   }
 
-  fs::path database() const { return folder.folders().documents / "tavemo.db"; }
+  fs::path database() const { return env.folders().documents / "tavemo.db"; }
   std::vector<fs::path> setAside() const {
     std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(folder.folders().documents))
+    for (const auto& entry : fs::directory_iterator(env.folders().documents))
       if (entry.path().filename().string().rfind("tavemo.db.broken-", 0) == 0) found.push_back(entry.path());
     return found;
   }
@@ -51,7 +47,7 @@ class DatabaseHealthTest : public ::testing::Test {
       db.DBVersionUpdateTo("2");
       ASSERT_GT(db.insertInto("user", {{"uid", "7"}, {"name", "我"}}), 0);
     }
-    dao::resetInstanceForTesting();
+    platform::Environment::current().setObject<dao>(nullptr);  // the database is closed
     ASSERT_TRUE(User::setCurrentUserID("7", false, "me@example.com"));
   }
   void launch() {
@@ -62,8 +58,7 @@ class DatabaseHealthTest : public ::testing::Test {
     driver.settle();
   }
 
-  test::TempAppFolder folder;
-  test::ManualClockScope clock;
+  test::TestEnvironment env;
   std::shared_ptr<AppDelegate> delegate;
   UIDriver driver;
 };
@@ -106,7 +101,6 @@ TEST_F(DatabaseHealthTest, ABrokenDatabaseIsSetAsideAndReplacedAndTheUserLogsInA
     EXPECT_FALSE(fresh.selectFrom("disease_list").empty());
     EXPECT_TRUE(fresh.selectFrom("user").empty());
     delegate.reset();
-    Application::shared().resetForTesting();
   }
 }
 

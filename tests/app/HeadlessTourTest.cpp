@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/testing/DriverScript.h"
+#include "server/LocalServer.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo {
@@ -28,11 +29,21 @@ std::pair<std::uint32_t, std::uint32_t> pngSize(const fs::path& file) {
 }
 
 TEST(HeadlessTourTest, WithoutADisplayTheAppWalksItsScriptAndPrintsEachPicture) {
-  test::TempAppFolder folder;
-  fs::path tour = folder.root() / "tour";
-  fs::path printed = folder.root() / "printed.txt";
-  fs::path errors = folder.root() / "errors.txt";
-  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY TAVEMO_HOME='" + (folder.root() / "home").string() + "' '" +
+  test::TestEnvironment env;
+  // The walk registers a new account: the local server answers it, as under ./run.sh, on the
+  // real time the app's signed requests carry.
+  env.environment().setClock(nullptr);
+  server::LocalServer::Options options;
+  options.dataDir = env.root() / "server";
+  options.passwordIterations = 1000;
+  server::LocalServer server(options);
+  std::string startError;
+  ASSERT_TRUE(server.start(startError)) << startError;
+  fs::path tour = env.root() / "tour";
+  fs::path printed = env.root() / "printed.txt";
+  fs::path errors = env.root() / "errors.txt";
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY TAVEMO_HOME='" + (env.root() / "home").string() +
+                        "' TAVEMO_SETTINGS='" + (options.dataDir / "client-settings.json").string() + "' '" +
                         std::string(TAVEMO_APP_BINARY) + "' --tour-folder '" + tour.string() + "' > '" +
                         printed.string() + "' 2> '" + errors.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << test::readFile(errors);
@@ -54,6 +65,9 @@ TEST(HeadlessTourTest, WithoutADisplayTheAppWalksItsScriptAndPrintsEachPicture) 
   auto has = [&](const std::string& part) {
     return std::any_of(shot.begin(), shot.end(), [&](const std::string& s) { return s.find(part) != std::string::npos; });
   };
+  EXPECT_TRUE(has("login"));
+  EXPECT_TRUE(has("iforget"));
+  EXPECT_TRUE(has("register"));
   EXPECT_TRUE(has("questionnaire"));
   EXPECT_TRUE(has("result"));
   for (const auto& p : pictures) {
@@ -67,6 +81,11 @@ TEST(HeadlessTourTest, WithoutADisplayTheAppWalksItsScriptAndPrintsEachPicture) 
   for (std::size_t i = 1; i < pictures.size(); ++i)
     EXPECT_NE(test::readFile(pictures[i]), test::readFile(pictures[i - 1])) << pictures[i];
   EXPECT_NE(test::readFile(pictures.front()), test::readFile(pictures.back()));
+  // The walk's account is the server's; the walk's own folders went with it.
+  auto accounts = server.database().query("SELECT email FROM accounts", {});
+  ASSERT_TRUE(accounts);
+  EXPECT_EQ(accounts->size(), 1u);
+  EXPECT_FALSE(fs::exists(env.root() / "home" / "documents" / "tavemo.db"));
 }
 
 }  // namespace

@@ -57,14 +57,14 @@ const std::vector<Rule>& rules() {
 }
 
 TEST(LayeringTest, TheRuleFindsAForbiddenInclude) {
-  test::TempAppFolder folder;
-  test::writeFile(folder.root() / "platform" / "render" / "Canvas.cpp",
+  test::TestEnvironment env;
+  test::writeFile(env.root() / "platform" / "render" / "Canvas.cpp",
                   "#include \"platform/geometry/Geometry.h\"\n#include \"platform/ui/View.h\"\n");
-  test::writeFile(folder.root() / "app" / "AppHost.cpp", "#include \"platform/ui/testing/UIDriver.h\"\n");
-  test::writeFile(folder.root() / "app" / "Screen.cpp", "#include  \"platform/ui/testing/UIDriver.h\"\n");
-  EXPECT_EQ(violations(folder.root(), rules()[1]),
+  test::writeFile(env.root() / "app" / "AppHost.cpp", "#include \"platform/ui/testing/UIDriver.h\"\n");
+  test::writeFile(env.root() / "app" / "Screen.cpp", "#include  \"platform/ui/testing/UIDriver.h\"\n");
+  EXPECT_EQ(violations(env.root(), rules()[1]),
             std::vector<std::string>{"platform/render/Canvas.cpp includes platform/ui/View.h"});
-  EXPECT_EQ(violations(folder.root(), rules().back()),
+  EXPECT_EQ(violations(env.root(), rules().back()),
             std::vector<std::string>{"app/Screen.cpp includes platform/ui/testing/UIDriver.h"});
 }
 

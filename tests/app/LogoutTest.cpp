@@ -23,22 +23,14 @@ using namespace platform::ui;
 
 class LogoutTest : public ::testing::Test {
  protected:
-  LogoutTest() {
-    Application::shared().resetForTesting();
-    Application::shared().setDeliversDeviceToken(false);
-    Animator::shared().reset();
-  }
+  LogoutTest() { Application::shared().setDeliversDeviceToken(false); }
   ~LogoutTest() override {
     if (delegate && delegate->syncUpProcessor()) delegate->syncUpProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
     platform::RunLoop::main().advance(10);
     delegate.reset();
-    Application::shared().resetForTesting();
-    Animator::shared().reset();
-    Settings::resetCurrent();
   }
 
-  test::TempAppFolder folder;
-  test::ManualClockScope clock;
+  test::TestEnvironment env;
   std::shared_ptr<AppDelegate> delegate;
 };
 
@@ -47,7 +39,7 @@ TEST_F(LogoutTest, WithTheServerGoneTheWelcomeScreenStillComes) {
   int port = 0;
   {
     server::LocalServer::Options options;
-    options.dataDir = folder.root() / "server";
+    options.dataDir = env.root() / "server";
     server::LocalServer gone(options);
     std::string error;
     ASSERT_TRUE(gone.start(error)) << error;

@@ -76,12 +76,9 @@ class ShelvedAppDelegate : public AppDelegate {
 class MainScreenTest : public ::testing::Test {
  protected:
   MainScreenTest() {
-    Application::shared().resetForTesting();
     Application::shared().setDeliversDeviceToken(false);
-    Animator::shared().reset();
-    User::resetInstanceForTesting();
     server::LocalServer::Options options;
-    options.dataDir = folder.root() / "server";
+    options.dataDir = env.root() / "server";
     options.answerFault = [this](const std::string& method) {
       std::lock_guard<std::mutex> lock(mutex);
       ++requests[method];
@@ -103,11 +100,6 @@ class MainScreenTest : public ::testing::Test {
       delegate->syncUpProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
     platform::RunLoop::main().advance(10);
     delegate.reset();
-    Application::shared().resetForTesting();
-    Animator::shared().reset();
-    User::resetInstanceForTesting();
-    Settings::resetCurrent();
-    platform::DeviceInfo::resetCurrent();
   }
 
   // An app older than the server's current version is offered the update.
@@ -143,8 +135,7 @@ class MainScreenTest : public ::testing::Test {
     defaults->synchronize();
   }
 
-  test::TempAppFolder folder;
-  test::ManualClockScope clock;
+  test::TestEnvironment env;
   std::mutex mutex;
   std::map<std::string, int> requests;
   std::unique_ptr<server::LocalServer> server;
@@ -183,6 +174,25 @@ TEST_F(MainScreenTest, TheTitleIsTodaysLunarDateAndTheBarCarriesTheTwoTaggedButt
   EXPECT_EQ(family->alpha(), 1);
 }
 
+TEST_F(MainScreenTest, TheShoppingShortcutPushesTodaysListWithTheBarButtonsFadedOut) {
+  BaseViewController::persistNoNeedUpdateGuide();
+  logIn();
+  launch();
+  auto cart = mainScreen()->view()->viewWithTag(BaseViewController::kShoppingCartButtonTag);
+  ASSERT_TRUE(cart);
+  ASSERT_TRUE(driver.tap(cart));
+  driver.advance(0.5);
+  EXPECT_EQ(mainScreen()->navigationController()->viewControllers().size(), 2u);
+  EXPECT_TRUE(driver.hasText("购物清单"));
+  EXPECT_EQ(bar().viewWithTag(BaseViewController::kMoreButtonTag)->alpha(), 0);
+  // Its own back button leads back to the main screen, whose buttons return.
+  ASSERT_TRUE(driver.tap(bar().viewWithTag(1004)));
+  driver.advance(0.5);
+  EXPECT_EQ(mainScreen()->navigationController()->viewControllers().size(), 1u);
+  EXPECT_EQ(bar().viewWithTag(BaseViewController::kMoreButtonTag)->alpha(), 1);
+  EXPECT_EQ(bar().viewWithTag(1004)->alpha(), 0);
+}
+
 TEST_F(MainScreenTest, ADetailNoticeWithoutContentPushesNothingAndLeavesTheButtonsShown) {
   BaseViewController::persistNoNeedUpdateGuide();
   logIn();
@@ -219,7 +229,7 @@ TEST_F(MainScreenTest, TheUpdateCheckIsQuietForSevenDaysAfterAnOfferWasDeclined)
   ASSERT_TRUE(driver.tapAlertButton("取消"));
   auto stored = platform::UserDefaults(platform::UserDefaults::standard()->file()).dateForKey("appUpdateDate");
   EXPECT_EQ(stored, platform::Clock::currentTime());
-  clock.clock().advanceBy(8 * 24 * 3600);
+  env.clock().advanceBy(8 * 24 * 3600);
   platform::NotificationCenter::defaultCenter().post("flipToMainViewController");
   ASSERT_TRUE(waitForAlert());
   EXPECT_EQ(requestsFor("tavemo.kx.vercom"), 2);
@@ -266,7 +276,7 @@ TEST_F(MainScreenTest, TheGuideShowsOncePerInstallationFadesOutAndStaysInTheTree
   // The next start of the same installation shows no guide.
   delegate->syncUpProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
   delegate.reset();
-  Application::shared().resetForTesting();
+  env.environment().setObject<Application>(nullptr);  // a fresh application object, as at a start
   Application::shared().setDeliversDeviceToken(false);
   launch();
   EXPECT_EQ(guide(), nullptr);
@@ -321,7 +331,7 @@ TEST_F(MainScreenTest, AStoredLoginWithoutItsAccountRowReachesTheWelcomeScreenOn
 }
 
 TEST(NavigationButtonsTest, CustomButtonsAreThirtyHighAndAsWideAsTheirContentAndPadding) {
-  test::TempAppFolder folder;
+  test::TestEnvironment env;
   auto picture = platform::render::Image::named("back.png");
   ASSERT_TRUE(picture);
   auto byImage = makeCustomButtonByImage(picture);

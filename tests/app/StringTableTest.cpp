@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(StringTableTest, AMissingKeyShowsTheKeyItself) {
-  test::TempAppFolder folder;
-  auto file = folder.root() / "strings.json";
+  test::TestEnvironment env;
+  auto file = env.root() / "strings.json";
   test::writeFile(file, R"({"cancelButtonTitle.iSee": "知道了", "notText": 3})");
   platform::StringTable table(file);
   EXPECT_TRUE(table.isLoaded());
@@ -32,12 +32,12 @@ TEST(StringTableTest, AMissingKeyShowsTheKeyItself) {
     EXPECT_FALSE(bad.isLoaded()) << broken;
     EXPECT_EQ(bad.text("networkError"), "networkError");
   }
-  platform::StringTable none(folder.root() / "absent.json");
+  platform::StringTable none(env.root() / "absent.json");
   EXPECT_FALSE(none.isLoaded());
 }
 
 TEST(StringTableTest, TheSharedTableIsTheShippedOneAndFormatsFillTheirPlaceholders) {
-  test::TempAppFolder folder;
+  test::TestEnvironment env;
   EXPECT_TRUE(platform::StringTable::shared().isLoaded());
   EXPECT_EQ(platform::localizedString("cancelButtonTitle.cancel"), "取消");
   EXPECT_EQ(platform::formatText(platform::localizedString("MainSceneViewController.calendarDate"), {"三月初八", "4月28日"}),
@@ -67,14 +67,14 @@ std::set<std::string> missingKeys(const fs::path& root, const platform::StringTa
 }
 
 TEST(StringTableTest, TheKeyCheckFindsKeysWithoutText) {
-  test::TempAppFolder folder;
-  test::writeFile(folder.root() / "strings.json", R"({"updateCheck.go": "去更新", "empty.text": ""})");
-  test::writeFile(folder.root() / "app" / "Screen.cpp",
+  test::TestEnvironment env;
+  test::writeFile(env.root() / "strings.json", R"({"updateCheck.go": "去更新", "empty.text": ""})");
+  test::writeFile(env.root() / "app" / "Screen.cpp",
                   "auto a = platform::localizedString(\"updateCheck.go\");\n"
                   "auto b = localizedString( \"updateCheck.gone\");\n"
                   "auto c = StringTable::shared().text(\"empty.text\");\n");
-  platform::StringTable table(folder.root() / "strings.json");
-  EXPECT_EQ(missingKeys(folder.root(), table), (std::set<std::string>{"updateCheck.gone", "empty.text"}));
+  platform::StringTable table(env.root() / "strings.json");
+  EXPECT_EQ(missingKeys(env.root(), table), (std::set<std::string>{"updateCheck.gone", "empty.text"}));
 }
 
 TEST(StringTableTest, EveryKeyUsedInTheCodeHasAText) {

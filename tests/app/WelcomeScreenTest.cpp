@@ -23,7 +23,6 @@ using namespace platform::ui;
 class WelcomeScreenTest : public ::testing::Test {
  protected:
   WelcomeScreenTest() : window(std::make_shared<Window>()), driver(window) {
-    Animator::shared().reset();
     window->makeKeyAndVisible();
     welcome = std::make_shared<WelcomeViewController>();
     window->setRootViewController(welcome);
@@ -41,8 +40,7 @@ class WelcomeScreenTest : public ::testing::Test {
     return driver.tapAt({centre.x + fromCentre.x, centre.y + fromCentre.y});
   }
 
-  test::TempAppFolder folder;
-  test::ManualClockScope clock;
+  test::TestEnvironment env;
   std::shared_ptr<Window> window;
   UIDriver driver;
   std::shared_ptr<WelcomeViewController> welcome;

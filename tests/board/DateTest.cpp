@@ -45,9 +45,6 @@ class TimeZoneScope {
 
 class DateTest : public ::testing::Test {
  protected:
-  DateTest() { Date::releaseSharedDictionary(); }
-  ~DateTest() override { Date::releaseSharedDictionary(); }
-
   // Local time on a day of the device's zone.
   static TimePoint at(const char* day, int hours, int minutes = 0, int seconds = 0) {
     return *parseDay(day) + std::chrono::hours(hours) + std::chrono::minutes(minutes) + std::chrono::seconds(seconds);
@@ -59,7 +56,7 @@ class DateTest : public ::testing::Test {
   }
 
   TimeZoneScope zone{"Asia/Shanghai"};
-  test::TempAppFolder folder;
+  test::TestEnvironment env;
   std::unique_ptr<dao> store_;
 };
 
@@ -122,7 +119,7 @@ TEST_F(DateTest, AMissingDayGivesNothingAndIsNotCached) {
 }
 
 TEST_F(DateTest, ACorruptDatabaseReadsAsAMissingDay) {
-  test::writeFile(folder.folders().documents / "tavemo.db", std::string(4096, 'x'));
+  test::writeFile(env.folders().documents / "tavemo.db", std::string(4096, 'x'));
   EXPECT_FALSE(Date::getLunarDateByCalendarDate(at("20130204", 10)));
   EXPECT_FALSE(platform::Analytics::shared().errors("-1002").empty());
 }

@@ -51,12 +51,11 @@ class JieqiPicturesTest : public ::testing::Test {
     if (const char* zone = std::getenv("TZ")) savedZone = zone;
     setenv("TZ", "Asia/Shanghai", 1);
     tzset();
-    clock.clock().set(*parseDay("20140601"));
+    env.clock().set(*parseDay("20140601"));
     useImageHost(server->baseUrl());
     date->delegate = recorder;
   }
   void TearDown() override {
-    Settings::resetCurrent();
     if (savedZone) setenv("TZ", savedZone->c_str(), 1);
     else unsetenv("TZ");
     tzset();
@@ -70,7 +69,7 @@ class JieqiPicturesTest : public ::testing::Test {
   bool waitFor(std::size_t calls, double seconds = 10) {
     return platform::RunLoop::main().runUntil([&] { return recorder->ids.size() >= calls; }, seconds);
   }
-  fs::path pictures() const { return folder.folders().documents / "solarterm"; }
+  fs::path pictures() const { return env.folders().documents / "solarterm"; }
   static std::size_t requestsFor(const std::string& path) {
     std::string log = test::readFile(serverRoot / "data/server.log");
     std::size_t count = 0;
@@ -81,8 +80,7 @@ class JieqiPicturesTest : public ::testing::Test {
   std::optional<std::string> savedZone;
   static inline fs::path serverRoot;
   static inline server::LocalServer* server = nullptr;
-  test::TempAppFolder folder;
-  test::ManualClockScope clock;
+  test::TestEnvironment env;
   std::shared_ptr<Date> date = std::make_shared<Date>();
   std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };

@@ -53,7 +53,7 @@ class DiseaseSavingTest : public ::testing::Test {
     return rows.size() == 1 ? rows.front() : RowMap{};
   }
 
-  test::TempAppFolder folder_;
+  test::TestEnvironment env;
 };
 
 TEST_F(DiseaseSavingTest, MemberRowIsFoundByNameAndMarked) {

@@ -17,9 +17,7 @@ class DiseaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dao::getInstance()->DBVersionUpdateTo("2");
-    Disease::resetForTesting();
   }
-  void TearDown() override { Disease::resetForTesting(); }
 
   // A small catalogue of our own, in a row order that is not the id order.
   static void useCatalogue() {
@@ -30,7 +28,7 @@ class DiseaseTest : public ::testing::Test {
       ASSERT_GT(db->insertInto("disease_list", {{"id", id}, {"pid", "1"}, {"name", name}}), 0);
   }
 
-  test::TempAppFolder folder_;
+  test::TestEnvironment env;
 };
 
 TEST_F(DiseaseTest, ShippedCatalogueLoadsInRowOrder) {

@@ -69,9 +69,9 @@ TEST(TizhiContent, BrokenFilesAreRefusedWithTheFaultNamed) {
 }
 
 TEST(TizhiContent, BuildCheckFailsOnABrokenFile) {
-  test::TempAppFolder folder;
-  auto good = folder.root() / "good.json";
-  auto bad = folder.root() / "bad.json";
+  test::TestEnvironment env;
+  auto good = env.root() / "good.json";
+  auto bad = env.root() / "bad.json";
   test::writeFile(good, shippedText());
   Json broken = *parseJson(shippedText());
   broken["advice"]["1"].erase("A");
@@ -81,7 +81,7 @@ TEST(TizhiContent, BuildCheckFailsOnABrokenFile) {
   };
   EXPECT_EQ(run(good), 0);
   EXPECT_NE(run(bad), 0);
-  EXPECT_NE(run(folder.root() / "missing.json"), 0);
+  EXPECT_NE(run(env.root() / "missing.json"), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "constitution/TizhiAnalyze.h"
 #include "platform/foundation/UserDefaults.h"
 #include "store/dao.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TestSupport.h"
 
 using namespace tavemo;
@@ -20,11 +21,9 @@ class TizhiRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dao::getInstance()->DBVersionUpdateTo("2");
-    User::resetInstanceForTesting();
     ASSERT_TRUE(User::setCurrentUserID("42", false, "me@example.com"));
     db()->insertInto("user", {{"uid", "42"}, {"name", "我"}, {"tizhi", "N"}, {"has_local_change", "0"}});
   }
-  void TearDown() override { User::resetInstanceForTesting(); }
 
   static std::shared_ptr<dao> db() { return dao::getInstance(); }
   static void addMember(const std::string& uid, const std::string& rid, const std::string& name,
@@ -53,7 +52,8 @@ class TizhiRecordTest : public ::testing::Test {
     return e;
   }
 
-  test::TempAppFolder folder_;
+  std::shared_ptr<test::FaultyFileSystem> files = std::make_shared<test::FaultyFileSystem>();
+  test::TestEnvironment env{{.fileSystem = files}};
 };
 
 TEST_F(TizhiRecordTest, NewRecordIsUntestedWithLocalDefaults) {
@@ -93,7 +93,7 @@ TEST_F(TizhiRecordTest, ExamIdCounterCountsFromOneThousand) {
   }
   EXPECT_EQ(platform::UserDefaults(defaults->file()).stringForKey("examidcounter"), "1235");
 
-  defaults->setFailWritesForTesting(true);
+  files->failReplacing("*tavemo.defaults.json");
   auto id = parseInteger(Tizhi::getNextExamID());
   ASSERT_TRUE(id);
   EXPECT_LE(*id, 0);

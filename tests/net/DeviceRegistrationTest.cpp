@@ -32,8 +32,7 @@ DeviceRegistration sampleDevice() {
 
 class DeviceRegistrationTest : public ::testing::Test {
  protected:
-  test::TempAppFolder folder;
-  test::ManualClockScope clock;
+  test::TestEnvironment env;
 };
 
 TEST_F(DeviceRegistrationTest, SendsTheElevenParametersInOrder) {

@@ -20,9 +20,8 @@ Settings testSettings() {
 
 class HiRequestTest : public ::testing::Test {
  protected:
-  void SetUp() override { clock.clock().set(*HiRequest::parseRequestTime("2026-01-01 08:00:00")); }
-  test::TempAppFolder folder;
-  test::ManualClockScope clock;
+  void SetUp() override { env.clock().set(*HiRequest::parseRequestTime("2026-01-01 08:00:00")); }
+  test::TestEnvironment env;
 };
 
 TEST_F(HiRequestTest, StartsWithTheInitialValues) {
@@ -144,13 +143,13 @@ TEST_F(HiRequestTest, CacheableUrlIsStableForTheDayAndOnlyTheDateChanges) {
     return r;
   };
   HiRequest morning = build();
-  clock.clock().advanceBy(3 * 3600);
+  env.clock().advanceBy(3 * 3600);
   HiRequest later = build();
   EXPECT_EQ(morning.url(), later.url());
   EXPECT_EQ(morning.requestTime(), "0");
   EXPECT_NE(morning.url().find("&timestamp=0&"), std::string::npos);
 
-  clock.clock().advanceBy(24 * 3600);
+  env.clock().advanceBy(24 * 3600);
   HiRequest nextDay = build();
   std::string a = morning.url(), b = nextDay.url();
   ASSERT_EQ(a.size(), b.size());
@@ -164,7 +163,7 @@ TEST_F(HiRequestTest, OneTimeUrlsFollowTheClock) {
   r.setMethod("tavemo.kx.vercom");
   r.makeURL();
   std::string first = r.url();
-  clock.clock().advanceBy(61);
+  env.clock().advanceBy(61);
   r.makeURL();
   EXPECT_EQ(r.requestTime(), "2026-01-01 08:01:01");
   EXPECT_NE(r.url(), first);

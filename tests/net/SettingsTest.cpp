@@ -15,27 +15,20 @@ namespace fs = std::filesystem;
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ::unsetenv("TAVEMO_SETTINGS");
-    platform::DeviceInfo::resetCurrent();
-    Settings::resetCurrent();
-  }
-  void TearDown() override {
-    ::unsetenv("TAVEMO_SETTINGS");
-    Settings::resetCurrent();
-  }
-  test::TempAppFolder folder;
+  void SetUp() override { ::unsetenv("TAVEMO_SETTINGS"); }
+  void TearDown() override { ::unsetenv("TAVEMO_SETTINGS"); }
+  test::TestEnvironment env;
 };
 
 TEST_F(SettingsTest, WithoutFilesTheBuildDefaultsApplyAndNothingIsWritten) {
   std::string error;
-  Settings first = Settings::load(folder.folders(), &error);
+  Settings first = Settings::load(env.folders(), &error);
   EXPECT_EQ(error, "");
   // No secret of this installation's own, which no server would know.
   EXPECT_EQ(first.appSecret, BuildDefaults::appSecret());
   ASSERT_EQ(first.appSecret.size(), 32u);
   for (char c : first.appSecret) EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
-  EXPECT_FALSE(fs::exists(folder.root() / "settings.json"));
+  EXPECT_FALSE(fs::exists(env.root() / "settings.json"));
 
   EXPECT_EQ(first.appKey, BuildDefaults::appKey());
   EXPECT_EQ(first.requestEndpoint, BuildDefaults::requestEndpoint());
@@ -47,11 +40,11 @@ TEST_F(SettingsTest, WithoutFilesTheBuildDefaultsApplyAndNothingIsWritten) {
 }
 
 TEST_F(SettingsTest, TheNamedFileWinsOverTheOwnOne) {
-  test::writeFile(folder.root() / "settings.json", R"({"appsecret":"OWNSECRETOWNSECRETOWNSECRET12345","uuid":"MINE"})");
-  fs::path shared = folder.root() / "server" / "client-settings.json";
+  test::writeFile(env.root() / "settings.json", R"({"appsecret":"OWNSECRETOWNSECRETOWNSECRET12345","uuid":"MINE"})");
+  fs::path shared = env.root() / "server" / "client-settings.json";
   test::writeFile(shared, R"({"requestEndpoint":"http://127.0.0.1:5555","appsecret":"SHAREDSECRETSHAREDSECRET1234567"})");
   ::setenv("TAVEMO_SETTINGS", shared.c_str(), 1);
-  Settings s = Settings::load(folder.folders());
+  Settings s = Settings::load(env.folders());
   EXPECT_EQ(s.requestEndpoint, "http://127.0.0.1:5555");
   EXPECT_EQ(s.appSecret, "SHAREDSECRETSHAREDSECRET1234567");
   EXPECT_EQ(s.deviceId, "MINE");
@@ -59,17 +52,17 @@ TEST_F(SettingsTest, TheNamedFileWinsOverTheOwnOne) {
 }
 
 TEST_F(SettingsTest, AnUnreadableFileIsReportedAndLeftAsItIs) {
-  fs::path file = folder.root() / "settings.json";
+  fs::path file = env.root() / "settings.json";
   test::writeFile(file, "{not json");
   std::string error;
-  Settings s = Settings::load(folder.folders(), &error);
+  Settings s = Settings::load(env.folders(), &error);
   EXPECT_NE(error.find("settings.json is not a JSON object"), std::string::npos) << error;
   EXPECT_EQ(test::readFile(file), "{not json");
   EXPECT_EQ(s.appKey, "brightoak");
 
   error.clear();
-  ::setenv("TAVEMO_SETTINGS", (folder.root() / "missing.json").c_str(), 1);
-  Settings::load(folder.folders(), &error);
+  ::setenv("TAVEMO_SETTINGS", (env.root() / "missing.json").c_str(), 1);
+  Settings::load(env.folders(), &error);
   EXPECT_NE(error.find("no settings file"), std::string::npos) << error;
 }
 
@@ -80,6 +73,20 @@ TEST_F(SettingsTest, CurrentIsLoadedOncePerFolder) {
   replaced.appKey = "otherkey";
   Settings::setCurrent(replaced);
   EXPECT_EQ(Settings::current().appKey, "otherkey");
+}
+
+// A settings file is read with a bound: one that never ends (a device, a runaway file) is
+// reported like an unreadable one instead of filling the memory.
+TEST_F(SettingsTest, EndlessOrHugeFilesAreReportedNotRead) {
+  fs::path own = env.root() / "settings.json";
+  test::writeFile(own, std::string(platform::kSmallFileLimit + 1, ' ') + "{}");
+  ::setenv("TAVEMO_SETTINGS", "/dev/zero", 1);
+  std::string error;
+  Settings s = Settings::load(env.folders(), &error);
+  EXPECT_NE(error.find("cannot read " + own.string()), std::string::npos) << error;
+  EXPECT_NE(error.find("cannot read /dev/zero"), std::string::npos) << error;
+  EXPECT_EQ(s.appKey, "brightoak");
+  EXPECT_EQ(fs::file_size(own), platform::kSmallFileLimit + 3);  // left as it was
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(AccountTest, RegistrationAndLoginAnswerTheSameAccountAndKeepOnlyASaltedHa
   EXPECT_NE((*rows)[0].at("usecret"), (*rows)[1].at("usecret"));
 
   server->stop();
-  std::string log = readFile(folder.root() / "server" / "server.log");
+  std::string log = readFile(env.root() / "server" / "server.log");
   EXPECT_EQ(log.find("secret-123"), std::string::npos);
   EXPECT_EQ(log.find(usecret), std::string::npos);
 }
@@ -111,18 +111,18 @@ TEST_F(AccountTest, RepeatedFailedLoginsLockTheAddressForAWhileOnTheServersClock
   ASSERT_EQ(statusOf(registerAccount("lock@example.com", "secret-123")), "success");
   for (int i = 1; i <= 4; ++i) {
     EXPECT_EQ(messageOf(login("lock@example.com", "wrong-" + std::to_string(i))), "密码错误，请重新输入") << i;
-    clock.clock().advanceBy(60);
+    env.clock().advanceBy(60);
   }
   EXPECT_EQ(messageOf(login("lock@example.com", "wrong-5")), "密码错误次数太多，请15分钟后再试");
   // Locked: even the right password is refused, and the wait shrinks with the clock.
   EXPECT_EQ(messageOf(login("lock@example.com", "secret-123")), "密码错误次数太多，请15分钟后再试");
-  clock.clock().advanceBy(14 * 60 + 1);
+  env.clock().advanceBy(14 * 60 + 1);
   EXPECT_EQ(messageOf(login("LOCK@example.com", "secret-123")), "密码错误次数太多，请1分钟后再试");
   // Other addresses are not affected.
   ASSERT_EQ(statusOf(registerAccount("free@example.com", "secret-123")), "success");
   EXPECT_EQ(statusOf(login("free@example.com", "secret-123")), "success");
 
-  clock.clock().advanceBy(60);
+  env.clock().advanceBy(60);
   EXPECT_EQ(statusOf(login("lock@example.com", "secret-123")), "success");
   // A success forgets the earlier failures: four more do not lock.
   for (int i = 0; i < 4; ++i) EXPECT_EQ(messageOf(login("lock@example.com", "wrong")), "密码错误，请重新输入");
@@ -131,7 +131,7 @@ TEST_F(AccountTest, RepeatedFailedLoginsLockTheAddressForAWhileOnTheServersClock
   // Failures spread wider than the window never add up to a lockout.
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(messageOf(login("lock@example.com", "wrong")), "密码错误，请重新输入") << i;
-    clock.clock().advanceBy(4 * 60);
+    env.clock().advanceBy(4 * 60);
   }
 }
 

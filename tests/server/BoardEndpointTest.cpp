@@ -137,7 +137,7 @@ TEST_F(BoardEndpointTest, MalformedValuesGetASoundBoard) {
   // "currentdate" is not signed, so anything may arrive there: a real date is the board's
   // day, anything else means today in China Standard Time (here noon of 1 January).
   using namespace std::chrono;
-  clock.clock().set(sys_days(year(2026) / 1 / 1) + hours(4));
+  env.clock().set(sys_days(year(2026) / 1 / 1) + hours(4));
   std::string url = board().url();
   url = url.substr(0, url.find("currentdate=") + std::string("currentdate=").size());
   struct Day {
@@ -198,7 +198,7 @@ TEST_F(BoardEndpointTest, TheReverseGeocoderNamesTheCityOfACoordinate) {
 
 TEST_F(BoardEndpointTest, BrokenContentStopsTheStartAndNamesTheFile) {
   server->stop();
-  fs::path content = folder.root() / "content";
+  fs::path content = env.root() / "content";
   for (const char* file : {"geo/cities.json", "board/weather.json", "board/items.json"}) {
     fs::create_directories((content / file).parent_path());
     fs::copy_file(server::LocalServer::defaultContentDir() / file, content / file);
@@ -206,7 +206,7 @@ TEST_F(BoardEndpointTest, BrokenContentStopsTheStartAndNamesTheFile) {
   std::string items = readFile(content / "board/items.json");
   writeFile(content / "board/items.json", replaced(items, "\"kind\": \"ji\"", "\"kind\": \"maybe\""));
   server::LocalServer::Options options;
-  options.dataDir = folder.root() / "server2";
+  options.dataDir = env.root() / "server2";
   options.contentDir = content;
   server::LocalServer broken(options);
   std::string error;

@@ -40,7 +40,7 @@ TEST_F(EndpointTest, OffersAnUpdateOnlyToOlderVersions) {
   Json settings = Json::object();  // the defaults write no file of their own
   settings["currentVersion"] = "1.2";
   settings["updateLink"] = "http://example.invalid/get";
-  writeFile(folder.root() / "server" / "settings.json", settings.dump());
+  writeFile(env.root() / "server" / "settings.json", settings.dump());
   startServer();
   struct Case {
     const char* version;
@@ -117,16 +117,16 @@ TEST_F(EndpointTest, OneTimeRequestsMustBeWithinTheWindow) {
     return r.url();
   };
   std::string url = build();
-  clock.clock().advanceBy(300);
+  env.clock().advanceBy(300);
   EXPECT_EQ(statusOf(answer(url)), "success");
-  clock.clock().advanceBy(1);
+  env.clock().advanceBy(1);
   Json stale = answer(url);
   EXPECT_EQ(statusOf(stale), "failure");
   EXPECT_EQ(messageOf(stale), "请求已过期，请检查手机时间");
 
   // A clock running ahead of the server's is refused the same way.
   std::string ahead = build();
-  clock.clock().advanceBy(-301);
+  env.clock().advanceBy(-301);
   EXPECT_EQ(messageOf(answer(ahead)), "请求已过期，请检查手机时间");
 }
 
@@ -144,7 +144,7 @@ TEST_F(EndpointTest, CacheableFormOnlyForReadOnlyContent) {
   recipes.setParameterForKey("cid", "3");
   recipes.setParameterForKey("userinfo", "1,A");
   recipes.makeCacheableURL();
-  clock.clock().advanceBy(3 * 86400);
+  env.clock().advanceBy(3 * 86400);
   EXPECT_EQ(statusOf(answer(recipes.url())), "success");
 }
 
@@ -229,7 +229,7 @@ TEST_F(EndpointTest, DeviceRegistrationIsStoredAndUpdated) {
   device.uid = addAccount("c@example.com", "USERSECRET4");
   device.usecret = "USERSECRET4";
   device.deviceToken = "<ffff eeee>";
-  clock.clock().advanceBy(60);
+  env.clock().advanceBy(60);
   EXPECT_EQ(statusOf(answer(makeDeviceRegisterRequest(device, clientSettings()).url())), "success");
   rows = server->database().query("SELECT devicetoken, uid, registered, updated FROM devices");
   ASSERT_EQ(rows->size(), 1u);
@@ -270,7 +270,7 @@ TEST_F(EndpointTest, TheLogNamesRequestsButNoSecrets) {
   r.makeURL();
   EXPECT_EQ(statusOf(answer(r.url())), "success");
   server->stop();
-  std::string log = readFile(folder.root() / "server" / "server.log");
+  std::string log = readFile(env.root() / "server" / "server.log");
   EXPECT_NE(log.find("GET /request/ method=tavemo.kx.vercom uid=" + uid + " 200 success"), std::string::npos) << log;
   for (const std::string& secret : {std::string("USERSECRET5"), r.sign(), r.parameters(), server->settings().appSecret})
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;

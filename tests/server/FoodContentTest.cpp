@@ -155,7 +155,7 @@ TEST_F(FoodContentTest, PeopleDescriptionsParseOrAreRefused) {
 
 // A content folder that does not hold together is refused as it loads, saying where.
 TEST_F(FoodContentTest, InconsistentContentIsRefused) {
-  TempAppFolder folder;
+  TestEnvironment env;
   const fs::path source = server::LocalServer::defaultContentDir() / "foods";
   struct Case {
     const char* name;
@@ -186,7 +186,7 @@ TEST_F(FoodContentTest, InconsistentContentIsRefused) {
       {"wrong type", [](Json& f, Json&) { f[0]["suits"] = 5; }, "foods.json"},
   };
   for (const auto& c : cases) {
-    fs::path dir = folder.root() / c.name;
+    fs::path dir = env.root() / c.name;
     fs::create_directories(dir);
     Json foods = readJsonFile(source / "foods.json"), recipes = readJsonFile(source / "recipes.json");
     c.spoil(foods, recipes);
@@ -198,7 +198,7 @@ TEST_F(FoodContentTest, InconsistentContentIsRefused) {
     EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
   }
   std::string error;
-  EXPECT_FALSE(FoodCatalog::load(folder.root() / "missing", error));
+  EXPECT_FALSE(FoodCatalog::load(env.root() / "missing", error));
   EXPECT_NE(error.find("catalog.json"), std::string::npos) << error;
 }
 

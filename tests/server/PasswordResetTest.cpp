@@ -20,7 +20,7 @@ class PasswordResetTest : public ServerFixture {
   std::string login(const std::string& password) {
     return stringForKey(call("tavemo.kx.login", {{"email", "reset@example.com"}, {"password", password}}), "status");
   }
-  fs::path outbox() const { return folder.root() / "server" / "outbox"; }
+  fs::path outbox() const { return env.root() / "server" / "outbox"; }
   std::vector<fs::path> mails() const {
     std::vector<fs::path> found;
     std::error_code ec;
@@ -75,7 +75,7 @@ TEST_F(PasswordResetTest, TheMailInTheOutboxCarriesALinkThatSetsANewPasswordOnce
 
   // Neither the token nor the passwords reach the log.
   server->stop();
-  std::string log = readFile(folder.root() / "server" / "server.log");
+  std::string log = readFile(env.root() / "server" / "server.log");
   for (const std::string& secret : {token, std::string("new-secret"), std::string("old-secret")})
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
@@ -87,7 +87,7 @@ TEST_F(PasswordResetTest, LinksExpireAfterAnHourAndBadTokensOpenNothing) {
   ASSERT_EQ(stringForKey(iforget("reset@example.com"), "status"), "success");
   std::string mail = readFile(mails().at(0));
   std::string token = mail.substr(mail.find("token=") + 6, 32);
-  clock.clock().advanceBy(3601);
+  env.clock().advanceBy(3601);
   EXPECT_NE(postForm({{"token", token}, {"password", "new-secret"}, {"repassword", "new-secret"}}).find("链接已经失效"),
             std::string::npos);
   for (const char* bad : {"", "short", "\"><script>x</script>AAAAAAAAAAAAAAAAAAAAAAAA"}) {

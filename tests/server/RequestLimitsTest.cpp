@@ -112,8 +112,8 @@ std::int64_t residentKilobytes(pid_t pid, const char* field) {
 }
 
 TEST(RequestLimitsBinary, ForgedFourMegabytePostsLeaveTheServersMemoryAsItWas) {
-  TempAppFolder folder;
-  fs::path data = folder.root() / "server";
+  TestEnvironment env;
+  fs::path data = env.root() / "server";
   Child server = spawn({TAVEMO_SERVER_BINARY, "--port", "0", "--data", data.string(), "--quiet"});
   std::string line = readLine(server.out);
   ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
@@ -145,9 +145,9 @@ TEST(RequestLimitsBinary, ForgedFourMegabytePostsLeaveTheServersMemoryAsItWas) {
 }
 
 TEST(LocalServerStop, DoesNotWaitForIdleKeepAliveConnections) {
-  TempAppFolder folder;
+  TestEnvironment env;
   server::LocalServer::Options options;
-  options.dataDir = folder.root() / "server";
+  options.dataDir = env.root() / "server";
   options.keepAliveSeconds = 120;  // a stop that waited for them would take two minutes
   server::LocalServer s(options);
   std::string error;

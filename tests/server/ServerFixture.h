@@ -18,12 +18,12 @@ namespace tavemo::test {
 class ServerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    clock.clock().set(*HiRequest::parseRequestTime("2026-01-01 08:00:00"));
+    env.clock().set(*HiRequest::parseRequestTime("2026-01-01 08:00:00"));
     startServer();
   }
 
   void startServer(server::LocalServer::Options options = {}) {
-    if (options.dataDir.empty()) options.dataDir = folder.root() / "server";
+    if (options.dataDir.empty()) options.dataDir = env.root() / "server";
     server = std::make_unique<server::LocalServer>(options);
     std::string error;
     ASSERT_TRUE(server->start(error)) << error;
@@ -80,8 +80,7 @@ class ServerFixture : public ::testing::Test {
     return id ? std::to_string(*id) : std::string();
   }
 
-  TempAppFolder folder;
-  ManualClockScope clock;
+  TestEnvironment env;
   std::unique_ptr<server::LocalServer> server;
   std::unique_ptr<httplib::Client> client;
 };

@@ -48,8 +48,8 @@ mode_t modeOf(const fs::path& file) {
 }
 
 TEST(ServerStart, KeepsItsSecretAndDataAcrossRestarts) {
-  TempAppFolder folder;
-  fs::path data = folder.root() / "server";
+  TestEnvironment env;
+  fs::path data = env.root() / "server";
   std::string secret, uid;
   {
     server::LocalServer s(optionsFor(data));
@@ -104,8 +104,8 @@ TEST(ServerStart, RefusesBrokenSettingsAndDatabasesWithAClearError) {
        "is not a sound database"},
   };
   for (const auto& c : cases) {
-    TempAppFolder folder;
-    fs::path data = folder.root() / "server";
+    TestEnvironment env;
+    fs::path data = env.root() / "server";
     if (c.settings) writeFile(data / "settings.json", c.settings);
     if (c.database) writeFile(data / "server.db", std::string(c.database) + std::string(4096, 'x'));
     Started started = startIn(data);
@@ -118,16 +118,15 @@ TEST(ServerStart, RefusesBrokenSettingsAndDatabasesWithAClearError) {
 }
 
 TEST(ServerStart, OnItsDefaultsItAnswersAnAppThatHasNoSettingsFile) {
-  TempAppFolder folder;
+  TestEnvironment env;
   ::unsetenv("TAVEMO_SETTINGS");
-  Settings::resetCurrent();
-  Settings app = Settings::load(folder.folders());
+  Settings app = Settings::load(env.folders());
   // The app calls where the server listens when started without --host and --port …
   EXPECT_EQ(app.requestEndpoint,
             "http://" + BuildDefaults::serverHost() + ":" + std::to_string(BuildDefaults::serverPort()));
   // … and the server's own defaults sign as the app does. (Here on a free port, so parallel
   // runs never meet; only the port differs from the default address.)
-  server::LocalServer s(optionsFor(folder.root() / "server"));
+  server::LocalServer s(optionsFor(env.root() / "server"));
   std::string error;
   ASSERT_TRUE(s.start(error)) << error;
   app.requestEndpoint = s.baseUrl();
@@ -144,8 +143,8 @@ TEST(ServerStart, OnItsDefaultsItAnswersAnAppThatHasNoSettingsFile) {
 }
 
 TEST(ServerBinary, PrintsItsPortAndAnswersUrlsFromTheCli) {
-  TempAppFolder folder;
-  fs::path data = folder.root() / "server";
+  TestEnvironment env;
+  fs::path data = env.root() / "server";
   Child server = spawn({TAVEMO_SERVER_BINARY, "--port", "0", "--data", data.string(), "--quiet"});
   std::string line = readLine(server.out);
   ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
@@ -153,7 +152,7 @@ TEST(ServerBinary, PrintsItsPortAndAnswersUrlsFromTheCli) {
 
   Child cli = spawn({TAVEMO_CLI_BINARY, "url", "--method", "tavemo.kx.vercom", "appVersion=0.1"},
                     {"TAVEMO_SETTINGS=" + (data / "client-settings.json").string(),
-                     "TAVEMO_HOME=" + (folder.root() / "app").string()});
+                     "TAVEMO_HOME=" + (env.root() / "app").string()});
   std::string url = readLine(cli.out);
   EXPECT_EQ(waitFor(cli), 0);
   ASSERT_EQ(url.rfind(base + "/request/?sign=", 0), 0u) << url;
@@ -171,8 +170,7 @@ TEST(ServerBinary, PrintsItsPortAndAnswersUrlsFromTheCli) {
 }
 
 TEST(CliUrl, PrintsTheUrlHiRequestBuilds) {
-  TempAppFolder folder;
-  ManualClockScope clock;
+  TestEnvironment env;
   Settings s;
   s.requestEndpoint = "http://127.0.0.1:9";
   s.appKey = "brightoak";
@@ -200,11 +198,11 @@ TEST(CliUrl, PrintsTheUrlHiRequestBuilds) {
     cacheable ? r.makeCacheableURL() : r.makeURL();
     return r.url();
   };
-  clock.clock().set(*HiRequest::parseRequestTime("2026-05-06 07:08:09"));
+  env.clock().set(*HiRequest::parseRequestTime("2026-05-06 07:08:09"));
   EXPECT_EQ(cliUrl({"--method", "tavemo.recipe.get", "--uid", "42", "--usecret", "S3CRET", "--time",
                     "2026-05-06 07:08:09"}),
             expected(false));
-  clock.clock().set(*parseDay("20260507"));
+  env.clock().set(*parseDay("20260507"));
   EXPECT_EQ(cliUrl({"--method", "tavemo.recipe.get", "--uid", "42", "--usecret", "S3CRET", "--cacheable", "--date",
                     "20260507"}),
             expected(true));

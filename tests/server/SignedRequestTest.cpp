@@ -23,7 +23,7 @@ std::string queryOf(const std::string& url) { return url.substr(url.find('?') + 
 
 class SignedRequestTest : public ::testing::Test {
  protected:
-  test::ManualClockScope clock;
+  test::TestEnvironment env;
   RequestVerifier verifier{"brightoak", kSecret, 300, [] { return platform::Clock::currentTime(); }};
 };
 

@@ -10,16 +10,16 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(StaticFiles, ServesOnlyInsideTheContentFolder) {
-  TempAppFolder folder;
-  fs::path content = folder.root() / "content";
+  TestEnvironment env;
+  fs::path content = env.root() / "content";
   writeFile(content / "mobile/60/1_60.jpg", "picture");
   writeFile(content / "mobile/320/sub/2_320.jpg", "picture");
   writeFile(content / "m/kx/solarterm/7@2x.jpg", "term");
   writeFile(content / "diseases.sql", "not a picture");
-  writeFile(folder.root() / "secret.txt", "outside");
-  fs::create_symlink(folder.root() / "secret.txt", content / "mobile/60/out.jpg");
+  writeFile(env.root() / "secret.txt", "outside");
+  fs::create_symlink(env.root() / "secret.txt", content / "mobile/60/out.jpg");
   fs::create_symlink(content / "mobile/60/1_60.jpg", content / "mobile/60/in.jpg");
-  fs::create_directory_symlink(folder.root(), content / "mobile/640");
+  fs::create_directory_symlink(env.root(), content / "mobile/640");
 
   server::StaticFiles files(content);
   struct Case {

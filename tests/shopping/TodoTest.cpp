@@ -25,7 +25,7 @@ class TodoTest : public ::testing::Test {
     auto day = parseDay(when.substr(0, 8));
     ASSERT_TRUE(day);
     int minutes = std::stoi(when.substr(9, 2)) * 60 + std::stoi(when.substr(12, 2));
-    clock_.clock().set(*day + std::chrono::minutes(minutes));
+    env.clock().set(*day + std::chrono::minutes(minutes));
   }
   static std::string idOf(std::int32_t id) { return std::to_string(id); }
   static RowMap row(const std::string& id) {
@@ -38,8 +38,7 @@ class TodoTest : public ::testing::Test {
     return out;
   }
 
-  test::TempAppFolder folder_;
-  test::ManualClockScope clock_;
+  test::TestEnvironment env;
   std::shared_ptr<platform::Observation> refreshes_;
   int refreshCount_ = 0;
 };

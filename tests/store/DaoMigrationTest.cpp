@@ -16,7 +16,7 @@ std::set<std::string> columnsOf(dao& db, const std::string& table) {
 }  // namespace
 
 TEST(DaoMigration, ShippedDatabaseGoesToVersionTwoOnce) {
-  test::TempAppFolder folder;
+  test::TestEnvironment env;
   dao db;
   db.insertInto("user", {{"uid", "5"}, {"name", "老王"}});
   EXPECT_EQ(db.getDBVersion(), "0");  // no information table yet: reported, no rows
@@ -40,7 +40,7 @@ TEST(DaoMigration, ShippedDatabaseGoesToVersionTwoOnce) {
 }
 
 TEST(DaoMigration, FailingAlterLeavesNothingApplied) {
-  test::TempAppFolder folder;
+  test::TestEnvironment env;
   dao db;
   // The relations ALTER will fail: that column already exists.
   ASSERT_TRUE(db.executeWithResult("ALTER TABLE relations ADD COLUMN city varchar;"));

@@ -16,14 +16,14 @@ using platform::Analytics;
 namespace {
 class DaoTest : public ::testing::Test {
  protected:
-  test::TempAppFolder folder;
+  test::TestEnvironment env;
   std::shared_ptr<dao> db = dao::getInstance();
   std::size_t reports() const { return Analytics::shared().errors("-1002").size(); }
 };
 }  // namespace
 
 TEST_F(DaoTest, CopiesShippedDatabaseIntoDocuments) {
-  EXPECT_EQ(db->databasePath(), (folder.folders().documents / "tavemo.db").string());
+  EXPECT_EQ(db->databasePath(), (env.folders().documents / "tavemo.db").string());
   EXPECT_TRUE(std::filesystem::exists(db->databasePath()));
   EXPECT_FALSE(db->selectFrom("disease_list").empty());
   EXPECT_EQ(reports(), 0u);
@@ -153,23 +153,23 @@ TEST_F(DaoTest, SeparateObjectsWriteConcurrently) {
 }
 
 TEST(DaoBadInput, FileThatIsNotADatabaseFailsEveryStatementCleanly) {
-  test::TempAppFolder folder;
-  auto resource = folder.folders().resources / "tavemo.db";
+  test::TestEnvironment env;
+  auto resource = env.folders().resources / "tavemo.db";
   std::string shipped = test::readFile(resource);
-  test::writeFile(folder.folders().documents / "tavemo.db", "this is not a database, just text\n");
+  test::writeFile(env.folders().documents / "tavemo.db", "this is not a database, just text\n");
   dao db;
   EXPECT_TRUE(db.selectFrom("user").empty());
   EXPECT_EQ(db.insertInto("todo", {{"name", "x"}}), 0);
   EXPECT_FALSE(db.executeWithResult("UPDATE user SET name = 'x';"));
   EXPECT_EQ(db.DBVersionUpdateTo("2"), 2);  // the version select and the script each fail
   EXPECT_EQ(Analytics::shared().errors("-1002").size(), 5u);
-  EXPECT_EQ(test::readFile(folder.folders().documents / "tavemo.db"), "this is not a database, just text\n");
+  EXPECT_EQ(test::readFile(env.folders().documents / "tavemo.db"), "this is not a database, just text\n");
   EXPECT_EQ(test::readFile(resource), shipped);
 }
 
 TEST(DaoBadInput, DocumentsFolderThatCannotBeWrittenFailsCleanly) {
-  test::TempAppFolder folder;
-  auto folders = folder.folders();
+  test::TestEnvironment env;
+  auto folders = env.folders();
   // A plain file where the documents folder should be: nothing can be created under it.
   std::filesystem::remove_all(folders.documents);
   test::writeFile(folders.documents, "x");
@@ -182,7 +182,7 @@ TEST(DaoBadInput, DocumentsFolderThatCannotBeWrittenFailsCleanly) {
 }
 
 TEST(DaoFirstStart, ConcurrentFirstObjectsShareOneCompleteCopy) {
-  test::TempAppFolder folder;
+  test::TestEnvironment env;
   std::atomic<int> failed{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t)
@@ -195,7 +195,7 @@ TEST(DaoFirstStart, ConcurrentFirstObjectsShareOneCompleteCopy) {
   EXPECT_EQ(Analytics::shared().errors("-1002").size(), 0u);
   // No half copy is left beside the database (the journal's own files may be).
   const std::set<std::string> expected{"tavemo.db", "tavemo.db-wal", "tavemo.db-shm"};
-  for (auto& entry : std::filesystem::directory_iterator(folder.folders().documents))
+  for (auto& entry : std::filesystem::directory_iterator(env.folders().documents))
     EXPECT_TRUE(expected.count(entry.path().filename().string())) << entry.path();
 }
 
@@ -211,7 +211,7 @@ int headerJournalByte(const std::filesystem::path& file) { return static_cast<un
 TEST_F(DaoTest, WorkingCopyRunsOnWriteAheadJournalWhileTheResourceKeepsItsOwn) {
   EXPECT_EQ(journalOf(*db), "wal");
   EXPECT_EQ(db->executeQuery(std::string("PRAGMA synchronous;"))->at(0).begin()->second, "2");  // FULL
-  auto resource = folder.folders().resources / "tavemo.db";
+  auto resource = env.folders().resources / "tavemo.db";
   EXPECT_EQ(headerJournalByte(resource), 1);
   // A tool opening a file by path (the lunar lookup on the resource) leaves its journal alone.
   dao tool(resource.string());
@@ -219,7 +219,7 @@ TEST_F(DaoTest, WorkingCopyRunsOnWriteAheadJournalWhileTheResourceKeepsItsOwn) {
   EXPECT_EQ(journalOf(tool), "delete");
   EXPECT_EQ(headerJournalByte(resource), 1);
   // The old journal stays available by name, for comparison.
-  auto copy = folder.root() / "rollback.db";
+  auto copy = env.root() / "rollback.db";
   std::filesystem::copy_file(db->databasePath(), copy);
   dao rollback(copy.string(), Journal::Rollback);
   EXPECT_EQ(journalOf(rollback), "delete");

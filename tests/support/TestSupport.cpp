@@ -1,18 +1,14 @@
 #include "tests/support/TestSupport.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <unistd.h>
-
-#include "platform/foundation/Analytics.h"
-#include "platform/foundation/UserDefaults.h"
-#include "account/User.h"
-#include "constitution/Disease.h"
-#include "store/dao.h"
 
 namespace tavemo::test {
 
@@ -30,21 +26,26 @@ fs::path uniqueTempDir() {
 }
 }  // namespace
 
-TempAppFolder::TempAppFolder() : folders_(platform::AppFolders::at(uniqueTempDir())) {
+TestEnvironment::TestEnvironment() : TestEnvironment(Options{}) {}
+
+TestEnvironment::TestEnvironment(Options options)
+    : folders_(platform::AppFolders::at(uniqueTempDir())) {
+  if (options.ownResources) {
+    folders_.resources = folders_.root / "resources";
+    fs::create_directories(folders_.resources);
+  }
   folders_.create();
-  platform::AppFolders::setCurrent(folders_);
-  platform::UserDefaults::resetStandard();
-  dao::resetInstanceForTesting();
-  User::resetInstanceForTesting();
-  Disease::resetForTesting();
-  platform::Analytics::shared().clear();
+  std::shared_ptr<platform::Clock> clock;
+  if (!options.systemClock) clock = clock_ = std::make_shared<platform::ManualClock>();
+  environment_ = std::make_shared<platform::Environment>(folders_, clock, options.fileSystem);
+  previous_ = platform::Environment::install(environment_);
 }
 
-TempAppFolder::~TempAppFolder() {
-  dao::resetInstanceForTesting();
-  User::resetInstanceForTesting();
-  Disease::resetForTesting();
-  platform::UserDefaults::resetStandard();
+TestEnvironment::~TestEnvironment() {
+  // Dropped while still current, so what their destructors post or ask for stays in this one.
+  environment_->dropObjects();
+  platform::Environment::install(previous_);
+  environment_.reset();
   std::error_code ec;
   // Permissions changed by a test must not stop the cleanup.
   fs::permissions(folders_.root, fs::perms::owner_all, fs::perm_options::add, ec);
@@ -53,11 +54,16 @@ TempAppFolder::~TempAppFolder() {
   fs::remove_all(folders_.root, ec);
 }
 
-ManualClockScope::ManualClockScope() : clock_(std::make_shared<platform::ManualClock>()) {
-  platform::Clock::setCurrent(clock_);
+platform::ManualClock& TestEnvironment::clock() {
+  static platform::ManualClock unused;
+  if (!clock_) {
+    ADD_FAILURE() << "this test environment runs on the system clock";
+    return unused;
+  }
+  return *clock_;
 }
 
-ManualClockScope::~ManualClockScope() { platform::Clock::setCurrent(nullptr); }
+void TestEnvironment::restart() { environment_->dropObjects(); }
 
 TimeZoneScope::TimeZoneScope(const char* zone) {
   const char* old = std::getenv("TZ");

@@ -18,8 +18,8 @@ namespace {
 
 class CalendarGeneratorTest : public ::testing::Test {
  protected:
-  tavemo::test::TempAppFolder folder;
-  fs::path db = folder.root() / "calendar.db";
+  tavemo::test::TestEnvironment env;
+  fs::path db = env.root() / "calendar.db";
 
   void createWithSql(const std::string& sql) {
     sqlite3* handle = nullptr;
@@ -47,11 +47,11 @@ class CalendarGeneratorTest : public ::testing::Test {
 
   int run(const std::string& arguments) {
     std::string command = std::string(TAVEMO_CALENDAR_GEN) + " " + arguments + " 2>" +
-                          (folder.root() / "stderr.txt").string();
+                          (env.root() / "stderr.txt").string();
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::string errors() { return tavemo::test::readFile(folder.root() / "stderr.txt"); }
+  std::string errors() { return tavemo::test::readFile(env.root() / "stderr.txt"); }
 };
 
 }  // namespace
@@ -82,15 +82,15 @@ TEST_F(CalendarGeneratorTest, RefusesBadArgumentsAndMissingFiles) {
   EXPECT_EQ(run(""), 2);
   EXPECT_EQ(run("--db " + db.string() + " --from 20230231"), 2);
   EXPECT_EQ(run("--db " + db.string() + " --from 20250101 --to 20240101"), 2);
-  EXPECT_EQ(run("--db " + (folder.root() / "absent.db").string()), 1);
-  EXPECT_FALSE(fs::exists(folder.root() / "absent.db"));
+  EXPECT_EQ(run("--db " + (env.root() / "absent.db").string()), 1);
+  EXPECT_FALSE(fs::exists(env.root() / "absent.db"));
   createWithSql("CREATE TABLE other (x);");
   EXPECT_EQ(run("--db " + db.string()), 1);  // no `date` table
   EXPECT_NE(errors().find("date"), std::string::npos);
 }
 
 TEST_F(CalendarGeneratorTest, ListsTheEventsNearMidnight) {
-  std::string out = (folder.root() / "near.txt").string();
+  std::string out = (env.root() / "near.txt").string();
   ASSERT_EQ(std::system((std::string(TAVEMO_CALENDAR_GEN) + " --near-midnight 30 > " + out).c_str()), 0);
   std::string text = tavemo::test::readFile(out);
   EXPECT_NE(text.find("term 22   on 19511223"), std::string::npos) << text;

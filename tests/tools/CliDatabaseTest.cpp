@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 class CliDatabaseTest : public ::testing::Test {
  protected:
-  tavemo::test::TempAppFolder folder;
+  tavemo::test::TestEnvironment env;
 
   struct Run {
     int exit;
@@ -26,14 +26,14 @@ class CliDatabaseTest : public ::testing::Test {
     std::string err;
   };
   Run run(const std::string& command, const fs::path& db) {
-    auto out = folder.root() / "out.txt", err = folder.root() / "err.txt";
-    std::string line = "TAVEMO_HOME=" + (folder.root() / "home").string() + " " + TAVEMO_CLI + " " + command + " " +
+    auto out = env.root() / "out.txt", err = env.root() / "err.txt";
+    std::string line = "TAVEMO_HOME=" + (env.root() / "home").string() + " " + TAVEMO_CLI + " " + command + " " +
                        db.string() + " >" + out.string() + " 2>" + err.string();
     int status = std::system(line.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, tavemo::test::readFile(out), tavemo::test::readFile(err)};
   }
   fs::path shippedCopy(const char* name) {
-    fs::path copy = folder.root() / name;
+    fs::path copy = env.root() / name;
     fs::copy_file(platform::AppFolders::defaultResources() / "tavemo.db", copy);
     return copy;
   }
@@ -55,7 +55,7 @@ TEST_F(CliDatabaseTest, MigratesTheShippedDatabaseOnce) {
 }
 
 TEST_F(CliDatabaseTest, FailuresExitNonZeroAndSaySo) {
-  fs::path text = folder.root() / "notes.db";
+  fs::path text = env.root() / "notes.db";
   tavemo::test::writeFile(text, "this is not a database, just text\n");
   for (const char* command : {"dbversion", "migrate"}) {
     Run r = run(command, text);
@@ -64,7 +64,7 @@ TEST_F(CliDatabaseTest, FailuresExitNonZeroAndSaySo) {
     EXPECT_NE(r.err.find("not a readable database"), std::string::npos) << r.err;
     EXPECT_EQ(tavemo::test::readFile(text), "this is not a database, just text\n");
   }
-  EXPECT_EQ(run("dbversion", folder.root() / "missing.db").exit, 1);
+  EXPECT_EQ(run("dbversion", env.root() / "missing.db").exit, 1);
 
   // A migration that cannot apply (the column is there already) is rolled back and fails.
   fs::path db = shippedCopy("b.db");

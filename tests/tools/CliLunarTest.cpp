@@ -15,11 +15,11 @@ namespace {
 
 class CliLunarTest : public ::testing::Test {
  protected:
-  tavemo::test::TempAppFolder folder;
+  tavemo::test::TestEnvironment env;
 
   // Exit code; stdout into `out`.
   int run(const std::string& arguments, std::string& out) {
-    auto file = folder.root() / "out.txt";
+    auto file = env.root() / "out.txt";
     std::string command = std::string(TAVEMO_CLI) + " lunar " + arguments + " >" + file.string() + " 2>&1";
     int status = std::system(command.c_str());
     out = tavemo::test::readFile(file);
@@ -44,7 +44,7 @@ TEST_F(CliLunarTest, RefusesBadDaysAndMissingRows) {
   EXPECT_EQ(run("2023-03-22", out), 2);
   EXPECT_EQ(run("18991231 --db " + shippedDb(), out), 1);
   EXPECT_NE(out.find("no calendar row"), std::string::npos) << out;
-  EXPECT_EQ(run("20230322 --db " + (folder.root() / "absent.db").string(), out), 1);
+  EXPECT_EQ(run("20230322 --db " + (env.root() / "absent.db").string(), out), 1);
   EXPECT_NE(out.find("no such database"), std::string::npos) << out;
 }
 

@@ -24,20 +24,20 @@ class CliSyncTest : public ::testing::Test {
     fs::copy_file(platform::AppFolders::defaultResources() / "tavemo.db", db());
     tavemo::dao(db().string()).DBVersionUpdateTo("2");
   }
-  fs::path db() const { return folder.root() / "copy.db"; }
+  fs::path db() const { return env.root() / "copy.db"; }
   int run(const std::string& arguments, std::string& out) {
-    auto file = folder.root() / "out.txt";
+    auto file = env.root() / "out.txt";
     std::string command = std::string(TAVEMO_CLI) + " " + arguments + " >" + file.string() + " 2>/dev/null";
     int status = std::system(command.c_str());
     out = tavemo::test::readFile(file);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string answerFile(const std::string& body) {
-    auto file = folder.root() / ("answer" + std::to_string(answers++) + ".json");
+    auto file = env.root() / ("answer" + std::to_string(answers++) + ".json");
     tavemo::test::writeFile(file, body);
     return file.string();
   }
-  tavemo::test::TempAppFolder folder;
+  tavemo::test::TestEnvironment env;
   int answers = 0;
 };
 

@@ -6,13 +6,21 @@
 namespace tavemo::picturegen {
 
 // Navigation bars and their buttons.
-enum class NavIcon { Back, More, Family, Close };
+enum class NavIcon { Back, More, Family, Close, Submit };
 void drawHeader(Canvas& c, Size s);
 void drawSceneHeader(Canvas& c, Size s);
 void drawNavButton(Canvas& c, Size s, NavIcon icon, bool active);
 void drawNavButtonBackground(Canvas& c, Size s, bool active);
 void drawPlainButtonBackground(Canvas& c, Size s, bool active);
 void drawLightGrayBackground(Canvas& c, Size s);
+
+// The account screens: the reset link and the registration footer with its agreement link.
+void drawIForgetLink(Canvas& c, Size s);
+void drawRegisterFooter(Canvas& c, Size s);
+void drawRegisterFooterLink(Canvas& c, Size s);
+// Symbols inside a scene page's rows.
+void drawSceneSeparator(Canvas& c, Size s);
+void drawSceneEndMark(Canvas& c, Size s);
 
 // The launch picture.
 void drawSplash(Canvas& c, Size s);
@@ -40,5 +48,14 @@ template <int Type, int Gender, int Number>
 void drawTizhiStrip(Canvas& c, Size s) {
   drawTizhiStripPicture(c, s, Type, Gender, Number);
 }
+
+// The shopping list: tick boxes, the toolbar's mark-all picture, the guide over an empty
+// list, the add screen's background and the main screen's shortcut to the list.
+void drawTodoBox(Canvas& c, Size s, bool checked);
+void drawTodoHistoryChecked(Canvas& c, Size s);
+void drawCheckAll(Canvas& c, Size s);
+void drawShoppingCartReadme(Canvas& c, Size s);
+void drawContentBackground(Canvas& c, Size s);
+void drawShoppingCartEntry(Canvas& c, Size s, bool active);
 
 }  // namespace tavemo::picturegen

@@ -68,6 +68,16 @@ void cross(cairo_t* cr, double cx, double cy) {
   cairo_stroke(cr);
 }
 
+void tick(cairo_t* cr, double cx, double cy) {
+  cairo_set_line_width(cr, 2.6);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_move_to(cr, cx - 7, cy);
+  cairo_line_to(cr, cx - 2, cy + 5);
+  cairo_line_to(cr, cx + 7, cy - 5);
+  cairo_stroke(cr);
+}
+
 }  // namespace
 
 void drawHeader(Canvas& c, Size s) {
@@ -99,6 +109,7 @@ void drawNavButton(Canvas& c, Size s, NavIcon icon, bool active) {
     case NavIcon::More: moreDots(c, cx, cy); break;
     case NavIcon::Family: family(c, cr, cx, cy); break;
     case NavIcon::Close: cross(cr, cx, cy); break;
+    case NavIcon::Submit: tick(cr, cx, cy); break;
     case NavIcon::Back: break;
   }
 }

@@ -21,11 +21,32 @@ const std::vector<Picture>& pictureTable() {
       {"close.png", {55, 44}, [](Canvas& c, Size s) { drawNavButton(c, s, NavIcon::Close, false); }},
       {"close_active.png", {55, 44}, [](Canvas& c, Size s) { drawNavButton(c, s, NavIcon::Close, true); }},
 
+      {"submit.png", {55, 44}, [](Canvas& c, Size s) { drawNavButton(c, s, NavIcon::Submit, false); }},
+      {"submit_active.png", {55, 44}, [](Canvas& c, Size s) { drawNavButton(c, s, NavIcon::Submit, true); }},
+
+      // Shopping list
+      {"todo_normal.png", {45, 44}, [](Canvas& c, Size s) { drawTodoBox(c, s, false); }},
+      {"todo_checked.png", {45, 44}, [](Canvas& c, Size s) { drawTodoBox(c, s, true); }},
+      {"todo_history_checked.png", {33, 33}, drawTodoHistoryChecked},
+      {"check.png", {28, 28}, drawCheckAll},
+      {"shopping_cart_readme.png", {260, 170}, drawShoppingCartReadme},
+      {"contentBG.jpg", {320, 416}, drawContentBackground},
+      {"shopping_cart_entry.png", {56, 56}, [](Canvas& c, Size s) { drawShoppingCartEntry(c, s, false); }},
+      {"shopping_cart_entry_active.png", {56, 56}, [](Canvas& c, Size s) { drawShoppingCartEntry(c, s, true); }},
+      // Account screens
+      {"iforget_link.png", {60, 15}, drawIForgetLink},
+      {"register_footer.png", {260, 35}, drawRegisterFooter},
+      {"register_footer_link.png", {100, 16}, drawRegisterFooterLink},
+
       // Stretchable backgrounds: caps of 5 around one stretched column
       {"navButtonBg.png", {11, 30}, [](Canvas& c, Size s) { drawNavButtonBackground(c, s, false); }},
       {"navButtonBgActive.png", {11, 30}, [](Canvas& c, Size s) { drawNavButtonBackground(c, s, true); }},
       {"button_type_1.png", {11, 35}, [](Canvas& c, Size s) { drawPlainButtonBackground(c, s, false); }},
       {"button_type_1_active.png", {11, 35}, [](Canvas& c, Size s) { drawPlainButtonBackground(c, s, true); }},
+
+      // Symbols of a scene page: separator and end of contents
+      {"separa_line.png", {320, 20}, drawSceneSeparator},
+      {"sence_contents_EOF.png", {320, 40}, drawSceneEndMark},
 
       // Repeated background of the main navigation
       {"lightGrayBg.png", {16, 16}, drawLightGrayBackground},

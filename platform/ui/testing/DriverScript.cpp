@@ -1,12 +1,14 @@
 #include "platform/ui/testing/DriverScript.h"
 
-#include <fstream>
+#include "platform/foundation/FileSystem.h"
+
+#include <chrono>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
@@ -16,7 +18,7 @@ namespace {
 using nlohmann::json;
 
 // The verbs and whether their text is required.
-const std::set<std::string> kVerbs = {"open", "post", "tap", "do", "type", "alert", "sheet", "advance", "expect", "shoot"};
+const std::set<std::string> kVerbs = {"open", "post", "tap", "do", "type", "alert", "sheet", "advance", "expect", "shoot", "wait"};
 
 std::optional<DriverSelector> parseSelector(const json& j, std::string* why) {
   DriverSelector s;
@@ -149,14 +151,13 @@ std::optional<DriverScript> DriverScript::parse(const std::string& source, std::
 }
 
 std::optional<DriverScript> DriverScript::load(const std::filesystem::path& file, std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot read " + file.string();
+  std::error_code ec;
+  auto text = FileSystem::current().read(file, kResourceFileLimit, ec);
+  if (!text) {
+    if (error) *error = "cannot read " + file.string() + ": " + ec.message();
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), error);
+  return parse(*text, error);
 }
 
 DriverScriptRunner::DriverScriptRunner(const UIDriver& driver, const ScreenRegistry& screens, Options options)
@@ -188,6 +189,15 @@ bool DriverScriptRunner::run(const DriverScript& script) {
   return true;
 }
 
+std::string DriverScriptRunner::expand(std::string text) const {
+  for (const auto& [name, value] : options_.variables) {
+    const std::string mark = "{{" + name + "}}";
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+      text.replace(at, mark.size(), value);
+  }
+  return text;
+}
+
 bool DriverScriptRunner::runStep(const DriverStep& step, std::string* why) {
   const std::string& verb = step.verb;
   driver_.settle();
@@ -217,6 +227,19 @@ bool DriverScriptRunner::runStep(const DriverStep& step, std::string* why) {
     *why = "not on screen";
     return false;
   }
+  if (verb == "wait") {
+    // Answers from the network arrive in real time, whatever the clock says.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options_.waitSeconds);
+    for (;;) {
+      driver_.settle();
+      auto visible = driver_.visibleViewController();
+      if (driver_.showsText(step.name) || (visible && visible->nibName() == step.name)) return true;
+      if (std::chrono::steady_clock::now() > deadline) break;
+      RunLoop::main().runUntil([] { return false; }, 0.02);
+    }
+    *why = "neither on screen nor the screen on view in time";
+    return false;
+  }
   if (verb == "alert" || verb == "sheet") {
     std::shared_ptr<View> overlay =
         verb == "alert" ? std::shared_ptr<View>(driver_.currentAlert()) : std::shared_ptr<View>(driver_.currentActionSheet());
@@ -229,7 +252,7 @@ bool DriverScriptRunner::runStep(const DriverStep& step, std::string* why) {
     return false;
   }
   if (verb == "type" && !step.target) {
-    if (driver_.typeText(step.name)) return true;
+    if (driver_.typeText(expand(step.name))) return true;
     *why = "nothing takes typing";
     return false;
   }
@@ -247,7 +270,7 @@ bool DriverScriptRunner::runStep(const DriverStep& step, std::string* why) {
   }
   // A verb on a view: tap, do, type into.
   std::string action = verb == "do" ? step.name : verb;
-  std::string value = verb == "type" ? step.name : step.value;
+  std::string value = verb == "type" ? expand(step.name) : step.value;
   auto candidates = matching(*step.target);
   if (candidates.empty()) {
     *why = "no view on screen matches " + step.target->describe();

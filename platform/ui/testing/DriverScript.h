@@ -12,6 +12,11 @@
 //   {"alert": "知道了"}, {"sheet": "我放弃"}    a button of the alert or sheet on top
 //   {"advance": 0.5}                          the manual clock moved on
 //   {"expect": "测试结果"}                     fails unless a visible text contains it
+//   {"wait": "BaseViewController"}            runs the main loop in real time (answers from a
+//                                             server) until a visible text contains it or the
+//                                             screen on view has that name
+//
+// Typed text may name the runner's variables as {{name}}.
 //   {"shoot": "05-result"}                    a picture NAME.png, animations as they stand
 //
 // Any step may carry "repeat": N. A selector matches on "class" (the class name), "text"
@@ -19,6 +24,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,8 +67,12 @@ class DriverScript {
 class DriverScriptRunner {
  public:
   struct Options {
-    std::filesystem::path pictureFolder;
+    std::filesystem::path pictureFolder = {};
     double scale = 2;
+    // How long a "wait" step waits, in real seconds.
+    double waitSeconds = 30;
+    // Filled into typed text where it says {{name}}.
+    std::map<std::string, std::string> variables = {};
   };
 
   DriverScriptRunner(const UIDriver& driver, const ScreenRegistry& screens, Options options);
@@ -79,6 +89,7 @@ class DriverScriptRunner {
 
  private:
   bool runStep(const DriverStep& step, std::string* why);
+  std::string expand(std::string text) const;
   std::vector<std::shared_ptr<View>> matching(const DriverSelector& selector) const;
 
   const UIDriver& driver_;

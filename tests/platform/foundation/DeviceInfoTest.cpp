@@ -1,6 +1,7 @@
 #include "platform/foundation/DeviceInfo.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <regex>
 
@@ -11,11 +12,11 @@ namespace {
 
 using platform::DeviceInfo;
 using tavemo::test::readFile;
-using tavemo::test::TempAppFolder;
+using tavemo::test::TestEnvironment;
 using tavemo::test::writeFile;
 
 TEST(DeviceInfoTest, DefaultsAndAnIdentifierStableForTheInstallation) {
-  TempAppFolder app;
+  TestEnvironment app;
   DeviceInfo info = DeviceInfo::current();
   EXPECT_FALSE(info.displayName.empty());
   EXPECT_FALSE(info.bundleVersion.empty());
@@ -28,15 +29,15 @@ TEST(DeviceInfoTest, DefaultsAndAnIdentifierStableForTheInstallation) {
       << info.uniqueIdentifier;
 
   // A restart reads the same identifier back; another installation gets its own.
-  DeviceInfo::resetCurrent();
+  app.restart();
   EXPECT_EQ(DeviceInfo::load(app.folders()).uniqueIdentifier, info.uniqueIdentifier);
   EXPECT_EQ(DeviceInfo::current().uniqueIdentifier, info.uniqueIdentifier);
-  TempAppFolder other;
+  TestEnvironment other;
   EXPECT_NE(DeviceInfo::current().uniqueIdentifier, info.uniqueIdentifier);
 }
 
 TEST(DeviceInfoTest, SettingsFileOverridesTheDefaults) {
-  TempAppFolder app;
+  TestEnvironment app;
   writeFile(app.root() / "device.json",
             R"({"CFBundleDisplayName": "养生", "CFBundleVersion": "2.1.0", "model": "Test Phone",
                 "systemVersion": "4.3.1", "name": "小明的手机", "scale": 2})");
@@ -57,7 +58,7 @@ TEST(DeviceInfoTest, BadSettingsAndABadIdentifierFileFallBackSafely) {
   };
   for (const Case& c : {Case{"not json {", 1}, Case{R"({"scale": 3})", 1}, Case{R"({"scale": "2"})", 2},
                         Case{R"({"model": 7, "scale": 1.5})", 1}}) {
-    TempAppFolder app;
+    TestEnvironment app;
     writeFile(app.root() / "device.json", c.settings);
     writeFile(app.root() / "device-id", "../../etc\n");
     DeviceInfo info = DeviceInfo::current();
@@ -69,24 +70,39 @@ TEST(DeviceInfoTest, BadSettingsAndABadIdentifierFileFallBackSafely) {
   }
 }
 
+TEST(DeviceInfoTest, TheIdentifierFileIsPrivateAndEndlessFilesAreNotRead) {
+  TestEnvironment app;
+  // A settings file that never ends (a device, a runaway file) is left aside like a bad one.
+  std::filesystem::create_symlink("/dev/zero", app.root() / "device.json");
+  DeviceInfo info = DeviceInfo::current();
+  EXPECT_EQ(info.screenScale, 1);
+  struct stat st {};
+  ASSERT_EQ(::stat((app.root() / "device-id").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  TestEnvironment other;
+  std::filesystem::create_symlink("/dev/zero", other.root() / "device-id");
+  EXPECT_FALSE(DeviceInfo::current().uniqueIdentifier.empty());
+}
+
 TEST(DeviceInfoTest, SetCurrentAppliesToTheCurrentFoldersOnly) {
-  TempAppFolder app;
+  TestEnvironment app;
   DeviceInfo info = DeviceInfo::current();
   info.screenScale = 2;
   info.systemVersion = "5.0";
   DeviceInfo::setCurrent(info);
   EXPECT_TRUE(DeviceInfo::current().isDoubleDensity());
   EXPECT_DOUBLE_EQ(DeviceInfo::current().systemVersionNumber(), 5.0);
-  TempAppFolder next;
+  TestEnvironment next;
   EXPECT_FALSE(DeviceInfo::current().isDoubleDensity());
 }
 
 TEST(ReachabilityTest, TestsCanFixTheAnswer) {
+  TestEnvironment env;
   platform::Reachability::setWiFiAvailableOverride(false);
   EXPECT_FALSE(platform::Reachability::isWiFiAvailable());
   platform::Reachability::setWiFiAvailableOverride(true);
   EXPECT_TRUE(platform::Reachability::isWiFiAvailable());
-  platform::Reachability::setWiFiAvailableOverride(std::nullopt);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/Analytics.h"
+#include "tests/support/TestSupport.h"
+
 namespace {
 
 using platform::Operation;
@@ -130,7 +133,23 @@ TEST(OperationQueueTest, ExceptionIsReportedAndTheQueueGoesOn) {
   EXPECT_EQ(next->exception(), nullptr);
 }
 
+TEST(OperationQueueTest, WithoutAnyHandlerTheExceptionIsReportedAsTheUncaughtError) {
+  tavemo::test::TestEnvironment env;
+  {
+    OperationQueue queue(1);
+    queue.addOperation([] { throw std::runtime_error("no such table: user"); });
+    queue.addOperation([] { throw 7; });
+    queue.waitUntilAllOperationsAreFinished();
+  }
+  auto errors = platform::Analytics::shared().errors("Uncaught");
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].message, "Crash!");
+  EXPECT_EQ(errors[0].exception, "no such table: user");
+  EXPECT_EQ(errors[1].exception, "unknown exception");
+}
+
 TEST(OperationQueueTest, ProcessWideHandlerReportsWhenTheQueueHasNone) {
+  tavemo::test::TestEnvironment env;
   std::atomic<int> reported{0};
   OperationQueue::setDefaultExceptionHandler([&](const Operation&, const std::string& message) {
     if (message == "bad row") ++reported;
@@ -140,8 +159,8 @@ TEST(OperationQueueTest, ProcessWideHandlerReportsWhenTheQueueHasNone) {
     queue.addOperation([] { throw std::logic_error("bad row"); });
     queue.waitUntilAllOperationsAreFinished();
   }
-  OperationQueue::setDefaultExceptionHandler(nullptr);
   EXPECT_EQ(reported, 1);
+  EXPECT_TRUE(platform::Analytics::shared().errors("Uncaught").empty());
 }
 
 TEST(OperationQueueTest, FinishedCallbackRunsEachTimeTheQueueRunsDry) {
@@ -152,17 +171,17 @@ TEST(OperationQueueTest, FinishedCallbackRunsEachTimeTheQueueRunsDry) {
     EXPECT_EQ(done, finished == 0 ? 5 : 7);  // after every operation of the batch
     ++finished;
   });
-  // Each batch is queued whole before it starts: otherwise the queue may rightly run dry
-  // between two adds.
-  auto runBatch = [&](int count) {
+  // Each batch is queued whole before it starts: otherwise a fast worker may drain the
+  // queue between two additions, which is a dry queue too.
+  auto batch = [&](int count) {
     queue.setSuspended(true);
     for (int i = 0; i < count; ++i) queue.addOperation([&] { ++done; });
     queue.setSuspended(false);
     queue.waitUntilAllOperationsAreFinished();
   };
-  runBatch(5);
+  batch(5);
   EXPECT_EQ(finished, 1);
-  runBatch(2);
+  batch(2);
   EXPECT_EQ(finished, 2);
 }
 

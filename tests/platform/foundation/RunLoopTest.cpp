@@ -12,10 +12,10 @@
 namespace {
 
 using platform::RunLoop;
-using tavemo::test::ManualClockScope;
+using tavemo::test::TestEnvironment;
 
 // Seconds since the manual clock's start.
-double elapsed(ManualClockScope& scope, platform::TimePoint start) {
+double elapsed(TestEnvironment& scope, platform::TimePoint start) {
   return std::chrono::duration<double>(scope.clock().now() - start).count();
 }
 
@@ -25,11 +25,11 @@ struct Firing {
 };
 
 TEST(RunLoopTest, CallsAndTimersFireInOrderAtTheirTimes) {
-  ManualClockScope clock;
+  TestEnvironment env;
   RunLoop loop;
-  auto start = clock.clock().now();
+  auto start = env.clock().now();
   std::vector<Firing> fired;
-  auto record = [&](const char* name) { return [&, name] { fired.push_back({name, elapsed(clock, start)}); }; };
+  auto record = [&](const char* name) { return [&, name] { fired.push_back({name, elapsed(env, start)}); }; };
 
   loop.performAfter(3, record("after3"));
   loop.performAfter(1, record("after1"));
@@ -48,14 +48,14 @@ TEST(RunLoopTest, CallsAndTimersFireInOrderAtTheirTimes) {
     EXPECT_EQ(fired[i].name, expected[i].first) << i;
     EXPECT_NEAR(fired[i].at, expected[i].second, 1e-6) << fired[i].name;
   }
-  EXPECT_NEAR(elapsed(clock, start), 6, 1e-6);
+  EXPECT_NEAR(elapsed(env, start), 6, 1e-6);
   EXPECT_FALSE(once->isValid());
   EXPECT_TRUE(rotation->isValid());
   EXPECT_EQ(loop.scheduledCount(), 1u);
 }
 
 TEST(RunLoopTest, CancelledCallNeverFires) {
-  ManualClockScope clock;
+  TestEnvironment env;
   RunLoop loop;
   int fired = 0;
   auto timeout = loop.performAfter(60, [&] { ++fired; });
@@ -74,7 +74,7 @@ TEST(RunLoopTest, CancelledCallNeverFires) {
 }
 
 TEST(RunLoopTest, RepeatingTimerStopsWhenInvalidated) {
-  ManualClockScope clock;
+  TestEnvironment env;
   RunLoop loop;
   int ticks = 0;
   auto timer = loop.scheduleTimer(0.3, true, [&] { ++ticks; });
@@ -97,11 +97,11 @@ TEST(RunLoopTest, RepeatingTimerStopsWhenInvalidated) {
 }
 
 TEST(RunLoopTest, FireRunsNowAndKeepsTheSchedule) {
-  ManualClockScope clock;
+  TestEnvironment env;
   RunLoop loop;
   std::vector<double> at;
-  auto start = clock.clock().now();
-  auto frames = loop.scheduleTimer(0.3, true, [&] { at.push_back(elapsed(clock, start)); });
+  auto start = env.clock().now();
+  auto frames = loop.scheduleTimer(0.3, true, [&] { at.push_back(elapsed(env, start)); });
   frames->fire();  // a player shows its first frame at once
   loop.advance(0.61);
   ASSERT_EQ(at.size(), 3u);
@@ -118,16 +118,16 @@ TEST(RunLoopTest, FireRunsNowAndKeepsTheSchedule) {
 }
 
 TEST(RunLoopTest, TimerThatFellBehindFiresOnceAndKeepsItsBeat) {
-  ManualClockScope clock;
+  TestEnvironment env;
   RunLoop loop;
   int ticks = 0;
-  auto start = clock.clock().now();
+  auto start = env.clock().now();
   std::vector<double> at;
   auto timer = loop.scheduleTimer(1, true, [&] {
     ++ticks;
-    at.push_back(elapsed(clock, start));
+    at.push_back(elapsed(env, start));
   });
-  clock.clock().advanceBy(10.5);  // the loop was blocked for 10.5 s
+  env.clock().advanceBy(10.5);  // the loop was blocked for 10.5 s
   loop.runPending();
   EXPECT_EQ(ticks, 1);
   loop.advance(0.5);  // the next beat is at 11, not a burst of missed ones

@@ -80,6 +80,44 @@ TEST_F(DownloadTest, FailedOrRefusedDownloadLeavesNoFileAndKeepsTheOldOne) {
   }
 }
 
+// A disk that fills up or fails during a download: nothing appears under the final name, an
+// older file there stays, no temp file is left, and the caller hears of a file error.
+TEST_F(DownloadTest, AFailingDiskLeavesNoFileUnderTheFinalName) {
+  using Op = FaultyFileSystem::Op;
+  struct Case {
+    const char* name;
+    FaultyFileSystem::Fault fault;
+  };
+  const Case cases[] = {
+      {"full disk", {.op = Op::Write, .pattern = "*foodPics/*", .error = std::errc::no_space_on_device, .bytes = 4096}},
+      {"fsync", {.op = Op::Sync, .pattern = "*foodPics/*"}},
+      {"rename", {.op = Op::Rename, .pattern = "*foodPics/*"}},
+      {"open", {.op = Op::Open, .pattern = "*foodPics/*"}},
+  };
+  for (const Case& c : cases) {
+    for (bool keepsOld : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (keepsOld ? " over an old file" : ""));
+      std::string name = std::string("pic-") + (keepsOld ? "old" : "new") + ".jpg";
+      if (keepsOld) writeFile(folder / name, "the picture we had");
+      files->inject(c.fault);
+      auto rec = Recorder::make();
+      client.get(download("/big", name), rec->callbacks());
+      ASSERT_TRUE(waitFor([&] { return rec->calls() == 1; }));
+      ASSERT_EQ(rec->failed.size(), 1u);
+      EXPECT_EQ(rec->failed[0].kind, Error::Kind::File) << rec->failed[0].message;
+      if (keepsOld) EXPECT_EQ(readFile(folder / name), "the picture we had");
+      else EXPECT_FALSE(fs::exists(folder / name));
+      EXPECT_TRUE(others(name).empty());
+      files->clear();
+      fs::remove(folder / name);
+    }
+  }
+  // With room again the same download lands whole.
+  auto outcome = client.getSync(download("/big", "pic.jpg"));
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_EQ(readFile(folder / "pic.jpg"), TestServer::bigBody());
+}
+
 TEST_F(DownloadTest, MissingFolderIsAFileError) {
   auto rec = Recorder::make();
   Request r = request("/big");

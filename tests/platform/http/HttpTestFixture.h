@@ -12,6 +12,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/http/ResponseCache.h"
 #include "tests/platform/http/TestServer.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {
@@ -61,7 +62,6 @@ class HttpTest : public ::testing::Test {
   ~HttpTest() override {
     // Leftover deliveries only reach recorders that they keep alive themselves.
     platform::RunLoop::main().runUntilIdle();
-    platform::http::ResponseCache::resetShared();
   }
 
   // Runs the main loop until `pred` holds; generous for a loaded machine.
@@ -74,7 +74,8 @@ class HttpTest : public ::testing::Test {
     return r;
   }
 
-  TempAppFolder app;
+  std::shared_ptr<FaultyFileSystem> files = std::make_shared<FaultyFileSystem>();
+  TestEnvironment app{{.fileSystem = files}};
   TestServer server;
   platform::http::HttpClient client;
 };

@@ -102,6 +102,21 @@ TEST_F(ResponseCacheTest, CorruptCacheFileIsReplacedAndNotFatal) {
   }
 }
 
+TEST_F(ResponseCacheTest, ADamagedCacheThatCannotBeRemovedStaysOutOfTheWay) {
+  ResponseCache::resetShared();
+  std::filesystem::remove_all(app.folders().caches);
+  writeFile(cacheFile(), "this is not a database");
+  files->inject({.op = FaultyFileSystem::Op::Remove, .pattern = "*" + cacheFile().filename().string() + "*"});
+  EXPECT_EQ(fetch(cached("/text")).body, "你好, body");
+  EXPECT_FALSE(fetch(cached("/text")).fromCache);
+  EXPECT_EQ(server.hits("/text"), 2);
+  EXPECT_EQ(readFile(cacheFile()), "this is not a database");
+  // Once the file can go, the cache is rebuilt.
+  files->clear();
+  EXPECT_FALSE(fetch(cached("/text")).fromCache);
+  EXPECT_TRUE(fetch(cached("/text")).fromCache);
+}
+
 TEST_F(ResponseCacheTest, UnwritableCacheStillLetsRequestsThrough) {
   ResponseCache::resetShared();
   std::filesystem::remove_all(app.folders().caches);

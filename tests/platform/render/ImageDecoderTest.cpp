@@ -14,12 +14,14 @@
 #include "platform/render/Image.h"
 #include "platform/render/JpegCodec.h"
 #include "platform/render/Snapshot.h"
+#include "tests/support/GifBytes.h"
 #include "tests/support/TestSupport.h"
 
 namespace platform::render {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace tavemo::test::gif;
 
 struct Pixel {
   int r, g, b, a;
@@ -91,54 +93,6 @@ std::string withAbsurdSize(std::string bytes) {
   return bytes;
 }
 
-// GIF frames written with giflib's encoder over an 8-colour palette.
-enum Colour : GifPixelType { kBlack, kRed, kGreen, kBlue, kWhite, kYellow, kClear = 7 };
-
-struct GifFrame {
-  int left, top, width, height;
-  int disposal, delayCentiseconds, transparent;
-  bool interlaced;
-  std::vector<GifPixelType> pixels;  // row after row, top to bottom
-};
-
-int appendGif(GifFileType* gif, const GifByteType* data, int length) {
-  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
-  return length;
-}
-
-std::string gifBytes(int width, int height, const std::vector<GifFrame>& frames) {
-  std::string bytes;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&bytes, appendGif, &error);
-  EXPECT_TRUE(gif);
-  EGifSetGifVersion(gif, true);
-  const GifColorType palette[8] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255},
-                                   {255, 255, 255}, {255, 255, 0}, {9, 9, 9}, {7, 7, 7}};
-  ColorMapObject* map = GifMakeMapObject(8, palette);
-  EXPECT_EQ(EGifPutScreenDesc(gif, width, height, 8, 0, map), GIF_OK);
-  for (const GifFrame& f : frames) {
-    GraphicsControlBlock control{f.disposal, false, f.delayCentiseconds, f.transparent};
-    GifByteType extension[4];
-    const std::size_t length = EGifGCBToExtension(&control, extension);
-    EXPECT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension), GIF_OK);
-    EXPECT_EQ(EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, nullptr), GIF_OK);
-    std::vector<int> rows;
-    if (f.interlaced) {
-      for (int start : {0, 4, 2, 1})
-        for (int y = start; y < f.height; y += start == 0 || start == 4 ? 8 : start == 2 ? 4 : 2) rows.push_back(y);
-    } else {
-      for (int y = 0; y < f.height; ++y) rows.push_back(y);
-    }
-    for (int y : rows) {
-      std::vector<GifPixelType> row(f.pixels.begin() + y * f.width, f.pixels.begin() + (y + 1) * f.width);
-      EXPECT_EQ(EGifPutLine(gif, row.data(), f.width), GIF_OK);
-    }
-  }
-  EGifCloseFile(gif, &error);
-  GifFreeMapObject(map);
-  return bytes;
-}
-
 // Four frames over an 8 × 8 screen, one per disposal method:
 // 0: the whole screen, interlaced, red above yellow; kept.
 // 1: green over the top-left 4 × 4; cleared to transparent afterwards.
@@ -154,7 +108,7 @@ std::string fourFrameGif() {
 }
 
 TEST(ImageDecoderTest, PicturesAreToldApartByTheirBytesNotTheirNames) {
-  tavemo::test::TempAppFolder folder;
+  tavemo::test::TestEnvironment env;
   const struct {
     const char* name;
     std::string bytes;
@@ -169,8 +123,8 @@ TEST(ImageDecoderTest, PicturesAreToldApartByTheirBytesNotTheirNames) {
                                         }()}})},
   };
   for (const auto& file : files) {
-    tavemo::test::writeFile(folder.root() / file.name, file.bytes);
-    for (const auto& image : {Image::fromFile(folder.root() / file.name), Image::fromData(file.bytes)}) {
+    tavemo::test::writeFile(env.root() / file.name, file.bytes);
+    for (const auto& image : {Image::fromFile(env.root() / file.name), Image::fromData(file.bytes)}) {
       ASSERT_TRUE(image) << file.name;
       EXPECT_EQ(image->size(), (geometry::Size{64, 32})) << file.name;
       EXPECT_TRUE(pixelAt(image->surface(), 8, 16).near(255, 0, 0)) << file.name;
@@ -183,13 +137,13 @@ TEST(ImageDecoderTest, PicturesAreToldApartByTheirBytesNotTheirNames) {
 }
 
 TEST(ImageDecoderTest, PaintedPicturesAreWrittenInTheFormatOfTheirNames) {
-  tavemo::test::TempAppFolder folder;
+  tavemo::test::TestEnvironment env;
   auto paint = [](Canvas& canvas) {
     canvas.fillRect({0, 0, 10, 20}, geometry::Color::rgb(255, 0, 0));
     canvas.fillRect({10, 0, 10, 20}, geometry::Color::rgb(0, 0, 255));
   };
   for (const char* name : {"a@2x.jpg", "b@2x.JPEG", "c@2x.png"}) {
-    const fs::path file = folder.root() / name;
+    const fs::path file = env.root() / name;
     ASSERT_TRUE(writePicture(paint, {20, 20}, 2, file, geometry::Color::clear())) << name;
     std::string bytes;
     ASSERT_TRUE(ImageDecoder::readFile(file, &bytes));
@@ -230,10 +184,10 @@ TEST(ImageDecoderTest, WhatDoesNotDecodeIsNoPicture) {
     EXPECT_FALSE(AnimatedImage::fromData(c.bytes)) << c.what;
     EXPECT_EQ(ImageDecoder::frameCount(c.bytes), 0u) << c.what;
   }
-  tavemo::test::TempAppFolder folder;
-  tavemo::test::writeFile(folder.root() / "cut.jpg", jpeg.substr(0, jpeg.size() - 200));
-  EXPECT_FALSE(Image::fromFile(folder.root() / "cut.jpg"));
-  EXPECT_FALSE(Image::fromFile(folder.root() / "missing.jpg"));
+  tavemo::test::TestEnvironment env;
+  tavemo::test::writeFile(env.root() / "cut.jpg", jpeg.substr(0, jpeg.size() - 200));
+  EXPECT_FALSE(Image::fromFile(env.root() / "cut.jpg"));
+  EXPECT_FALSE(Image::fromFile(env.root() / "missing.jpg"));
 }
 
 // Damaged bytes of each format (bytes overwritten, runs cut out) give no picture or one within

@@ -13,6 +13,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/render/Canvas.h"
 #include "tests/platform/render/PixelSurface.h"
+#include "tests/support/TestSupport.h"
 
 namespace platform::render {
 namespace {
@@ -47,18 +48,11 @@ void writeSolid(const fs::path& file, int w, int h, Color c) {
 class ImageTest : public testing::Test {
  protected:
   void SetUp() override {
-    saved_ = AppFolders::current();
-    root_ = fs::temp_directory_path() / ("tavemo-image-" + std::to_string(std::random_device()()));
-    AppFolders::setCurrent(AppFolders::at(root_, root_ / "resources"));
-    images_ = root_ / "resources" / "images";
+    root_ = env.root();
+    images_ = env.folders().resources / "images";
     fs::create_directories(images_);
   }
-  void TearDown() override {
-    Image::setScreenScale(1);
-    AppFolders::setCurrent(saved_);
-    fs::remove_all(root_);
-  }
-  AppFolders saved_;
+  tavemo::test::TestEnvironment env{{.ownResources = true}};
   fs::path root_, images_;
 };
 
@@ -239,8 +233,7 @@ bool hasVisiblePixels(const Image& image) {
 
 // The generator's output in the build's resources: every listed picture and its twin.
 TEST(GeneratedPicturesTest, EveryListedPictureLoadsAtBothScalesInItsSize) {
-  AppFolders saved = AppFolders::current();
-  AppFolders::setCurrent(AppFolders::at(fs::temp_directory_path() / "tavemo-unused", AppFolders::defaultResources()));
+  tavemo::test::TestEnvironment env;
   std::ifstream index(AppFolders::defaultResources() / "images" / "index.txt");
   ASSERT_TRUE(index) << "no picture index in " << AppFolders::defaultResources();
   std::set<std::string> names;
@@ -257,8 +250,6 @@ TEST(GeneratedPicturesTest, EveryListedPictureLoadsAtBothScalesInItsSize) {
       EXPECT_TRUE(hasVisiblePixels(*image)) << name;
     }
   }
-  Image::setScreenScale(1);
-  AppFolders::setCurrent(saved);
   for (const char* needed : {"Default.png", "header.png", "sence_header.png", "more.png", "more_active.png",
                              "relation.png", "relation_active.png", "back.png", "back_active.png", "navButtonBg.png",
                              "navButtonBgActive.png", "lightGrayBg.png", "button_type_1.png"})

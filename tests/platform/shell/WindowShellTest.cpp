@@ -16,6 +16,9 @@
 #include <optional>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace platform::shell {
 namespace {
@@ -213,6 +216,63 @@ TEST_F(WindowShellTest, ShowsThePaintedScreenAndPassesInputOnInPoints) {
   for (int y = 200; y < 280; ++y)
     for (int x = 20; x < 420; ++x) dark += (frame[y * width + x] & 0xff) < 100;
   EXPECT_GT(dark, 200) << "no text on screen";
+}
+
+SDL_Event textEvent(Uint32 type, const char* text) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_TEXTINPUT) std::strncpy(e.text.text, text, sizeof(e.text.text) - 1);
+  else std::strncpy(e.edit.text, text, sizeof(e.edit.text) - 1);
+  return e;
+}
+
+TEST_F(WindowShellTest, KeysAndInputMethodTextReachTheFocusedField) {
+  WindowShell shell(1);
+  ASSERT_TRUE(shell.open()) << shell.lastError();
+  auto window = std::make_shared<ui::Window>();
+  auto screen = std::make_shared<ui::ViewController>();
+  window->setRootViewController(screen);
+  window->makeKeyAndVisible();
+  auto name = std::make_shared<ui::TextField>(ui::Rect{10, 10, 200, 30});
+  auto city = std::make_shared<ui::TextField>(ui::Rect{10, 50, 200, 30});
+  screen->view()->addSubview(name);
+  screen->view()->addSubview(city);
+  ASSERT_TRUE(name->becomeFirstResponder());
+
+  std::string composing;
+  auto callbacks = WindowShell::inputTo(window);
+  auto edit = callbacks.editing;
+  callbacks.editing = [&](const std::string& t) {
+    edit(t);
+    composing = name->markedText();
+  };
+  callbacks.paint = [&](render::Canvas&) {
+    if (shell.framesPainted() > 0) return;
+    push(textEvent(SDL_TEXTINPUT, "体质"));
+    push(keyDown(SDLK_LEFT));
+    push(textEvent(SDL_TEXTEDITING, "yang"));  // composing: not text yet
+    push(textEvent(SDL_TEXTINPUT, "养"));      // committed at the insertion point
+    push(keyDown(SDLK_RIGHT));
+    push(keyDown(SDLK_BACKSPACE));
+    push(keyDown(SDLK_TAB));
+    push(textEvent(SDL_TEXTINPUT, "杭州"));
+    push(keyDown(SDLK_ESCAPE));
+  };
+  auto key = callbacks.key;
+  callbacks.key = [&](const std::string& k) {
+    key(k);
+    if (k == "Escape") RunLoop::main().post([&] { shell.close(); });
+  };
+  auto guard = watchdog(shell, 10);
+  EXPECT_EQ(shell.run(callbacks), 0);
+  RunLoop::main().cancel(guard);
+
+  EXPECT_EQ(composing, "yang");
+  EXPECT_EQ(name->text(), "体养");  // 体|质 → 体养|质 → 体养质| → 体养
+  EXPECT_EQ(name->markedText(), "");
+  EXPECT_TRUE(city->isFirstResponder());
+  EXPECT_EQ(city->text(), "杭州");
+  window->setRootViewController(nullptr);
 }
 
 TEST_F(WindowShellTest, RepaintsOnlyWhenAskedAndReturnsWhenTheWindowCloses) {

@@ -6,7 +6,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ViewController.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
@@ -22,7 +22,7 @@ class Answers : public AlertViewDelegate, public ActionSheetDelegate {
   std::vector<std::string> log;
 };
 
-class AlertAndSheetTest : public UiTest {
+class AlertAndSheetTest : public tavemo::test::ScreenTest {
  protected:
   void SetUp() override { show(std::make_shared<ViewController>()); }
   std::shared_ptr<Answers> answers = std::make_shared<Answers>();
@@ -56,6 +56,23 @@ TEST_F(AlertAndSheetTest, WithoutACancelButtonTheFirstOtherButtonIsZero) {
   EXPECT_TRUE(driver.hasText("性别选择后不可修改，请认真选择！"));
   ASSERT_TRUE(driver.tapAlertButton(0));  // no delegate: it just goes
   EXPECT_FALSE(alert->isVisible());
+}
+
+TEST_F(AlertAndSheetTest, AMessageLongerThanTheScreenScrollsAndLeavesTheButtonOnScreen) {
+  std::string message;
+  for (int i = 0; i < 60; ++i) message += "第" + std::to_string(i) + "条：请仔细阅读本协议的每一项内容。";
+  auto alert = std::make_shared<AlertView>("服务协议", message, answers, "我已阅读", std::vector<std::string>{});
+  alert->show();
+  driver.settle();
+  auto button = alert->buttonAtIndex(0);
+  Rect inWindow = button->convertRect(button->bounds(), nullptr);
+  EXPECT_LE(inWindow.maxY(), Screen::kHeight);
+  EXPECT_GE(inWindow.y, 0);
+  auto scroll = driver.find<ScrollView>();
+  ASSERT_TRUE(scroll);
+  EXPECT_GT(scroll->contentSize().height, scroll->bounds().height);
+  ASSERT_TRUE(driver.tapAlertButton("我已阅读"));
+  EXPECT_EQ(driver.currentAlert(), nullptr);
 }
 
 TEST_F(AlertAndSheetTest, AlertsStackAndTheOneBelowReturnsWhenTheTopOneGoes) {

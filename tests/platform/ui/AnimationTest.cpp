@@ -3,12 +3,12 @@
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/View.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
 
-using AnimationTest = UiTest;
+using AnimationTest = tavemo::test::ScreenTest;
 
 TEST_F(AnimationTest, TheModelTakesTheFinalStateAtOnceAndTheBlockIsRecorded) {
   auto splash = std::make_shared<View>(Rect{0, -20, 320, 480});

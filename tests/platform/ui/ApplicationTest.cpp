@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Pasteboard.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
@@ -33,7 +34,7 @@ class Recorder : public ApplicationDelegate {
   std::vector<std::string> log;
 };
 
-class ApplicationTest : public UiTest {
+class ApplicationTest : public tavemo::test::ScreenTest {
  protected:
   void SetUp() override { Application::shared().setDelegate(recorder); }
   std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
@@ -59,10 +60,27 @@ TEST_F(ApplicationTest, RegisteringForPushGrantsTheTypesAndTheServiceAnswersWith
   EXPECT_TRUE(recorder->log.empty());  // the answer comes from the run loop
   driver.settle();
   EXPECT_EQ(recorder->log, (std::vector<std::string>{"token <0a1b2c3d 4e5f>"}));
-  // Without a token of its own the device has a stable 32-byte one.
-  app.resetForTesting();
-  EXPECT_EQ(app.deviceToken().size(), 32u);
-  EXPECT_EQ(Application::dataDescription(app.deviceToken()).size(), 1 + 64 + 7 + 1);
+}
+
+TEST_F(ApplicationTest, WhatWasSetWithoutASynchronisationIsThereAfterTerminationAndARestart) {
+  auto defaults = UserDefaults::standard();
+  defaults->setString("42", "uid");
+  defaults->setString("me@example.com", "email");
+  Application::shared().terminate();
+  EXPECT_FALSE(defaults->hasUnsavedChanges());
+  EXPECT_EQ(UserDefaults(defaults->file()).stringForKey("uid"), "42");
+  defaults.reset();
+  env.restart();
+  EXPECT_EQ(UserDefaults::standard()->stringForKey("uid"), "42");
+  EXPECT_EQ(UserDefaults::standard()->stringForKey("email"), "me@example.com");
+}
+
+TEST_F(ApplicationTest, WithoutATokenOfItsOwnTheDeviceHasAStable32ByteOne) {
+  auto token = Application::shared().deviceToken();
+  EXPECT_EQ(token.size(), 32u);
+  EXPECT_EQ(Application::dataDescription(token).size(), 1 + 64 + 7 + 1);
+  env.restart();
+  EXPECT_EQ(Application::shared().deviceToken(), token);
 }
 
 TEST_F(ApplicationTest, OwnSchemesComeBackToTheAppAndOtherURLsAreOnlyRecorded) {

@@ -8,12 +8,12 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
 
-using ControlsTest = OnScreenTest;
+using ControlsTest = tavemo::test::OnScreenTest;
 
 TEST_F(ControlsTest, AButtonActsOnReleaseInsideAndShowsItsStates) {
   auto button = add(std::make_shared<Button>(ButtonType::Custom, Rect{20, 20, 100, 40}));

@@ -12,12 +12,12 @@
 #include "platform/ui/TableViewController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
 
-using DriverActionTest = OnScreenTest;
+using DriverActionTest = tavemo::test::OnScreenTest;
 
 // A control from outside the toolkit adds its own verb in its own class.
 class Dial : public View {

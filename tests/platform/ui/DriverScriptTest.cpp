@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Label.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
@@ -60,7 +64,7 @@ class Form : public ViewController {
   std::string saved;
 };
 
-class DriverScriptRunTest : public UiTest {
+class DriverScriptRunTest : public tavemo::test::ScreenTest {
  protected:
   DriverScriptRunTest() {
     screens.add("home", ScreenPresentation::Root,
@@ -76,7 +80,7 @@ class DriverScriptRunTest : public UiTest {
     std::string error;
     auto script = DriverScript::parse(json, &error);
     EXPECT_TRUE(script) << error;
-    runner = std::make_unique<DriverScriptRunner>(driver, screens, DriverScriptRunner::Options{folder.root() / "pictures", 1});
+    runner = std::make_unique<DriverScriptRunner>(driver, screens, DriverScriptRunner::Options{env.root() / "pictures", 1});
     return script && runner->run(*script);
   }
   ScreenRegistry screens;
@@ -93,6 +97,34 @@ TEST_F(DriverScriptRunTest, StepsOpenScreensByNameTypeTapAndShoot) {
   ASSERT_EQ(runner->pictures().size(), 1u);
   EXPECT_EQ(runner->pictures()[0].filename(), "form.png");
   EXPECT_GT(std::filesystem::file_size(runner->pictures()[0]), 1000u);
+}
+
+TEST_F(DriverScriptRunTest, WaitsForWorkFromAnotherThreadAndFillsVariablesIntoTypedText) {
+  std::string error;
+  auto script = DriverScript::parse(R"([{"open": "home"}, {"open": "form"}, {"advance": 0.5},
+      {"type": "u{{run}}@example.com", "into": {"tag": 5}}, {"wait": "已到达"}])", &error);
+  ASSERT_TRUE(script) << error;
+  DriverScriptRunner::Options options{env.root() / "pictures", 1};
+  options.variables = {{"run", "1234"}};
+  options.waitSeconds = 30;
+  runner = std::make_unique<DriverScriptRunner>(driver, screens, options);
+  // An answer that comes from elsewhere while the script waits, as a server's does.
+  std::thread answer([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    platform::RunLoop::main().post([this] {
+      driver.window().addSubview(Label::withText({10, 420, 200, 30}, "已到达", Font::systemFontOfSize(15), Color::black()));
+    });
+  });
+  bool ran = runner->run(*script);
+  answer.join();
+  ASSERT_TRUE(ran) << runner->error();
+  EXPECT_EQ(form->name->text(), "u1234@example.com");
+
+  options.waitSeconds = 0;
+  runner = std::make_unique<DriverScriptRunner>(driver, screens, options);
+  auto never = DriverScript::parse(R"([{"wait": "没有的字"}])", &error);
+  EXPECT_FALSE(runner->run(*never));
+  EXPECT_EQ(runner->error(), "step 1 (wait 没有的字): neither on screen nor the screen on view in time");
 }
 
 TEST_F(DriverScriptRunTest, TheFirstStepThatCannotBeDoneStopsTheRunAndSaysWhy) {

@@ -40,8 +40,6 @@ class LocationTest : public ::testing::Test {
     reset();
   }
   static void reset() {
-    LocationManager::resetSimulatedPosition();
-    LocationManager::setLocationServicesEnabled(std::nullopt);
     unsetenv("TAVEMO_LOCATION");
     unsetenv("TAVEMO_LOCATION_SERVICES");
   }
@@ -59,8 +57,7 @@ class LocationTest : public ::testing::Test {
     RunLoop::main().runUntilIdle();
     return listener->places.empty() ? Placemark{} : listener->places.back();
   }
-  tavemo::test::TempAppFolder folder;
-  tavemo::test::ManualClockScope clock;
+  tavemo::test::TestEnvironment env;
   std::shared_ptr<Listener> listener = std::make_shared<Listener>();
 };
 
@@ -72,7 +69,7 @@ TEST_F(LocationTest, AFixComesFromTheSettingAndFollowsItWhileUpdating) {
   ASSERT_EQ(listener->fixes.size(), 1u);
   EXPECT_EQ(listener->fixes[0].coordinate, (LocationCoordinate{39.9042, 116.4074}));
   EXPECT_EQ(listener->fixes[0].horizontalAccuracy, 3000);
-  EXPECT_EQ(listener->fixes[0].timestamp, clock.clock().now());
+  EXPECT_EQ(listener->fixes[0].timestamp, env.clock().now());
 
   LocationManager::setSimulatedPosition(LocationCoordinate{31.2304, 121.4737});
   RunLoop::main().runUntilIdle();
@@ -173,10 +170,10 @@ TEST_F(LocationTest, PlacesFarFromEveryCentreBadCoordinatesAndABadTableFailWitho
   EXPECT_TRUE(listener->places.empty());
 
   // A table that is not one: a clear error, no crash, and the next good table is read.
-  auto resources = folder.root() / "resources";
+  auto resources = env.root() / "resources";
   tavemo::test::writeFile(resources / "geo" / "city-centres.json", "{\"cities\": [{\"city\": \"北京\"}]");
   auto saved = AppFolders::current();
-  AppFolders::setCurrent(AppFolders::at(folder.root(), resources));
+  AppFolders::setCurrent(AppFolders::at(env.root(), resources));
   std::string error;
   EXPECT_EQ(CityCentreTable::shared(&error), nullptr);
   EXPECT_FALSE(error.empty());

@@ -9,7 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/Pasteboard.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
@@ -47,7 +47,7 @@ class ItemScreen : public ViewController {
   }
 };
 
-class MenuControllerTest : public UiTest {
+class MenuControllerTest : public tavemo::test::ScreenTest {
  protected:
   // The titles of the menu's items on screen, in order.
   std::vector<std::string> menuTitles() const {
@@ -80,7 +80,7 @@ TEST_F(MenuControllerTest, CopyFromTheMenuGoesToThePasteboard) {
   EXPECT_EQ(menuTitles(), (std::vector<std::string>{"拷贝", "发短信"}));
   Rect bar = MenuController::shared().menuFrame();
   EXPECT_LE(bar.maxY(), item->convertRect(item->bounds(), nullptr).y);  // above the row it points at
-  EXPECT_TRUE(driver.snapshot(folder.root() / "menu.png", 1));
+  EXPECT_TRUE(driver.snapshot(env.root() / "menu.png", 1));
 
   ASSERT_TRUE(chooseItem("拷贝"));
   EXPECT_EQ(Pasteboard::general().string(), "今日宜：散步");

@@ -11,7 +11,7 @@
 
 #include "platform/ui/MessageComposeViewController.h"
 #include "platform/ui/TextField.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
@@ -32,17 +32,13 @@ class Sender : public ViewController, public MessageComposeViewControllerDelegat
   }
 };
 
-class MessageComposeTest : public UiTest {
+class MessageComposeTest : public tavemo::test::ScreenTest {
  protected:
   void SetUp() override {
-    MessageComposeViewController::setCanSendText(std::nullopt);
     unsetenv("TAVEMO_CAN_SEND_TEXT");
     show(sender);
   }
-  void TearDown() override {
-    MessageComposeViewController::setCanSendText(std::nullopt);
-    unsetenv("TAVEMO_CAN_SEND_TEXT");
-  }
+  void TearDown() override { unsetenv("TAVEMO_CAN_SEND_TEXT"); }
   std::shared_ptr<MessageComposeViewController> open(const std::string& body) {
     sender->compose(body);
     driver.advance(1);
@@ -64,7 +60,7 @@ TEST_F(MessageComposeTest, AMessageSentGoesIntoTheOutbox) {
   auto composer = open("购物清单：苹果，\"有机\"牛奶");
   ASSERT_TRUE(composer);
   EXPECT_TRUE(driver.hasText("购物清单：苹果，\"有机\"牛奶"));
-  EXPECT_TRUE(driver.snapshot(folder.root() / "composer.png", 1));
+  EXPECT_TRUE(driver.snapshot(env.root() / "composer.png", 1));
   // Nobody to send to yet: the send button does nothing.
   EXPECT_FALSE(driver.perform(composer->view(), "send"));
   driver.tapText("发送");

@@ -5,15 +5,15 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
 
 // A screen that writes its lifecycle calls into a shared log.
-using Screen = LoggingScreen;
+using Screen = tavemo::test::LoggingScreen;
 
-class NavigationTest : public UiTest {
+class NavigationTest : public tavemo::test::ScreenTest {
  protected:
   std::shared_ptr<Screen> screen(const std::string& name) { return std::make_shared<Screen>(name, &log); }
   std::vector<std::string> log;

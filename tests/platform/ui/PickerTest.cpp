@@ -11,7 +11,7 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollView.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
@@ -47,7 +47,7 @@ class PlaceSource : public PickerViewDataSource, public PickerViewDelegate {
   }
 };
 
-class PickerFixture : public OnScreenTest {
+class PickerFixture : public tavemo::test::OnScreenTest {
  protected:
   bool chooseRow(PickerView& picker, int component, int row) {
     return driver.perform(picker, "choose row", std::to_string(component) + "," + std::to_string(row));
@@ -167,7 +167,7 @@ TEST_F(PickerTest, AReloadKeepsTheSelectionWithinTheRows) {
 class DatePickerTest : public PickerFixture {
  protected:
   void SetUp() override {
-    clock.clock().set(day(2026, 6, 15, 10));
+    env.clock().set(day(2026, 6, 15, 10));
     OnScreenTest::SetUp();
   }
   static TimePoint day(int y, int m, int d, int hour = 0) {
@@ -193,7 +193,7 @@ TEST_F(DatePickerTest, ABirthdayPickerOffersOnlyItsRange) {
   screen->view()->addSubview(picker);
   driver.settle();
   EXPECT_EQ(picker->displayedText(), "1996年 6月 15日");
-  EXPECT_TRUE(driver.snapshot(folder.root() / "date-picker.png", 1));
+  EXPECT_TRUE(driver.snapshot(env.root() / "date-picker.png", 1));
   EXPECT_EQ(picker->firstYear(), 1926);
   EXPECT_EQ(picker->pickerView()->numberOfRowsInComponent(DatePicker::kYear), 85);  // 1926 … 2010
   EXPECT_LE(picker->pickerView()->wheel(DatePicker::kYear)->subviews().size(), 7u);  // labels only for rows in sight

@@ -3,7 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ViewController.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
@@ -14,7 +14,7 @@ class HiddenCount : public ProgressHUDDelegate {
   int count = 0;
 };
 
-using ProgressHUDTest = UiTest;
+using ProgressHUDTest = tavemo::test::ScreenTest;
 
 TEST_F(ProgressHUDTest, TheOverlayCoversItsViewUntilItHasFadedOutAndThenLeaves) {
   auto screen = std::make_shared<ViewController>();

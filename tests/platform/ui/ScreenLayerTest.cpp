@@ -13,12 +13,12 @@
 #include "platform/ui/TableScreen.h"
 #include "platform/ui/TextField.h"
 #include "tests/platform/render/PixelSurface.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
 
-class ScreenLayerTest : public UiTest {};
+class ScreenLayerTest : public tavemo::test::ScreenTest {};
 
 Rect inWindow(View& view) { return view.convertRect(view.bounds(), nullptr); }
 
@@ -95,9 +95,9 @@ TEST_F(ScreenLayerTest, TheKeyboardRisesWithAFocusedFieldAndTheContentShrinksAbo
 
 TEST_F(ScreenLayerTest, EmbeddedScreensHearTheAppearanceOfTheScreenThatShowsThem) {
   std::vector<std::string> log;
-  auto main = std::make_shared<LoggingScreen>("main", &log);
-  auto list = std::make_shared<LoggingScreen>("list", &log);
-  auto unshown = std::make_shared<LoggingScreen>("unshown", &log);
+  auto main = std::make_shared<tavemo::test::LoggingScreen>("main", &log);
+  auto list = std::make_shared<tavemo::test::LoggingScreen>("list", &log);
+  auto unshown = std::make_shared<tavemo::test::LoggingScreen>("unshown", &log);
   main->addChildViewController(list);
   main->addChildViewController(unshown);  // its view is never put into main's
   main->view()->addSubview(list->view());

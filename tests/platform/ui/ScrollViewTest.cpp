@@ -6,7 +6,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
@@ -35,7 +35,7 @@ class Events : public ScrollViewDelegate {
   std::vector<std::string> log;
 };
 
-class ScrollViewTest : public UiTest {
+class ScrollViewTest : public tavemo::test::ScreenTest {
  protected:
   void SetUp() override {
     auto screen = std::make_shared<ViewController>();

@@ -8,7 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
@@ -39,7 +39,7 @@ class Searcher : public SearchBarDelegate {
   }
 };
 
-class SearchBarTest : public OnScreenTest {
+class SearchBarTest : public tavemo::test::OnScreenTest {
  protected:
   void SetUp() override {
     OnScreenTest::SetUp();
@@ -59,7 +59,7 @@ TEST_F(SearchBarTest, TypingAndTheSearchKeyReachTheDelegate) {
   EXPECT_FALSE(driver.hasText("取消"));
   ASSERT_TRUE(driver.typeInto(*bar->textField(), "山药"));
   EXPECT_TRUE(driver.hasText("取消"));  // shown while editing
-  EXPECT_TRUE(driver.snapshot(folder.root() / "search.png", 1));
+  EXPECT_TRUE(driver.snapshot(env.root() / "search.png", 1));
   ASSERT_TRUE(driver.pressBackspace());
   ASSERT_TRUE(driver.typeText("楂"));
   ASSERT_TRUE(driver.pressReturn());

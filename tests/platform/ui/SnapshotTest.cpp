@@ -7,7 +7,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewController.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
@@ -41,7 +41,7 @@ class Settings : public TableViewController {
   }
 };
 
-using SnapshotTest = UiTest;
+using SnapshotTest = tavemo::test::ScreenTest;
 
 TEST_F(SnapshotTest, AScreenWithBarTableAndAlertRendersAtBothScales) {
   show(std::make_shared<NavigationController>(std::make_shared<Settings>()));
@@ -49,7 +49,7 @@ TEST_F(SnapshotTest, AScreenWithBarTableAndAlertRendersAtBothScales) {
                                            std::weak_ptr<AlertViewDelegate>(), "知道了", std::vector<std::string>{});
   alert->show();
   for (double scale : {1.0, 2.0}) {
-    auto file = folder.root() / ("screen@" + std::to_string(int(scale)) + ".png");
+    auto file = env.root() / ("screen@" + std::to_string(int(scale)) + ".png");
     ASSERT_TRUE(driver.snapshot(file, scale));
     EXPECT_EQ(pngSize(file), (std::pair<std::uint32_t, std::uint32_t>(320 * scale, 480 * scale)));
     EXPECT_GT(std::filesystem::file_size(file), 5000u);

@@ -8,7 +8,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewController.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
@@ -66,7 +66,7 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
   }
 };
 
-class TableViewTest : public UiTest {
+class TableViewTest : public tavemo::test::ScreenTest {
  protected:
   void SetUp() override {
     screen = std::make_shared<ViewController>();

@@ -4,12 +4,12 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
 
-using ViewTreeTest = UiTest;
+using ViewTreeTest = tavemo::test::ScreenTest;
 
 TEST_F(ViewTreeTest, HitTestingFindsTheFrontmostInteractiveViewInsideItsSuperview) {
   auto root = std::make_shared<View>(Rect{0, 0, 320, 480});

@@ -11,7 +11,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "tests/platform/http/TestServer.h"
-#include "tests/platform/ui/UiTestFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
@@ -74,7 +74,7 @@ img { display: block; }
 <img src="pic.jpg"><img src="gone.png"><div style="height: 0; background-image: url(pic.jpg)"></div>
 </body></html>)page";
 
-class WebViewTest : public UiTest {
+class WebViewTest : public tavemo::test::ScreenTest {
  protected:
   void SetUp() override {
     Application::shared().setDelegate(handler);

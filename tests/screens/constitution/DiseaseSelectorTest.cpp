@@ -5,15 +5,16 @@
 #include "account/Relations.h"
 #include "account/User.h"
 #include "platform/ui/NavigationController.h"
-#include "tests/screens/constitution/ScreenFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace tavemo {
 namespace {
 
 using namespace platform::ui;
 
-class DiseaseSelectorTest : public test::ScreenFixture {
+class DiseaseSelectorTest : public test::ScreenTest {
  protected:
+  DiseaseSelectorTest() : ScreenTest(Store::Migrated) {}
   void SetUp() override {
     ASSERT_TRUE(User::setCurrentUserID("42", false, "me@example.com"));
     // Our own small catalogue, in a row order that is not the id order.
@@ -21,7 +22,6 @@ class DiseaseSelectorTest : public test::ScreenFixture {
     db->deleteFrom("disease_list");
     for (auto [id, name] : {std::pair{"5", "心律失常"}, std::pair{"2", "冠心病"}, std::pair{"12", "消化性溃疡"}})
       ASSERT_GT(db->insertInto("disease_list", {{"id", id}, {"pid", "1"}, {"name", name}}), 0);
-    Disease::resetForTesting();
   }
 
   std::shared_ptr<Relations> addMember(const std::string& name, const std::string& diseases) {
@@ -41,7 +41,7 @@ class DiseaseSelectorTest : public test::ScreenFixture {
   bool tapDisease(const std::string& name) {
     auto list = picker_->diseaseList();
     for (std::size_t i = 0; i < list->count(); ++i)
-      if (*list->objectForKey(*list->keyAtIndex(i)) == name) return driver_.tapRow(table(), {0, static_cast<int>(i)});
+      if (*list->objectForKey(*list->keyAtIndex(i)) == name) return driver.tapRow(table(), {0, static_cast<int>(i)});
     return false;
   }
   std::vector<std::string> ticked() {
@@ -65,10 +65,10 @@ TEST_F(DiseaseSelectorTest, TicksAreStoredInTappingOrderAndNoneIsTheEmptyText) {
   auto member = addMember("O'Neil", "0");
   open({{"relation", member}});
   EXPECT_TRUE(picker_->isRelation());
-  EXPECT_TRUE(driver_.hasText("选择慢性疾病"));
+  EXPECT_TRUE(driver.hasText("选择慢性疾病"));
   ASSERT_EQ(table().numberOfRowsInSection(0), 3);
-  EXPECT_TRUE(driver_.hasText("心律失常"));
-  EXPECT_TRUE(driver_.hasText("消化性溃疡"));
+  EXPECT_TRUE(driver.hasText("心律失常"));
+  EXPECT_TRUE(driver.hasText("消化性溃疡"));
   EXPECT_TRUE(ticked().empty());
   EXPECT_EQ(table().contentInset().bottom, 50);
 
@@ -110,10 +110,9 @@ TEST_F(DiseaseSelectorTest, UserChoicesGoToTheAccountRow) {
 
 TEST_F(DiseaseSelectorTest, EmptyCatalogueShowsNoRows) {
   dao::getInstance()->deleteFrom("disease_list");
-  Disease::resetForTesting();
   open({{"relation", addMember("爸爸", "3")}});
   EXPECT_EQ(table().numberOfRowsInSection(0), 0);
-  EXPECT_TRUE(driver_.hasText("选择慢性疾病"));
+  EXPECT_TRUE(driver.hasText("选择慢性疾病"));
 }
 
 }  // namespace

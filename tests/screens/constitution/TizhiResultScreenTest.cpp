@@ -5,7 +5,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "tests/screens/constitution/ScreenFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace tavemo {
 namespace {
@@ -24,23 +24,24 @@ TizhiAnalyzeResult resultOf(const std::string& tizhi, const std::string& gender,
   return result;
 }
 
-class TizhiResultScreenTest : public test::ScreenFixture {
+class TizhiResultScreenTest : public test::ScreenTest {
  protected:
+  TizhiResultScreenTest() : ScreenTest(Store::Migrated) {}
   void push(std::shared_ptr<TizhiResult> screen) {
     screen_ = std::move(screen);
     navigation_ = std::make_shared<NavigationController>(std::make_shared<ViewController>());
     show(navigation_);
     navigation_->pushViewController(screen_, false);
-    driver_.settle();
+    driver.settle();
   }
   TableView& table() const { return *screen_->tableView(); }
   // The label of an advice section's row, scrolled on screen.
   std::shared_ptr<Label> sectionLabel(int section) {
     table().scrollToRowAtIndexPath({section, 0}, TableViewScrollPosition::Top, false);
-    driver_.settle();
+    driver.settle();
     auto cell = table().cellForRowAtIndexPath({section, 0});
     if (!cell) return nullptr;
-    return driver_.find<Label>([&](const Label& l) { return l.isDescendantOf(cell.get()); });
+    return driver.find<Label>([&](const Label& l) { return l.isDescendantOf(cell.get()); });
   }
   std::vector<std::shared_ptr<ImageView>> stripPictures() {
     auto strip = screen_->pictureStrip();
@@ -57,12 +58,12 @@ class TizhiResultScreenTest : public test::ScreenFixture {
 
 TEST_F(TizhiResultScreenTest, SentenceTagAndElevenPicturesForFemaleH) {
   push(std::make_shared<TizhiResult>(resultOf("H", "2", {"B", "C"}, {"E"})));
-  EXPECT_EQ(driver_.visibleViewController(), screen_);
-  EXPECT_TRUE(driver_.hasText("测试结果"));
-  EXPECT_TRUE(driver_.hasText("tizhiHTag.png"));
-  EXPECT_TRUE(driver_.hasText("testResultTitle.png"));
-  EXPECT_TRUE(driver_.hasText("兼有气虚质、阳虚质。倾向痰湿质。"));
-  EXPECT_TRUE(driver_.hasText("郁就是郁结，滞结不通的意思，百病都生于郁结。所以先疏肝、行气、活血。"));
+  EXPECT_EQ(driver.visibleViewController(), screen_);
+  EXPECT_TRUE(driver.hasText("测试结果"));
+  EXPECT_TRUE(driver.hasText("tizhiHTag.png"));
+  EXPECT_TRUE(driver.hasText("testResultTitle.png"));
+  EXPECT_TRUE(driver.hasText("兼有气虚质、阳虚质。倾向痰湿质。"));
+  EXPECT_TRUE(driver.hasText("郁就是郁结，滞结不通的意思，百病都生于郁结。所以先疏肝、行气、活血。"));
 
   auto pictures = stripPictures();
   ASSERT_EQ(pictures.size(), 11u);
@@ -76,11 +77,11 @@ TEST_F(TizhiResultScreenTest, SentenceTagAndElevenPicturesForFemaleH) {
   EXPECT_EQ(strip->frame(), (Rect{0, 15, 320, 165}));
   EXPECT_EQ(strip->contentInset(), (EdgeInsets{0, 20, 0, 20}));
   EXPECT_FALSE(strip->isPagingEnabled());
-  EXPECT_TRUE(driver_.isVisible(*pictures.front()));
+  EXPECT_TRUE(driver.isVisible(*pictures.front()));
 
   // A person swipes the strip along to the last pictures.
-  EXPECT_TRUE(driver_.drag(*strip, {-400, 0}));
-  driver_.advance(1);
+  EXPECT_TRUE(driver.drag(*strip, {-400, 0}));
+  driver.advance(1);
   EXPECT_GT(strip->contentOffset().x, 0);
 }
 
@@ -88,7 +89,7 @@ TEST_F(TizhiResultScreenTest, WithoutCompanionsOrTendenciesOnlyTheDescriptionSho
   push(std::make_shared<TizhiResult>(resultOf("H", "1")));
   EXPECT_EQ(screen_->jyqxText(), "");
   auto description = std::dynamic_pointer_cast<Label>(
-      driver_.viewWithText("郁就是郁结，滞结不通的意思，百病都生于郁结。所以先疏肝、行气、活血。"));
+      driver.viewWithText("郁就是郁结，滞结不通的意思，百病都生于郁结。所以先疏肝、行气、活血。"));
   ASSERT_TRUE(description);
   EXPECT_EQ(description->frame().y, 13);
   const double descriptionHeight = description->frame().height;
@@ -97,15 +98,15 @@ TEST_F(TizhiResultScreenTest, WithoutCompanionsOrTendenciesOnlyTheDescriptionSho
   EXPECT_EQ(stripPictures().size(), 10u);
   // Male H keeps its stored title.
   table().scrollToRowAtIndexPath({1, 0}, TableViewScrollPosition::Top, false);
-  driver_.settle();
-  EXPECT_TRUE(driver_.hasText("气郁，究竟是什意思？"));
+  driver.settle();
+  EXPECT_TRUE(driver.hasText("气郁，究竟是什意思？"));
 }
 
 TEST_F(TizhiResultScreenTest, LastSectionSetsSubHeadingsApart) {
   push(std::make_shared<TizhiResult>(resultOf("A", "1")));
   auto label = sectionLabel(5);
   ASSERT_TRUE(label);
-  EXPECT_TRUE(driver_.hasText("想改善，这么办！"));
+  EXPECT_TRUE(driver.hasText("想改善，这么办！"));
   const std::string text = label->text();
   EXPECT_EQ(text.rfind("饮食有原则：\n- 忌食生冷", 0), 0u) << text;
   EXPECT_NE(text.find("。\n\n避寒就温：\n- 空调要远离"), std::string::npos) << text;
@@ -116,14 +117,14 @@ TEST_F(TizhiResultScreenTest, LastSectionSetsSubHeadingsApart) {
   auto first = sectionLabel(1);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->text().rfind("- 令人羡慕", 0), 0u);
-  EXPECT_TRUE(driver_.hasText("平和质，是什么意思？"));
+  EXPECT_TRUE(driver.hasText("平和质，是什么意思？"));
 }
 
 TEST_F(TizhiResultScreenTest, StoredScoresShowTheirType) {
   push(std::make_shared<TizhiResult>("A:75,B:0,C:0,D:0,E:0,F:0,G:0,H:0,I:0", 1));
   EXPECT_EQ(screen_->result().tizhi, "A");
-  EXPECT_TRUE(driver_.hasText("tizhiATag.png"));
-  EXPECT_TRUE(driver_.hasText("平和体质是一种身心和谐的表现，努力保持吧"));
+  EXPECT_TRUE(driver.hasText("tizhiATag.png"));
+  EXPECT_TRUE(driver.hasText("平和体质是一种身心和谐的表现，努力保持吧"));
   EXPECT_EQ(stripPictures().size(), 6u);
   EXPECT_EQ(screen_->pictureStrip()->contentSize().width, 6 * 165 - 15);
 }
@@ -134,22 +135,22 @@ TEST_F(TizhiResultScreenTest, MalformedScoresShowAnEmptyResult) {
   EXPECT_TRUE(stripPictures().empty());
   EXPECT_EQ(screen_->pictureStrip()->contentSize().width, 0);
   for (int section = 1; section <= 5; ++section) EXPECT_EQ(table().numberOfRowsInSection(section), 0) << section;
-  EXPECT_TRUE(driver_.hasText("testResultTitle.png"));
-  EXPECT_FALSE(driver_.showsText("Tag.png"));
+  EXPECT_TRUE(driver.hasText("testResultTitle.png"));
+  EXPECT_FALSE(driver.showsText("Tag.png"));
 }
 
 TEST_F(TizhiResultScreenTest, InformationButtonExplainsTheStandard) {
   push(std::make_shared<TizhiResult>(resultOf("D", "2")));
-  auto info = driver_.find<Button>([](const Button& b) { return b.buttonType() == ButtonType::InfoDark; });
+  auto info = driver.find<Button>([](const Button& b) { return b.buttonType() == ButtonType::InfoDark; });
   ASSERT_TRUE(info);
   EXPECT_EQ(info->center(), (Point{285, 30}));
-  ASSERT_TRUE(driver_.tap(*info));
-  auto alert = driver_.currentAlert();
+  ASSERT_TRUE(driver.tap(*info));
+  auto alert = driver.currentAlert();
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->title(), "提示");
   EXPECT_EQ(alert->message(), "《中医体质分类与判定》是中华中医药学会于2009年4月9日颁布的国家标准。");
-  ASSERT_TRUE(driver_.tapAlertButton("知道了"));
-  EXPECT_EQ(driver_.currentAlert(), nullptr);
+  ASSERT_TRUE(driver.tapAlertButton("知道了"));
+  EXPECT_EQ(driver.currentAlert(), nullptr);
 }
 
 TEST_F(TizhiResultScreenTest, EveryPictureTheScreensNameIsDrawn) {
@@ -169,8 +170,8 @@ TEST_F(TizhiResultScreenTest, EveryPictureTheScreensNameIsDrawn) {
 
 TEST_F(TizhiResultScreenTest, Renders) {
   push(std::make_shared<TizhiResult>(resultOf("F", "1", {"B"}, {})));
-  EXPECT_TRUE(driver_.snapshot(folder_.root() / "result.png"));
-  EXPECT_TRUE(std::filesystem::file_size(folder_.root() / "result.png") > 0);
+  EXPECT_TRUE(driver.snapshot(env.root() / "result.png"));
+  EXPECT_TRUE(std::filesystem::file_size(env.root() / "result.png") > 0);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "common/TextConventions.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "tests/screens/constitution/ScreenFixture.h"
+#include "tests/support/ScreenTest.h"
 
 namespace tavemo {
 namespace {
@@ -26,8 +26,9 @@ class RecordingDelegate : public TizhiTestDelegate {
   int quits = 0;
 };
 
-class TizhiTestScreenTest : public test::ScreenFixture {
+class TizhiTestScreenTest : public test::ScreenTest {
  protected:
+  TizhiTestScreenTest() : ScreenTest(Store::Migrated) {}
   void present(int gender, std::shared_ptr<TizhiTestDelegate> delegate) {
     presenter_ = std::make_shared<ViewController>();
     show(presenter_);
@@ -35,7 +36,7 @@ class TizhiTestScreenTest : public test::ScreenFixture {
     test_->setGender(gender);
     test_->setDelegate(delegate);
     presenter_->presentModalViewController(test_, true);
-    driver_.advance(ViewController::kTransitionDuration);
+    driver.advance(ViewController::kTransitionDuration);
   }
   void present(int gender = 1) { present(gender, delegate_); }
 
@@ -48,20 +49,20 @@ class TizhiTestScreenTest : public test::ScreenFixture {
   }
   // Whether a finger on the segment reaches the control (the pinned header may cover it).
   bool reachable(const SegmentedControl& control) {
-    auto hit = window_->hitTest(segmentPoint(control, 2));
+    auto hit = window->hitTest(segmentPoint(control, 2));
     return hit && (hit.get() == &control || hit->isDescendantOf(&control));
   }
   // The segment control of a question row, where a finger can reach it.
   std::shared_ptr<SegmentedControl> controlOfRow(int row) {
     const int tag = std::stoi(state().question(row)->id);
     auto match = [tag](const SegmentedControl& c) { return c.tag() == tag; };
-    if (auto control = driver_.find<SegmentedControl>(match); control && reachable(*control)) return control;
+    if (auto control = driver.find<SegmentedControl>(match); control && reachable(*control)) return control;
     table().scrollToRowAtIndexPath({1, row}, TableViewScrollPosition::Middle, false);
-    driver_.settle();
-    return driver_.find<SegmentedControl>(match);
+    driver.settle();
+    return driver.find<SegmentedControl>(match);
   }
   void tapSegment(SegmentedControl& control, int index) {
-    ASSERT_TRUE(driver_.perform(control, "choose", std::to_string(index)));
+    ASSERT_TRUE(driver.perform(control, "choose", std::to_string(index)));
   }
   // Answers the current question `count` times over, each with `index`.
   void answerCurrent(int count, int index = 0) {
@@ -76,21 +77,21 @@ class TizhiTestScreenTest : public test::ScreenFixture {
   // Whether a question row shows its answers: scrolled into view, does it hold a control?
   bool rowIsOpen(int row) {
     table().scrollToRowAtIndexPath({1, row}, TableViewScrollPosition::None, false);
-    driver_.settle();
+    driver.settle();
     auto cell = table().cellForRowAtIndexPath({1, row});
     if (!cell) return false;
     for (const auto& view : cell->contentView()->subviews())
-      if (dynamic_cast<SegmentedControl*>(view.get()) && driver_.isVisible(*view)) return true;
+      if (dynamic_cast<SegmentedControl*>(view.get()) && driver.isVisible(*view)) return true;
     return false;
   }
   void tapSubmit() {
     table().scrollToRowAtIndexPath({2, 0}, TableViewScrollPosition::None, false);
-    driver_.settle();
+    driver.settle();
     auto cell = table().cellForRowAtIndexPath({2, 0});
     ASSERT_TRUE(cell);
-    auto button = driver_.find<Button>([&](const Button& b) { return b.isDescendantOf(cell.get()); });
+    auto button = driver.find<Button>([&](const Button& b) { return b.isDescendantOf(cell.get()); });
     ASSERT_TRUE(button);
-    ASSERT_TRUE(driver_.tap(*button));
+    ASSERT_TRUE(driver.tap(*button));
   }
 
   std::shared_ptr<RecordingDelegate> delegate_ = std::make_shared<RecordingDelegate>();
@@ -100,13 +101,13 @@ class TizhiTestScreenTest : public test::ScreenFixture {
 
 TEST_F(TizhiTestScreenTest, NewQuestionnaireShowsOneOpenRowAndFiftyNineClosedOnes) {
   present();
-  EXPECT_EQ(driver_.visibleViewController(), test_);
-  EXPECT_TRUE(driver_.hasText("平均测试用时5分钟"));
+  EXPECT_EQ(driver.visibleViewController(), test_);
+  EXPECT_TRUE(driver.hasText("平均测试用时5分钟"));
   EXPECT_EQ(test_->progressLabel()->text(), "");
   EXPECT_EQ(platform::Analytics::shared().events(TizhiTest::kStartEvent).size(), 1u);
 
   // The current question is bold, on its own background, with the frequency scale.
-  auto first = driver_.viewWithText("你喜欢安静懒得说话吗？");
+  auto first = driver.viewWithText("你喜欢安静懒得说话吗？");
   ASSERT_TRUE(first);
   EXPECT_EQ(std::dynamic_pointer_cast<Label>(first)->font().name, "Arial-BoldMT");
   auto control = controlOfRow(0);
@@ -123,7 +124,7 @@ TEST_F(TizhiTestScreenTest, NewQuestionnaireShowsOneOpenRowAndFiftyNineClosedOne
   }
   EXPECT_EQ(open, 1);
   // The closed last row is the male question.
-  EXPECT_TRUE(driver_.hasText("你的阴囊部位潮湿吗？"));
+  EXPECT_TRUE(driver.hasText("你的阴囊部位潮湿吗？"));
 }
 
 TEST_F(TizhiTestScreenTest, ProgressTextsChangeAtTheFortiethAndFortyFifthFirstAnswer) {
@@ -136,8 +137,8 @@ TEST_F(TizhiTestScreenTest, ProgressTextsChangeAtTheFortiethAndFortyFifthFirstAn
   EXPECT_EQ(test_->progressLabel()->text(), "40/60");
   EXPECT_EQ(test_->messageLabel()->text(), "已完成2／3");
   table().scrollToRowAtIndexPath({1, 40}, TableViewScrollPosition::Bottom, false);
-  driver_.settle();
-  EXPECT_TRUE(driver_.hasText("40/60"));
+  driver.settle();
+  EXPECT_TRUE(driver.hasText("40/60"));
 
   answerCurrent(4);
   EXPECT_EQ(test_->messageLabel()->text(), "已完成2／3");
@@ -155,10 +156,10 @@ TEST_F(TizhiTestScreenTest, FirstAnswerScrollsToTheNextQuestionAndOpensIt) {
   EXPECT_FALSE(rowIsOpen(2));
   // The answered row keeps its choice; the new current row is bold.
   EXPECT_EQ(controlOfRow(0)->selectedSegmentIndex(), 0);
-  auto second = driver_.viewWithText("你面色晦暗或容易出现褐斑吗？");
+  auto second = driver.viewWithText("你面色晦暗或容易出现褐斑吗？");
   ASSERT_TRUE(second);
   EXPECT_EQ(std::dynamic_pointer_cast<Label>(second)->font().name, "Arial-BoldMT");
-  EXPECT_EQ(std::dynamic_pointer_cast<Label>(driver_.viewWithText("你喜欢安静懒得说话吗？"))->font().name,
+  EXPECT_EQ(std::dynamic_pointer_cast<Label>(driver.viewWithText("你喜欢安静懒得说话吗？"))->font().name,
             "Helvetica Neue");
   // Question 50 is a visible sign: the intensity scale.
   EXPECT_EQ(controlOfRow(1)->titleForSegment(0), "根本不");
@@ -185,19 +186,19 @@ TEST_F(TizhiTestScreenTest, FiftyNineAnswersAreNotEnough) {
   present(2);
   answerCurrent(59);
   tapSubmit();
-  auto alert = driver_.currentAlert();
+  auto alert = driver.currentAlert();
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->title(), "测试尚未完成");
   EXPECT_EQ(alert->message(), "");
   ASSERT_EQ(alert->numberOfButtons(), 1);
   EXPECT_EQ(alert->buttonTitleAtIndex(0), "知道了");
 
-  ASSERT_TRUE(driver_.tapAlertButton("知道了"));
-  EXPECT_EQ(driver_.currentAlert(), nullptr);
+  ASSERT_TRUE(driver.tapAlertButton("知道了"));
+  EXPECT_EQ(driver.currentAlert(), nullptr);
   EXPECT_FALSE(test_->isProgressOverlayVisible());
   EXPECT_EQ(state().selectedList().count(), 59u);
-  EXPECT_EQ(driver_.visibleViewController(), test_);
-  driver_.advance(3);
+  EXPECT_EQ(driver.visibleViewController(), test_);
+  driver.advance(3);
   EXPECT_TRUE(delegate_->finished.empty());
 }
 
@@ -207,14 +208,14 @@ TEST_F(TizhiTestScreenTest, CompleteTestHandsTheResultOverAfterTheOverlay) {
       "showBlackTabBar", [&shown](const platform::Notification&) { ++shown; });
   present(2);
   answerCurrent(60, 4);
-  EXPECT_TRUE(driver_.hasText("你带下色黄（白带颜色发黄）吗？"));
+  EXPECT_TRUE(driver.hasText("你带下色黄（白带颜色发黄）吗？"));
   tapSubmit();
   EXPECT_TRUE(test_->isProgressOverlayVisible());
-  EXPECT_EQ(driver_.currentAlert(), nullptr);
+  EXPECT_EQ(driver.currentAlert(), nullptr);
 
-  driver_.advance(1.9);
+  driver.advance(1.9);
   EXPECT_TRUE(delegate_->finished.empty());
-  driver_.advance(0.1);
+  driver.advance(0.1);
   ASSERT_EQ(delegate_->finished.size(), 1u);
   EXPECT_FALSE(test_->isProgressOverlayVisible());
   EXPECT_EQ(shown, 1);
@@ -230,38 +231,38 @@ TEST_F(TizhiTestScreenTest, CompleteTestHandsTheResultOverAfterTheOverlay) {
   EXPECT_EQ(ids.size(), 60u);
   for (const char* never : {"9", "15", "20", "21", "52", "54", "46"}) EXPECT_EQ(ids.count(never), 0u) << never;
 
-  driver_.advance(ViewController::kTransitionDuration);
-  EXPECT_EQ(driver_.visibleViewController(), presenter_);
+  driver.advance(ViewController::kTransitionDuration);
+  EXPECT_EQ(driver.visibleViewController(), presenter_);
 }
 
 TEST_F(TizhiTestScreenTest, AbandonSheetGoesOnOrQuits) {
   present();
   answerCurrent(2);
-  auto exit = driver_.find<Button>([](const Button& b) {
+  auto exit = driver.find<Button>([](const Button& b) {
     return b.currentImage() && b.currentImage()->name() == "testExitButton.png";
   });
   ASSERT_TRUE(exit);
-  ASSERT_TRUE(driver_.tap(*exit));
-  auto sheet = driver_.currentActionSheet();
+  ASSERT_TRUE(driver.tap(*exit));
+  auto sheet = driver.currentActionSheet();
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->title(), "确定要放弃吗？");
   EXPECT_EQ(sheet->actionSheetStyle(), ActionSheetStyle::BlackOpaque);
   EXPECT_EQ(sheet->buttonTitleAtIndex(0), "我放弃");
   EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->cancelButtonIndex()), "继续答题");
 
-  ASSERT_TRUE(driver_.tapSheetButton("继续答题"));
-  driver_.advance(0.5);
-  EXPECT_EQ(driver_.currentActionSheet(), nullptr);
+  ASSERT_TRUE(driver.tapSheetButton("继续答题"));
+  driver.advance(0.5);
+  EXPECT_EQ(driver.currentActionSheet(), nullptr);
   EXPECT_EQ(delegate_->quits, 0);
-  EXPECT_EQ(driver_.visibleViewController(), test_);
+  EXPECT_EQ(driver.visibleViewController(), test_);
   EXPECT_EQ(state().now(), 2);
 
-  ASSERT_TRUE(driver_.tap(*exit));
-  ASSERT_TRUE(driver_.tapSheetButton("我放弃"));
-  driver_.advance(ViewController::kTransitionDuration);
+  ASSERT_TRUE(driver.tap(*exit));
+  ASSERT_TRUE(driver.tapSheetButton("我放弃"));
+  driver.advance(ViewController::kTransitionDuration);
   EXPECT_EQ(delegate_->quits, 1);
   EXPECT_TRUE(delegate_->finished.empty());
-  EXPECT_EQ(driver_.visibleViewController(), presenter_);
+  EXPECT_EQ(driver.visibleViewController(), presenter_);
 }
 
 TEST_F(TizhiTestScreenTest, WithoutADelegateSubmissionStillCloses) {
@@ -270,8 +271,8 @@ TEST_F(TizhiTestScreenTest, WithoutADelegateSubmissionStillCloses) {
   gone.reset();
   answerCurrent(60);
   tapSubmit();
-  driver_.advance(TizhiTest::kSubmitDelay + ViewController::kTransitionDuration);
-  EXPECT_EQ(driver_.visibleViewController(), presenter_);
+  driver.advance(TizhiTest::kSubmitDelay + ViewController::kTransitionDuration);
+  EXPECT_EQ(driver.visibleViewController(), presenter_);
 }
 
 }  // namespace

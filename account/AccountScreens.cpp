@@ -1,0 +1,27 @@
+#include "account/AccountScreens.h"
+
+#include "account/IForgetViewController.h"
+#include "account/LoginViewController.h"
+#include "account/RegisterViewController.h"
+#include "app/MainGoPathViewController.h"
+
+namespace tavemo {
+
+using namespace platform::ui;
+
+namespace {
+template <class Screen>
+void addModal(ScreenRegistry& registry, const char* name) {
+  registry.add(name, ScreenPresentation::Present, [](const ScreenRequest&) -> std::shared_ptr<ViewController> {
+    return std::make_shared<MainGoPathViewController>(std::make_shared<Screen>());
+  });
+}
+}  // namespace
+
+void registerAccountScreens(ScreenRegistry& registry) {
+  addModal<LoginViewController>(registry, "login");
+  addModal<RegisterViewController>(registry, "register");
+  addModal<IForgetViewController>(registry, "iforget");
+}
+
+}  // namespace tavemo

@@ -1,0 +1,11 @@
+#pragma once
+// The account screens offered by name, each presented modally inside its own navigation
+// controller over the screen on view: "login", "register" and "iforget".
+
+#include "platform/ui/ScreenRegistry.h"
+
+namespace tavemo {
+
+void registerAccountScreens(platform::ui::ScreenRegistry& registry);
+
+}  // namespace tavemo

@@ -1,0 +1,39 @@
+#pragma once
+// The web reverse geocoder: the server's "tavemo.geo.reverseGeocode" names the city and
+// province of a coordinate. Answers reach the delegate on the main run loop, as the
+// platform geocoder's do.
+
+#include <memory>
+
+#include "platform/http/Call.h"
+#include "platform/ui/ReverseGeocoder.h"
+
+namespace tavemo {
+
+class WebReverseGeocoder : public std::enable_shared_from_this<WebReverseGeocoder> {
+ public:
+  static constexpr const char* kMethod = "tavemo.geo.reverseGeocode";
+
+  class Delegate {
+   public:
+    virtual ~Delegate() = default;
+    virtual void webGeocoderDidFindPlacemark(WebReverseGeocoder& geocoder, const platform::ui::Placemark& placemark) = 0;
+    virtual void webGeocoderDidFail(WebReverseGeocoder& geocoder) = 0;
+  };
+
+  explicit WebReverseGeocoder(platform::ui::LocationCoordinate coordinate) : coordinate_(coordinate) {}
+  // Must be owned by a shared_ptr. A second start replaces the first.
+  void start();
+  void cancel() { call_.reset(); }
+
+  std::weak_ptr<Delegate> delegate;
+
+ private:
+  void finished(const platform::http::Response& response);
+  void failed();
+
+  platform::ui::LocationCoordinate coordinate_;
+  platform::http::ScopedCall call_;
+};
+
+}  // namespace tavemo

@@ -1,0 +1,101 @@
+#pragma once
+// One person's page of the board strip: loading, the full board with weather and the 宜/忌
+// sentences taking turns every five seconds, and the incomplete boards (1: no answer,
+// 2: no weather). Keeps its board across reloads and across failed requests younger than a day.
+
+#include <memory>
+#include <string>
+
+#include "account/Person.h"
+#include "board/YiJiBoard.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
+
+namespace tavemo {
+
+class YijiSinglePersonViewController : public platform::ui::ViewController, public YijiBoardDelegate {
+ public:
+  static constexpr double kRotationSeconds = 5.0;
+  static constexpr double kValueFadeSeconds = 2.0;
+  // A failed request keeps a board younger than this; a board without weather does not
+  // replace a same-city one younger than this.
+  static constexpr double kBoardKeepSeconds = 86400;
+  // Tags of the two sentence controls; they travel as "yijiType".
+  static constexpr int kYiTag = 501;
+  static constexpr int kJiTag = 502;
+
+  enum class State { Empty, Loading, Full, NetworkError, NoWeather };
+
+  YijiSinglePersonViewController();
+  ~YijiSinglePersonViewController() override;
+
+  void loadView() override;
+
+  void startWithUID(const YiJiBoard::Text& uid, const YiJiBoard::Text& rid, const YiJiBoard::Text& disease,
+                    const YiJiBoard::Text& tizhi, const YiJiBoard::Text& gender, const YiJiBoard::Text& birthday,
+                    const YiJiBoard::Text& cityName, const YiJiBoard::Text& provinceName,
+                    const YiJiBoard::Text& countryName);
+  void ReceiveYijiBoardData(const std::shared_ptr<YijiBoardContext>& context) override;
+
+  // The page is being shown: the loading board until the first answer.
+  void pageWillShow();
+  void setupBoard();
+  void setupLoadingBoard();
+  void setupIncompleteBoard(int kind);
+  void makeYiJiAnimation();
+  void makeIncompleteYiJiZhuyiAnimation();
+  void yijiTextSelected(int tag);
+
+  std::shared_ptr<Person> person;
+  std::shared_ptr<YiJiBoard> yijiBoard;
+  std::shared_ptr<YijiBoardContext> yijiBoardContext;
+  bool fromYiToJi = true;
+  bool isFirstRequest = true;
+  int animationCounter = 0;
+
+  State state() const { return state_; }
+  const std::shared_ptr<platform::ui::Button>& setupWeatherInfoButton() const { return setupWeatherInfoButton_; }
+  bool isYiJiRotating() const { return yijiToggleTimer_ != nullptr; }
+  bool isZhuyiRotating() const { return yijiZhuyiSwitchTimer_ != nullptr; }
+  // The picture name shown for a weather id; empty when the map has none.
+  static std::string weatherPicture(const std::string& weatherID);
+
+ private:
+  bool boardIsFresh(double seconds) const;
+  void stopYiJiRotation();
+  void stopZhuyiRotation();
+  void startYiJiRotation();
+  void showNameAndCity(double nameX);
+  // Sets a label's text, fading it in when it changed.
+  void setLabel(platform::ui::Label& label, const std::string& text);
+  void fadeIn(const std::shared_ptr<platform::ui::View>& view);
+  void setIcon(platform::ui::ImageView& icon, std::string& shownID, const std::string& weatherID);
+  void pushContent();
+  void hideBoardElements();
+
+  State state_ = State::Empty;
+  std::shared_ptr<platform::Timer> yijiToggleTimer_;
+  std::shared_ptr<platform::Timer> yijiZhuyiSwitchTimer_;
+  std::string todayWeatherID_, tomorrowWeatherID_;
+
+  std::shared_ptr<platform::ui::Label> nameLabel_, cityLabel_;
+  std::shared_ptr<platform::ui::ImageView> todayWeatherMark_, tomorrowWeatherMark_, separator_;
+  std::shared_ptr<platform::ui::Label> todayWeatherLabel_, todayTemperatureLabel_;
+  std::shared_ptr<platform::ui::Label> tomorrowWeatherLabel_, tomorrowTemperatureLabel_;
+  std::shared_ptr<platform::ui::View> helperView_;
+  std::shared_ptr<platform::ui::Button> yiView_, jiView_;
+  std::shared_ptr<platform::ui::Label> yiContent_, jiContent_;
+  std::shared_ptr<platform::ui::View> zhuyiView_;
+  std::shared_ptr<platform::ui::Label> zhuyiLabel_;
+  std::shared_ptr<platform::ui::View> loadingView_;
+  std::shared_ptr<platform::ui::Label> loadingLabel_;
+  std::shared_ptr<platform::ui::ActivityIndicatorView> spinner_;
+  std::shared_ptr<platform::ui::Label> missingInfoLabel_;
+  std::shared_ptr<platform::ui::Button> setupWeatherInfoButton_;
+};
+
+}  // namespace tavemo

@@ -1,0 +1,66 @@
+#pragma once
+// The foods of one category for the chosen people, in sections with coloured flags, paged
+// through the first section with a "查看更多" row. Rows open the food detail.
+
+#include <memory>
+
+#include "common/Json.h"
+#include "foods/SuperMarket.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/TableScreen.h"
+
+namespace tavemo {
+
+class FoodsListViewController : public platform::ui::TableScreen,
+                                public SuperMarketDelegate,
+                                public SuperMarketIconDownloadDelegate {
+ public:
+  static std::shared_ptr<FoodsListViewController> create(int cid);
+  ~FoodsListViewController() override;
+
+  int cid() const { return cid_; }
+  const std::shared_ptr<SuperMarket>& supermarket() const { return supermarket_; }
+  const Json& listDataSource() const { return listDataSource_; }
+  bool isLoadingData() const { return isLoadingData_; }
+  int isLast() const { return isLast_; }
+  int showpage() const { return showpage_; }
+  // The category's title key and header picture.
+  static std::string titleKey(int cid);
+  static std::string headerPicture(int cid);
+  static constexpr const char* kMoreText = "查看更多";
+
+  void loadView() override;
+  void viewDidLoad() override;
+  void requestSuperMarketData();
+
+  int numberOfSectionsInTableView(platform::ui::TableView& tableView) override;
+  int numberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
+  std::optional<double> heightForRowAtIndexPath(platform::ui::TableView& tableView,
+                                                platform::ui::IndexPath indexPath) override;
+  std::optional<double> heightForHeaderInSection(platform::ui::TableView& tableView, int section) override;
+  std::shared_ptr<platform::ui::View> viewForHeaderInSection(platform::ui::TableView& tableView, int section) override;
+  std::shared_ptr<platform::ui::TableViewCell> cellForRowAtIndexPath(platform::ui::TableView& tableView,
+                                                                     platform::ui::IndexPath indexPath) override;
+  void didSelectRowAtIndexPath(platform::ui::TableView& tableView, platform::ui::IndexPath indexPath) override;
+
+  void supermarketReceiveListData(const Json& data) override;
+  void supermarketConnectionError(const platform::http::Error* error) override;
+  void supermarketDownloadIconDone(platform::ui::IndexPath indexPath) override;
+
+ private:
+  explicit FoodsListViewController(int cid);
+  bool isMoreRow(platform::ui::IndexPath indexPath) const;
+  const Json* itemAt(platform::ui::IndexPath indexPath) const;
+  void pushToDetail(platform::ui::IndexPath indexPath);
+
+  int cid_;
+  std::shared_ptr<SuperMarket> supermarket_;
+  Json listDataSource_ = Json::array();
+  bool isLoadingData_ = false;
+  int isLast_ = 1;
+  int showpage_ = 0;
+  bool noPeople_ = false;
+  std::shared_ptr<platform::ui::ActivityIndicatorView> moreJuhua_;
+};
+
+}  // namespace tavemo

@@ -1,0 +1,83 @@
+#pragma once
+// The fixture of every screen test: a fresh test environment (manual clock, temp folders), a
+// key window of 320 × 480 points and the headless driver. Screens of the app ask for the
+// store at its current schema version; toolkit tests go without one.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/UIDriver.h"
+#include "store/dao.h"
+#include "tests/support/TestSupport.h"
+
+namespace tavemo::test {
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  enum class Store { None, Migrated };
+
+  explicit ScreenTest(Store store = Store::None) {
+    if (store == Store::Migrated) dao::getInstance()->DBVersionUpdateTo("2");
+    // No push-service answer unless a test asks for one.
+    platform::ui::Application::shared().setDeliversDeviceToken(false);
+    window = std::make_shared<platform::ui::Window>();
+    window->makeKeyAndVisible();
+    driver = platform::ui::UIDriver(window);
+  }
+
+  ~ScreenTest() override {
+    // Whatever is still scheduled (transitions, deceleration) finishes on the manual clock.
+    // (The derived fixture's members are gone by now: no appearance calls from here.)
+    platform::RunLoop::main().advance(10);
+    driver = platform::ui::UIDriver();
+    window.reset();
+  }
+
+  void show(std::shared_ptr<platform::ui::ViewController> root) {
+    window->setRootViewController(std::move(root));
+    driver.settle();
+  }
+
+  TestEnvironment env;
+  std::shared_ptr<platform::ui::Window> window;
+  platform::ui::UIDriver driver;
+};
+
+// One plain screen on the window, with views added to it.
+class OnScreenTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    screen = std::make_shared<platform::ui::ViewController>();
+    show(screen);
+  }
+  template <class T>
+  std::shared_ptr<T> add(std::shared_ptr<T> view) {
+    screen->view()->addSubview(view);
+    return view;
+  }
+  std::shared_ptr<platform::ui::ViewController> screen;
+};
+
+// A screen that writes its lifecycle calls into a log ("name willAppear").
+class LoggingScreen : public platform::ui::ViewController {
+ public:
+  LoggingScreen(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) { setTitle(name_); }
+  void viewDidLoad() override { log_->push_back(name_ + " load"); }
+  void viewWillAppear(bool) override { log_->push_back(name_ + " willAppear"); }
+  void viewDidAppear(bool) override { log_->push_back(name_ + " didAppear"); }
+  void viewWillDisappear(bool) override { log_->push_back(name_ + " willDisappear"); }
+  void viewDidDisappear(bool) override { log_->push_back(name_ + " didDisappear"); }
+
+ private:
+  std::string name_;
+  std::vector<std::string>* log_;
+};
+
+}  // namespace tavemo::test
