@@ -193,7 +193,7 @@ void User::loadAllUserData() {
   auto examRows = baseDAO_->executeQuery(
       "SELECT * FROM exam WHERE uid = ? ORDER BY CAST(id AS INTEGER) desc", {account});
   for (const RowMap& row : examRows.value_or(Rows{})) {
-    Tizhi exam;
+    ExamRow exam;
     exam.setupFromDB(row);
     exams.setObject(exam, exam.examId);
   }
@@ -315,13 +315,13 @@ std::vector<std::shared_ptr<Person>> User::getBelovedList() {
 }
 
 std::string User::getBelovedNamesString() {
-  std::string names;
-  std::vector<std::shared_ptr<Person>> people = getBelovedList();
-  for (std::size_t i = 0; i < people.size(); ++i) {
-    if (i > 0) names += (i + 1 == people.size()) ? "和" : "，";
-    names += people[i]->name();
-  }
-  return names;
+  std::vector<std::string> names;
+  for (const auto& person : getBelovedList()) names.push_back(person->name());
+  // The last "，" of the joined text becomes "和", wherever it came from (a name may hold one).
+  std::string text = join(names, "，");
+  static const std::string kComma = "，";
+  if (auto last = text.rfind(kComma); last != std::string::npos) text.replace(last, kComma.size(), "和");
+  return text;
 }
 
 std::vector<std::shared_ptr<Person>> User::getAvailableList() {

@@ -3,6 +3,7 @@
 #include "account/AccountScreens.h"
 #include "board/BoardScreens.h"
 #include "constitution/ConstitutionScreens.h"
+#include "family/FamilyScreens.h"
 #include "foods/FoodScreens.h"
 #include "shopping/ShoppingScreens.h"
 
@@ -12,8 +13,8 @@ platform::ui::ScreenRegistry& appScreens() {
   static platform::ui::ScreenRegistry registry = [] {
     platform::ui::ScreenRegistry r;
     // Each subsystem adds its screens.
-    for (auto registerScreens : {registerAccountScreens, registerConstitutionScreens, registerShoppingScreens,
-                                 registerBoardScreens, registerFoodScreens})
+    for (auto registerScreens : {registerAccountScreens, registerConstitutionScreens, registerFamilyScreens,
+                                 registerShoppingScreens, registerBoardScreens, registerFoodScreens})
       registerScreens(r);
     return r;
   }();

@@ -62,10 +62,6 @@ class TizhiQuestionnaire {
   const std::string& messageText() const { return messageText_; }
   const std::string& progressText() const { return progressText_; }
 
-  // How far the table scrolls after a first answer: a question on more than one line puts
-  // its control lower than 60 points in its row and needs the longer step.
-  static double scrollStep(double controlTopInRow) { return controlTopInRow > 60 ? 125 : 104; }
-
   bool isComplete() const { return selectedList_.count() == static_cast<std::size_t>(kQuestionCount); }
   // The analyzer's result for the answers with "detail" (the answer text) added; nothing
   // while incomplete or when the answers cannot be scored.

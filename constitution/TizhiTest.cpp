@@ -175,7 +175,6 @@ std::shared_ptr<TableViewCell> TizhiTest::questionCell(int row) {
 }
 
 void TizhiTest::selectItem(SegmentedControl& control) {
-  const double step = TizhiQuestionnaire::scrollStep(control.frame().y);
   const int index = control.selectedSegmentIndex();
   const auto answered = questionnaire_.selectItem(std::to_string(control.tag()), index);
   if (answered == TizhiQuestionnaire::Answered::Rejected) return;
@@ -184,8 +183,13 @@ void TizhiTest::selectItem(SegmentedControl& control) {
     messageLabel_->setText(questionnaire_.messageText());
     progressLabel_->setText(questionnaire_.progressText());
     if (isViewLoaded() && questionnaire_.now() >= 1) {
-      Point offset = tableView()->contentOffset();
-      tableView()->setContentOffset({offset.x, offset.y + step}, false);
+      // The next question opens right below the answered one, so moving by the answered row's
+      // height as it is now laid out brings the next question to where the answered one was.
+      auto table = tableView();
+      const double step =
+          heightForRowAtIndexPath(*table, {kQuestionSection, questionnaire_.now() - 1}).value_or(kClosedRowHeight);
+      Point offset = table->contentOffset();
+      table->setContentOffset({offset.x, offset.y + step}, false);
     }
   }
   if (isViewLoaded()) tableView()->reloadData();

@@ -267,7 +267,9 @@ TEST_F(UserTest, BelovedNamesJoinWithCommasAndAFinalHe) {
   // Members come in name order (UTF-8 bytes): 妈妈 < 爸爸 < 阿姨.
   for (const Case& c : {Case{"0", {}, ""}, Case{"1", {}, "甲"}, Case{"0", {"妈妈"}, "妈妈"},
                         Case{"1", {"妈妈"}, "甲和妈妈"}, Case{"1", {"妈妈", "爸爸"}, "甲，妈妈和爸爸"},
-                        Case{"0", {"阿姨", "爸爸", "妈妈"}, "妈妈，爸爸和阿姨"}}) {
+                        Case{"0", {"阿姨", "爸爸", "妈妈"}, "妈妈，爸爸和阿姨"},
+                        // A name holding "，": the joined text's last one is replaced.
+                        Case{"0", {"妈妈", "王，李"}, "妈妈，王和李"}}) {
     dao::getInstance()->deleteFrom("user");
     dao::getInstance()->deleteFrom("relations");
     addUserRow("42", {{"name", "甲"}, {"tizhi", "A"}, {"beloved", c.userBeloved}});

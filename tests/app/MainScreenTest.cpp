@@ -17,6 +17,7 @@
 #include "app/NavigationButtons.h"
 #include "app/WelcomeViewController.h"
 #include "board/Date.h"
+#include "family/RelationsViewController.h"
 #include "net/Settings.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -159,9 +160,16 @@ TEST_F(MainScreenTest, TheTitleIsTodaysLunarDateAndTheBarCarriesTheTwoTaggedButt
   EXPECT_TRUE(driver.isVisible(*more));
   EXPECT_TRUE(more->isExclusiveTouch());
   EXPECT_EQ(mainScreen()->navigationController()->view()->backgroundPatternImage()->name(), "lightGrayBg.png");
-  // Nothing is opened until the family and More screens exist.
+  // The family button pushes the family list.
   EXPECT_TRUE(driver.tap(family));
-  EXPECT_EQ(mainScreen()->navigationController()->viewControllers().size(), 1u);
+  driver.advance(ViewController::kTransitionDuration);
+  auto nav = mainScreen()->navigationController();
+  ASSERT_EQ(nav->viewControllers().size(), 2u);
+  EXPECT_TRUE(std::dynamic_pointer_cast<RelationsViewController>(nav->viewControllers().back()));
+  // Its "返回" leads back to the main screen.
+  EXPECT_TRUE(driver.tapText("返回"));
+  driver.advance(ViewController::kTransitionDuration);
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
 
   // A pushed screen's bar has them faded out; the main screen's appearance fades them back.
   mainScreen()->hideNavigationBarButtons();

@@ -141,11 +141,6 @@ TEST(TizhiQuestionnaireTest, AnswersOutsideTheListAreRejected) {
   EXPECT_EQ(q.answerIndex("14"), std::nullopt);
 }
 
-TEST(TizhiQuestionnaireTest, ScrollStepIsLongerForQuestionsOnSeveralLines) {
-  for (auto [top, step] : {std::pair{51.0, 104.0}, {60.0, 104.0}, {60.5, 125.0}, {73.0, 125.0}})
-    EXPECT_EQ(TizhiQuestionnaire::scrollStep(top), step) << top;
-}
-
 TEST(TizhiQuestionnaireTest, OnlyAFullAnswerSetIsSubmitted) {
   TizhiQuestionnaire q;
   q.setGender(1);

@@ -59,3 +59,40 @@ void drawContentBackground(Canvas& c, Size s);
 void drawShoppingCartEntry(Canvas& c, Size s, bool active);
 
 }  // namespace tavemo::picturegen
+
+namespace tavemo::picturegen {
+
+// Flat weather icons built from parts: the sky behind, the cover of cloud, what falls, the air.
+enum class WeatherSky { Neutral, Day, HotDay, Night };
+enum class WeatherCover { None, Clear, Partly, Mostly, Overcast };
+enum class WeatherFall { None, LightRain, Rain, HeavyRain, IcyRain, HeavyIcyRain, LightSnow, Snow, HeavySnow,
+                         SnowRain, Hail, Storm, Lightning };
+enum class WeatherAir { None, Fog, Haze, Dust, Smoke, Wind, Frigid, Tornado };
+struct WeatherIcon {
+  WeatherSky sky;
+  WeatherCover cover;
+  WeatherFall fall;
+  WeatherAir air;
+};
+void drawWeatherIcon(Canvas& c, Size s, WeatherIcon icon);
+template <WeatherSky Sky, WeatherCover Cover, WeatherFall Fall, WeatherAir Air>
+void drawWeather(Canvas& c, Size s) {
+  drawWeatherIcon(c, s, {Sky, Cover, Fall, Air});
+}
+
+// The family screens: the add row's plus, the type dots, the detail page's action icons.
+enum class FamilyIcon { Disease, Profile, Retest };
+void drawAddIcon(Canvas& c, Size s, bool active);
+// Type index 0 … 8 for A … I, 9 for untested; -1 the highlighted dot.
+void drawTypePoint(Canvas& c, Size s, int type);
+void drawFamilyIcon(Canvas& c, Size s, FamilyIcon icon, bool active);
+template <int Type>
+void drawTypePointOf(Canvas& c, Size s) {
+  drawTypePoint(c, s, Type);
+}
+template <FamilyIcon Icon, bool Active>
+void drawFamilyIconOf(Canvas& c, Size s) {
+  drawFamilyIcon(c, s, Icon, Active);
+}
+
+}  // namespace tavemo::picturegen

@@ -149,9 +149,10 @@ TEST_F(TizhiTestScreenTest, ProgressTextsChangeAtTheFortiethAndFortyFifthFirstAn
 
 TEST_F(TizhiTestScreenTest, FirstAnswerScrollsToTheNextQuestionAndOpensIt) {
   present();
-  const double before = table().contentOffset().y;
+  auto topOnScreen = [this](int row) { return table().rectForRowAtIndexPath({1, row}).y - table().contentOffset().y; };
+  const double answeredTop = topOnScreen(0);
   answerCurrent(1);
-  EXPECT_EQ(table().contentOffset().y, before + 104) << "a one-line question";
+  EXPECT_DOUBLE_EQ(topOnScreen(1), answeredTop) << "the next question takes the answered one's place";
   EXPECT_TRUE(rowIsOpen(1));
   EXPECT_FALSE(rowIsOpen(2));
   // The answered row keeps its choice; the new current row is bold.
@@ -163,6 +164,17 @@ TEST_F(TizhiTestScreenTest, FirstAnswerScrollsToTheNextQuestionAndOpensIt) {
             "Helvetica Neue");
   // Question 50 is a visible sign: the intensity scale.
   EXPECT_EQ(controlOfRow(1)->titleForSegment(0), "根本不");
+}
+
+TEST_F(TizhiTestScreenTest, TheCurrentQuestionStaysInPlaceOverManyAnswers) {
+  present();
+  auto topOnScreen = [this](int row) { return table().rectForRowAtIndexPath({1, row}).y - table().contentOffset().y; };
+  const double firstTop = topOnScreen(0);
+  // One- and several-line questions alike: each step is the answered row's own height.
+  for (int answered = 1; answered <= 40; ++answered) {
+    answerCurrent(1);
+    ASSERT_DOUBLE_EQ(topOnScreen(answered), firstTop) << "after " << answered << " answers";
+  }
 }
 
 TEST_F(TizhiTestScreenTest, ChangingAnAnswerDoesNotAdvance) {

@@ -1,0 +1,65 @@
+#include "family/RelationForm.h"
+
+#include <ctime>
+
+#include "account/Relations.h"
+
+namespace tavemo {
+
+bool RelationForm::isComplete(const EditInfo& info, const std::string& name) {
+  // An empty place or an unchosen gender ("0") counts as missing: saving it would store a
+  // profile that cannot be completed later without the form anyway.
+  auto filled = [](const std::optional<std::string>& v) { return v && !v->empty(); };
+  return info.birthday && info.gender && (*info.gender == "1" || *info.gender == "2") && filled(info.province) &&
+         filled(info.city) && !name.empty();
+}
+
+std::size_t RelationForm::utf16Length(const std::string& text) {
+  std::size_t units = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) == 0x80) continue;  // continuation byte
+    units += c >= 0xF0 ? 2 : 1;
+  }
+  return units;
+}
+
+std::optional<FormRefusal> RelationForm::checkName(const std::string& name, bool isRelation, const std::string& rid,
+                                                   const std::string& userName) {
+  if (utf16Length(name) >= kNameLimit) return FormRefusal{kTooLongTitle, ""};
+  const bool taken = isRelation ? Relations::hasDuplicateName(name, rid) || name == userName
+                                : Relations::hasDuplicateName(name, "-1");
+  if (taken) return FormRefusal{kDuplicateTitle, name + "已存在，是不是已经添加过了？"};
+  return std::nullopt;
+}
+
+std::optional<FormRefusal> RelationForm::check(const EditInfo& info, const std::string& name, bool isRelation,
+                                               const std::string& rid, const std::string& userName, bool quiet,
+                                               bool* stop) {
+  *stop = true;
+  if (!isComplete(info, name)) {
+    if (quiet) return std::nullopt;
+    return FormRefusal{kIncompleteTitle, ""};
+  }
+  if (auto refusal = checkName(name, isRelation, rid, userName)) return refusal;
+  *stop = false;
+  return std::nullopt;
+}
+
+std::string RelationForm::placeText(const std::string& province, const std::string& city) {
+  if (city.empty() || city == province) return province;
+  return province + " " + city;
+}
+
+std::string RelationForm::birthdayText(TimePoint date) { return localTimeText(date, "%Y年%m月%d日"); }
+
+TimePoint RelationForm::yearsBefore(TimePoint now, int years) {
+  std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  local.tm_year -= years;
+  // 29 February of a year that has none becomes 1 March.
+  local.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&local));
+}
+
+}  // namespace tavemo

@@ -1,0 +1,56 @@
+#pragma once
+// The person form's rules, apart from its screens: what the form holds, the checks a save
+// runs (completeness, name length, duplicate names) with the alerts they give, the place
+// text of the city row and the birthday range.
+
+#include <optional>
+#include <string>
+
+#include "common/TextConventions.h"
+
+namespace tavemo {
+
+// What the form has gathered ("gender", "birthday", "province", "city"); the name lives in
+// the name field.
+struct EditInfo {
+  std::optional<std::string> gender;     // "1" or "2"
+  std::optional<TimePoint> birthday;
+  std::optional<std::string> province;
+  std::optional<std::string> city;
+};
+
+// A refused save: the alert to show.
+struct FormRefusal {
+  std::string title;
+  std::string message;
+};
+
+class RelationForm {
+ public:
+  static constexpr const char* kIncompleteTitle = "信息填写不完整，请完善后继续。";
+  static constexpr const char* kTooLongTitle = "名字太长了，取个短一点的吧。";
+  static constexpr const char* kDuplicateTitle = "错误";
+  // Shorter than this in UTF-16 code units.
+  static constexpr std::size_t kNameLimit = 19;
+
+  static bool isComplete(const EditInfo& info, const std::string& name);
+  // UTF-16 code units of UTF-8 text (a character beyond the basic plane counts two).
+  static std::size_t utf16Length(const std::string& text);
+  // The length and duplicate checks. A member's name must be free among the other members
+  // (its own rid excluded) and differ from the user's; the user's must be free among all members.
+  static std::optional<FormRefusal> checkName(const std::string& name, bool isRelation, const std::string& rid,
+                                              const std::string& userName);
+  // Completeness, then checkName; a quiet save gives no alert for an incomplete form.
+  static std::optional<FormRefusal> check(const EditInfo& info, const std::string& name, bool isRelation,
+                                          const std::string& rid, const std::string& userName, bool quiet,
+                                          bool* stop);
+
+  // The province alone when the city equals it or is empty, else "province city".
+  static std::string placeText(const std::string& province, const std::string& city);
+  // "yyyy年MM月dd日" of a local day.
+  static std::string birthdayText(TimePoint date);
+  // The picker's range: 100 years before today to 16 years before today; it starts at 30.
+  static TimePoint yearsBefore(TimePoint now, int years);
+};
+
+}  // namespace tavemo
