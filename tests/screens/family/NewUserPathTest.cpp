@@ -5,14 +5,13 @@
 
 #include <cstdlib>
 
-#include "account/DataSyncUpProcessor.h"
-#include "account/DataTransmitter.h"
 #include "constitution/TizhiResult.h"
 #include "net/Settings.h"
 #include "server/LocalServer.h"
 #include "family/AddRelationViewController.h"
 #include "family/RelationsDetailViewController.h"
 #include "tests/screens/family/FamilyFixture.h"
+#include "tests/support/AccountClient.h"
 
 namespace tavemo {
 namespace {
@@ -21,13 +20,6 @@ using namespace platform::ui;
 
 class NewUserPathTest : public test::FamilyFixture {
  protected:
-  struct Recorder : DataTransmitterDelegate {
-    std::optional<bool> finished;
-    TransmitterMap map;
-    void downloadFinished(const TransmitterMap& m) override { finished = true, map = m; }
-    void downloadFailed(const TransmitterMap& m) override { finished = false, map = m; }
-  };
-
   void SetUp() override {
     server::LocalServer::Options options;
     options.dataDir = env.root() / "server";
@@ -44,32 +36,6 @@ class NewUserPathTest : public test::FamilyFixture {
   }
   void TearDown() override { platform::RunLoop::main().runUntilIdle(); }
 
-  // Registers as the account screen does: the server's answer becomes the signed-in user.
-  std::string registerAccount(const std::string& email, const std::string& password) {
-    auto transmitter = std::make_shared<DataTransmitter>(std::map<std::string, std::string>{
-        {"email", email}, {"password", password}});
-    auto recorder = std::make_shared<Recorder>();
-    transmitter->setDelegate(recorder);
-    transmitter->startRegister();
-    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return recorder->finished.has_value(); }, 60));
-    if (!recorder->finished.value_or(false) || !recorder->map) {
-      ADD_FAILURE() << (recorder->map ? recorder->map->dump() : "no answer");
-      return {};
-    }
-    std::string uid = stringForKey((*recorder->map)["data"]["user"], "uid");
-    EXPECT_TRUE(User::setCurrentUserID(uid, true, email));
-    return uid;
-  }
-  // One run of the processor the app starts on coming back to the foreground.
-  void sync() {
-    auto processor = std::make_shared<DataSyncUpProcessor>();
-    processor->start();
-    processor->operationQueue().waitUntilAllOperationsAreFinished();
-    auto transmitter = processor->transmitter();
-    ASSERT_TRUE(transmitter);
-    EXPECT_TRUE(platform::RunLoop::main().runUntil(
-        [&] { return transmitter->state() == DataTransmitter::State::Idle; }, 60));
-  }
   std::vector<server::ServerDatabase::Row> remote(const std::string& sql, const std::string& uid) {
     auto rows = server_->database().query(sql, {uid});
     EXPECT_TRUE(rows) << server_->database().lastError();
@@ -102,7 +68,7 @@ class NewUserPathTest : public test::FamilyFixture {
 };
 
 TEST_F(NewUserPathTest, OwnProfileAndTestThenMotherAddedAndTested) {
-  const std::string uid = registerAccount("mei@example.com", "secret-123");
+  const std::string uid = test::signInWithServer("mei@example.com", "secret-123", true);
   ASSERT_FALSE(uid.empty());
   openList();
   shoot("family-01-list-new-user");
@@ -160,8 +126,9 @@ TEST_F(NewUserPathTest, OwnProfileAndTestThenMotherAddedAndTested) {
   EXPECT_EQ(mother["has_local_change"], "1");
   EXPECT_EQ(stored("exam", {{"uid", uid}, {"rid", mother["rid"]}})["tizhi"], herType);
 
-  // The next sync carries both people and both exams to the server.
-  sync();
+  // The next sync (the run the app starts on coming back to the foreground) carries both
+  // people and both exams to the server.
+  test::runSync();
   auto account = remote("SELECT * FROM accounts WHERE uid = ?", uid);
   ASSERT_EQ(account.size(), 1u);
   EXPECT_EQ(account[0]["name"], "小美");
