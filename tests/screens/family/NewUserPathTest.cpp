@@ -6,8 +6,6 @@
 #include <cstdlib>
 
 #include "constitution/TizhiResult.h"
-#include "net/Settings.h"
-#include "server/LocalServer.h"
 #include "family/AddRelationViewController.h"
 #include "family/RelationsDetailViewController.h"
 #include "tests/screens/family/FamilyFixture.h"
@@ -24,15 +22,8 @@ class NewUserPathTest : public test::FamilyFixture {
     server::LocalServer::Options options;
     options.dataDir = env.root() / "server";
     options.passwordIterations = 1000;  // the hash's cost is not what this test looks at
-    server_ = std::make_unique<server::LocalServer>(options);
-    std::string error;
-    ASSERT_TRUE(server_->start(error)) << error;
-    Settings s;
-    s.requestEndpoint = s.imageHost = s.mobileHost = server_->baseUrl();
-    s.appKey = server_->settings().appKey;
-    s.appSecret = server_->settings().appSecret;
-    s.deviceId = "DEVICE-phone";
-    Settings::setCurrent(s);
+    server_ = test::startServerForClient(options, "DEVICE-phone");
+    ASSERT_TRUE(server_);
   }
   void TearDown() override { platform::RunLoop::main().runUntilIdle(); }
 
