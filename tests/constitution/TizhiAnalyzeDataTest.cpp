@@ -150,6 +150,21 @@ TEST(TizhiAnalyzeContent, ImproveSectionOpensWithASubHeadingAndNoHeadingStandsAl
   }
 }
 
+TEST(TizhiAnalyzeContent, EveryBiasedTypeIsAdvisedOnItsMood) {
+  auto startsWith = [](const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; };
+  for (char code : std::string("BCDEFGHI")) {
+    for (const char* gender : {"1", "2"}) {
+      const auto& content = TizhiAnalyze::getTizhiConfigByTizhi(std::string(1, code), gender).back().content;
+      int mood = 0;
+      for (const std::string& paragraph : content)
+        if (endsWithColon(paragraph) && (startsWith(paragraph, "心情") || startsWith(paragraph, "心态") ||
+                                         startsWith(paragraph, "情绪")))
+          ++mood;
+      EXPECT_EQ(mood, 1) << code << gender;
+    }
+  }
+}
+
 TEST(TizhiAnalyzeContent, FemaleTextsDifferForTheBiasedTypesBesidesI) {
   auto paragraphs = [](const std::string& code, const std::string& gender) {
     std::vector<std::string> all;
