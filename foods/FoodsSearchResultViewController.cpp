@@ -90,7 +90,6 @@ void FoodsSearchResultViewController::viewDidLoad() {
 }
 
 int FoodsSearchResultViewController::resultSections() const {
-  if (peoplePicker_ && peoplePicker_->isShowed()) return 0;
   if (loadingStatus_ == Searching) return 1;
   int sections = static_cast<int>(listDataSource_.size());
   return loadingStatus_ == Results ? sections : std::min(sections, 1);
@@ -103,6 +102,7 @@ int FoodsSearchResultViewController::numberOfSectionsInTableView(TableView&) {
 int FoodsSearchResultViewController::numberOfRowsInSection(TableView&, int section) {
   if (section < kSearchBarSection) return peoplePicker_->numberOfRowsInSection(section);
   if (section == kSearchBarSection) return 1;
+  if (peoplePicker_->isShowed()) return 0;
   if (loadingStatus_ == Searching) return 1;
   const Json& items = listDataSource_[section - kSearchBarSection - 1]["items"];
   return items.is_array() ? static_cast<int>(items.size()) : 0;

@@ -1,6 +1,7 @@
 #include "foods/PeoplePickerDataSource.h"
 
 #include <algorithm>
+#include <set>
 
 #include "constitution/Disease.h"
 #include "constitution/Tizhi.h"
@@ -281,9 +282,12 @@ void PeoplePickerDataSource::reloadOwnerSections(bool opening) {
   auto owner = delegate_.lock();
   auto table = owner ? owner->getTableView() : nullptr;
   if (!table) return;
-  // Rows come and go in every section, so the whole table is read again.
-  (void)opening;
-  table->reloadData();
+  // The summary row changes its look too, so it is read again with the picker's rows.
+  table->reloadSections({0, 1, 2}, TableViewRowAnimation::None);
+  std::set<int> owned;
+  for (int section = kSections; section < table->numberOfSections(); ++section) owned.insert(section);
+  if (!owned.empty())
+    table->reloadSections(owned, opening ? TableViewRowAnimation::Bottom : TableViewRowAnimation::Fade);
 }
 
 void PeoplePickerDataSource::doConfirm() {

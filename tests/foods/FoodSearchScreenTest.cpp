@@ -97,7 +97,10 @@ TEST_F(FoodSearchScreenTest, NobodyChosenOpensThePickerInsteadOfTheBar) {
   auto screen = open();
   EXPECT_TRUE(screen->peoplePicker().isShowed());
   EXPECT_TRUE(screen->searchBar()->isHidden());
-  EXPECT_EQ(screen->tableView()->numberOfSections(), Screen::kSearchBarSection + 1) << "no result sections";
+  screen->doSearch("");
+  driver.settle();
+  EXPECT_FALSE(screen->peoplePicker().isShowed()) << "an answer closes the picker";
+  EXPECT_FALSE(screen->listFooterLabel()->isHidden());
 }
 
 }  // namespace
