@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "board/TavemoUtils.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
@@ -18,19 +19,7 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kLocationCity = "GPS定位";
-
-// Weather id → icon; the ids of "today.weatherId" and "tomorrow.weatherId".
-constexpr const char* kWeatherPictures[] = {
-    "Cloudy.png",         "Day_HotSunny.png",     "Day_MostlyCloudy.png", "Day_PartlyCloudy.png",
-    "Day_Sunny.png",      "Dust.png",             "Fog.png",              "Frigid.png",
-    "Hail.png",           "Haze.png",             "HeavyRain_Icy.png",    "HeavyRain.png",
-    "HeavySnow.png",      "Lightning.png",        "LightRain_Icy.png",    "LightRain.png",
-    "LightSnow.png",      "Night_ClearFair.png",  "Night_MostlyCloudy.png", "Night_PartlyCloudy.png",
-    "Night_Rainy.png",    "Night_Snowy.png",      "Night_Thunderstorms.png", "Rain.png",
-    "Smoke.png",          "Snow.png",             "Snowflakes.png",       "SnowRain_IcyMix.png",
-    "SnowRain_Mix.png",   "Thunderstorms.png",    "Tornado.png",          "Windy_Rain.png",
-    "Windy_Snowy.png",    "Windy.png"};
+constexpr const char* kLocationCity = TavemoUtils::kLocationEntry;
 
 double textWidth(const Label& label) { return label.sizeThatFits({310, 1000}).width; }
 
@@ -45,15 +34,8 @@ YijiSinglePersonViewController::~YijiSinglePersonViewController() {
   stopZhuyiRotation();
 }
 
-std::string YijiSinglePersonViewController::weatherPicture(const std::string& weatherID) {
-  if (weatherID.empty() || weatherID.size() > 2 || !std::all_of(weatherID.begin(), weatherID.end(), ::isdigit))
-    return {};
-  int id = std::stoi(weatherID);
-  if (id < 1 || id > static_cast<int>(std::size(kWeatherPictures))) return {};
-  return kWeatherPictures[id - 1];
-}
-
 void YijiSinglePersonViewController::loadView() {
+  weatherIDPNGMapping = TavemoUtils::getWeatherPNGIDMapping();
   auto root = std::make_shared<View>(Rect{0, 0, 320, 170});
   root->setBackgroundColor(Color::clear());
   root->setClipsToBounds(true);
@@ -202,7 +184,8 @@ void YijiSinglePersonViewController::setLabel(Label& label, const std::string& t
 }
 
 void YijiSinglePersonViewController::setIcon(ImageView& icon, std::string& shownID, const std::string& weatherID) {
-  std::string picture = weatherPicture(weatherID);
+  auto found = weatherIDPNGMapping.find(weatherID);
+  std::string picture = found == weatherIDPNGMapping.end() ? std::string() : found->second;
   icon.setImage(picture.empty() ? nullptr : platform::render::Image::named(picture));
   if (shownID != weatherID) {
     shownID = weatherID;

@@ -213,13 +213,6 @@ TEST_F(BoardScreenTest, AFilledStripRenders) {
 namespace tavemo::test {
 namespace {
 
-TEST(WeatherPictures, OnlyTheIdsOfTheMapHaveAPicture) {
-  EXPECT_EQ(YijiSinglePersonViewController::weatherPicture("5"), "Day_Sunny.png");
-  EXPECT_EQ(YijiSinglePersonViewController::weatherPicture("34"), "Windy.png");
-  for (const char* id : {"", "0", "35", "99", "-1", "5a", "007", "abc"})
-    EXPECT_EQ(YijiSinglePersonViewController::weatherPicture(id), "") << id;
-}
-
 TEST_F(BoardScreenTest, AWeatherIdOutsideTheMapShowsTheBoardWithoutAnIcon) {
   addUser("北京", "北京");
   showBoard();
@@ -228,10 +221,17 @@ TEST_F(BoardScreenTest, AWeatherIdOutsideTheMapShowsTheBoardWithoutAnIcon) {
   odd->todayMark = "99";
   odd->todayWeather = "怪天气";
   odd->updatedTime = platform::Clock::currentTime();
+  odd->tomorrowMark = "34";
   page(0)->ReceiveYijiBoardData(odd);
-  driver_.settle();
+  driver_.advance(3);
   EXPECT_EQ(page(0)->state(), State::Full);
   EXPECT_TRUE(driver_.hasText("怪天气"));
+  // Tomorrow's icon comes from the shared weather map; today's id has none.
+  EXPECT_TRUE(driver_.hasText("Windy.png"));
+  for (const auto& [id, icon] : page(0)->weatherIDPNGMapping)
+    if (id != "34") {
+      EXPECT_FALSE(driver_.hasText(icon)) << icon;
+    }
 }
 
 }  // namespace
