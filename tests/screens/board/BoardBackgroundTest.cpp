@@ -51,6 +51,7 @@ TEST_F(BoardBackgroundTest, AStoredPictureCountsFromOneThousandBytes) {
   // Nothing remembered: the built-in picture.
   showBoard();
   EXPECT_EQ(board_->backgroundFile(), "bg3.jpg");
+  EXPECT_TRUE(board_->yijiBoardImage->image());
 
   platform::UserDefaults::standard()->setString("20251.jpg", "previousbackground");
   writeFile(folder() / (base + ".jpg"), jpegOfSize(999));

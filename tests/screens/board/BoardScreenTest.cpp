@@ -149,6 +149,7 @@ TEST_F(BoardScreenTest, AMemberWithoutPlaceOrBirthdayGetsTheSetupPictureAndTheTh
   EXPECT_FALSE(grandma->isYiJiRotating());
   ASSERT_TRUE(grandma->setupWeatherInfoButton());
   EXPECT_EQ(grandma->setupWeatherInfoButton()->frame(), (platform::ui::Rect{215, 10, 85, 45}));
+  ASSERT_TRUE(grandma->setupWeatherInfoButton()->imageForState(platform::ui::ControlStateNormal));
   EXPECT_FALSE(page(0)->setupWeatherInfoButton());
   board_->yijiBoardScrollView->setContentOffset({320, 0});
   driver_.settle();
@@ -228,6 +229,7 @@ TEST_F(BoardScreenTest, AWeatherIdOutsideTheMapShowsTheBoardWithoutAnIcon) {
   EXPECT_TRUE(driver_.hasText("怪天气"));
   // Tomorrow's icon comes from the shared weather map; today's id has none.
   EXPECT_TRUE(driver_.hasText("Windy.png"));
+  EXPECT_TRUE(driver_.hasText("yijiSeparator.png"));
   for (const auto& [id, icon] : page(0)->weatherIDPNGMapping)
     if (id != "34") {
       EXPECT_FALSE(driver_.hasText(icon)) << icon;
