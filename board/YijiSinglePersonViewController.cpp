@@ -23,6 +23,9 @@ constexpr const char* kLocationCity = TavemoUtils::kLocationEntry;
 
 double textWidth(const Label& label) { return label.sizeThatFits({310, 1000}).width; }
 
+// The city beside the name is drawn half transparent.
+constexpr double kCityOpacity = 0.5;
+
 bool cityIsShown(const std::string& city) { return !city.empty() && city != kLocationCity; }
 
 }  // namespace
@@ -44,7 +47,7 @@ void YijiSinglePersonViewController::loadView() {
   cityLabel_ = Label::withText({20, 61, 0, 20}, "", Font::boldSystemFontOfSize(15), white);
   cityLabel_->setShadowColor(Color::black());
   cityLabel_->setShadowOffset({0, 1});
-  cityLabel_->setAlpha(0.5);
+  cityLabel_->setAlpha(kCityOpacity);
   todayWeatherMark_ = std::make_shared<ImageView>(Rect{16, 88, 35, 35});
   todayWeatherLabel_ = Label::withText({54, 94, 0, 14}, "", Font::boldSystemFontOfSize(11), white);
   todayTemperatureLabel_ = Label::withText({54, 107, 0, 14}, "", Font::boldSystemFontOfSize(10), white);
@@ -173,13 +176,14 @@ void YijiSinglePersonViewController::fadeIn(const std::shared_ptr<View>& view) {
   Animator::shared().animate(kValueFadeSeconds, 0, AnimationCurve::EaseInOut, [view] { view->setAlpha(1); });
 }
 
-void YijiSinglePersonViewController::setLabel(Label& label, const std::string& text) {
+void YijiSinglePersonViewController::setLabel(Label& label, const std::string& text, double opacity) {
   bool changed = label.text() != text;
   label.setText(text);
   if (changed) {
     label.setAlpha(0);
     Label* target = &label;
-    Animator::shared().animate(kValueFadeSeconds, 0, AnimationCurve::EaseInOut, [target] { target->setAlpha(1); });
+    Animator::shared().animate(kValueFadeSeconds, 0, AnimationCurve::EaseInOut,
+                               [target, opacity] { target->setAlpha(opacity); });
   }
 }
 
@@ -224,7 +228,8 @@ void YijiSinglePersonViewController::setupBoard() {
   setLabel(*nameLabel_, person ? person->name() : std::string());
   double nameWidth = textWidth(*nameLabel_);
   nameLabel_->setFrame({20, 60, nameWidth, 22});
-  setLabel(*cityLabel_, board.cityName == kLocationCity || board.cityName.empty() ? "" : "@" + board.cityName);
+  setLabel(*cityLabel_, board.cityName == kLocationCity || board.cityName.empty() ? "" : "@" + board.cityName,
+           kCityOpacity);
   cityLabel_->setFrame({20 + nameWidth + 3, 61, textWidth(*cityLabel_), 20});
   cityLabel_->setHidden(false);
 

@@ -71,8 +71,8 @@ class YijiSinglePersonViewController : public platform::ui::ViewController, publ
   void stopZhuyiRotation();
   void startYiJiRotation();
   void showNameAndCity(double nameX);
-  // Sets a label's text, fading it in when it changed.
-  void setLabel(platform::ui::Label& label, const std::string& text);
+  // Sets a label's text, fading it in to `opacity` when it changed.
+  void setLabel(platform::ui::Label& label, const std::string& text, double opacity = 1);
   void fadeIn(const std::shared_ptr<platform::ui::View>& view);
   void setIcon(platform::ui::ImageView& icon, std::string& shownID, const std::string& weatherID);
   void pushContent();

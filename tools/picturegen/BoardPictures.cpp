@@ -50,7 +50,7 @@ void drawBoardBackground(Canvas& c, Size s) {
   c.fillRect({0, 0, s.width, s.height * 0.38}, Color::rgb(92, 124, 76));
   c.fillEllipse({s.width * 0.68, s.height * 0.18, 46, 46}, Color::rgb(214, 222, 170, 0.55));
   fillRidge(cr, s, s.height * 0.52, 18, 0.4, Color::rgb(84, 114, 68));
-  fillRidge(cr, s, s.height * 0.66, 14, 2.1, palette::greenDeeper());
+  fillRidge(cr, s, s.height * 0.66, 14, 2.1, Color::rgb(66, 94, 50));
   fillRidge(cr, s, s.height * 0.80, 10, 4.0, Color::rgb(58, 82, 42));
   c.fillRect({0, s.height * 0.9, s.width, s.height * 0.1}, Color::rgb(48, 68, 36));
 }

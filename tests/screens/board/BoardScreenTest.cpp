@@ -271,3 +271,23 @@ TEST_F(BoardScreenTest, WithLocationServicesOffTheStoredPlaceIsUsedWithoutAFix) 
 
 }  // namespace
 }  // namespace tavemo::test
+
+namespace tavemo::test {
+namespace {
+
+TEST_F(BoardScreenTest, ANewCityFadesInToHalfOpacityLikeTheFirstOne) {
+  addUser("北京", "北京");
+  showBoard();
+  ASSERT_TRUE(waitForAnswers());
+  auto moved = std::make_shared<YijiBoardContext>(*page(0)->yijiBoardContext);
+  moved->cityName = "上海";
+  moved->updatedTime = platform::Clock::currentTime();
+  page(0)->ReceiveYijiBoardData(moved);
+  driver_.advance(3);
+  auto city = driver_.viewWithText("@上海");
+  ASSERT_TRUE(city);
+  EXPECT_DOUBLE_EQ(city->alpha(), 0.5);
+}
+
+}  // namespace
+}  // namespace tavemo::test
