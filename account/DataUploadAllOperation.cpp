@@ -2,10 +2,10 @@
 
 #include <mutex>
 
+#include "account/ExamRow.h"
 #include "account/Relations.h"
 #include "account/StepTransaction.h"
 #include "account/User.h"
-#include "constitution/Tizhi.h"
 #include "net/HiRequest.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/AppFolders.h"
@@ -87,7 +87,7 @@ platform::http::FormFields DataUploadAllOperation::collectFields() {
   using Collect = bool (*)(std::map<std::string, RowMap>&, dao&, const std::string&);
   const std::pair<const char*, Collect> kinds[] = {
       {"relations", &Relations::detectUserLocalChange},
-      {"tizhi", &Tizhi::detectUserLocalChange},
+      {"tizhi", &ExamRow::detectUserLocalChange},
       {"todolist", &Todo::detectUserLocalChange},
   };
   for (const auto& [field, collect] : kinds) {

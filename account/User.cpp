@@ -193,7 +193,7 @@ void User::loadAllUserData() {
   auto examRows = baseDAO_->executeQuery(
       "SELECT * FROM exam WHERE uid = ? ORDER BY CAST(id AS INTEGER) desc", {account});
   for (const RowMap& row : examRows.value_or(Rows{})) {
-    Tizhi exam;
+    ExamRow exam;
     exam.setupFromDB(row);
     exams.setObject(exam, exam.examId);
   }

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "account/ExamRow.h"
 #include "account/Person.h"
 #include "account/Relations.h"
 #include "common/InsertOrderedDictionary.h"
-#include "constitution/Tizhi.h"
 #include "store/dao.h"
 
 namespace tavemo {
 
 using RelationDictionary = InsertOrderedDictionary<std::shared_ptr<Relations>>;
-using TizhiDictionary = InsertOrderedDictionary<Tizhi>;
+using TizhiDictionary = InsertOrderedDictionary<ExamRow>;
 // One person advice is asked for: "uid", "rid", "tizhi", "diseases".
 using PersonInfo = std::map<std::string, std::string>;
 

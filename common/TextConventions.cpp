@@ -107,14 +107,15 @@ std::string decimalText(double value) {
 }
 
 std::optional<std::int64_t> parseInteger(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  std::size_t start = (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  if (start == text.size()) return std::nullopt;
+  // One sign at most, then digits only. from_chars reads the minus itself, so the most
+  // negative value parses and nothing is ever negated.
+  std::size_t digits = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
+  if (digits == text.size() || text[digits] < '0' || text[digits] > '9') return std::nullopt;
   std::int64_t value = 0;
-  const char* first = text.data() + start;
+  const char* first = text.data() + (text[0] == '+' ? 1 : 0);
   auto res = std::from_chars(first, text.data() + text.size(), value);
   if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
-  return text[0] == '-' ? -value : value;
+  return value;
 }
 
 std::int64_t intValue(std::string_view text) {

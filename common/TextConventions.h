@@ -28,7 +28,7 @@ std::string localTimeText(TimePoint instant, const char* format);
 // their shortest exact form ("0.5", "75.25").
 std::string decimalText(std::int64_t value);
 std::string decimalText(double value);
-// Strict decimal integer parse: optional sign, digits only.
+// Strict decimal integer parse: one optional sign, digits only, within 64 bits.
 std::optional<std::int64_t> parseInteger(std::string_view text);
 // Leading-number parse like the platform's intValue: "12abc" → 12, "" → 0.
 std::int64_t intValue(std::string_view text);

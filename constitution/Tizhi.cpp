@@ -10,52 +10,17 @@ namespace tavemo {
 
 namespace {
 
-struct Column {
-  const char* name;
-  std::string Tizhi::*field;
-};
-
-// The stored columns and the fields they fill; `name` lives in `relations`.
-const Column kColumns[] = {
-    {"id", &Tizhi::examId},          {"uid", &Tizhi::uid},
-    {"rid", &Tizhi::rid},            {"has_local_change", &Tizhi::hasLocalChange},
-    {"age", &Tizhi::age},            {"gender", &Tizhi::gender},
-    {"tizhi", &Tizhi::tizhi},        {"jianyou", &Tizhi::jianyou},
-    {"qingxiang", &Tizhi::qingxiang}, {"yxzhiliao", &Tizhi::yxzhiliao},
-    {"zuhe", &Tizhi::zuhe},          {"total_score", &Tizhi::total_score},
-    {"detail_score", &Tizhi::detail_score}, {"add_time", &Tizhi::add_time},
-    {"detail", &Tizhi::detail},
-};
-
 // Ids are decimal text of different lengths (server ids, local ids from 1000, negative
 // fallbacks), so newest-first must compare them as numbers.
 constexpr const char* kNewestFirst = " ORDER BY CAST(id AS INTEGER) DESC";
 
-std::string uploadQuery() {
-  std::string columns;
-  for (const Column& c : kColumns) columns += std::string("exam.") + c.name + " AS " + c.name + ", ";
-  // Member ids are per account, so the join needs the owner too.
-  return "SELECT " + columns +
-         "IFNULL(relations.name, '') AS name FROM exam LEFT OUTER JOIN relations"
-         " ON relations.rid = exam.rid AND relations.uid = exam.uid"
-         " WHERE exam.uid = ? AND exam.has_local_change = '1'";
-}
 
 }  // namespace
-
-void Tizhi::setupFromDB(const RowMap& row) {
-  if (row.empty()) return;
-  for (const Column& c : kColumns) {
-    auto it = row.find(c.name);
-    if (it != row.end()) this->*c.field = it->second;
-  }
-}
 
 std::int32_t Tizhi::addToDB() const {
   if (uid.empty() || rid.empty() || tizhi.empty() || tizhi == "N") return -1;
   auto db = dao::getInstance();
-  ValueMap values;
-  for (const Column& c : kColumns) values.emplace(c.name, this->*c.field);
+  ValueMap values = this->values();
   values.insert_or_assign("has_local_change", "1");
   std::int32_t inserted = db->insertInto("exam", values);
   // The person shows the new type only once the exam behind it is stored.
@@ -101,18 +66,6 @@ Tizhi Tizhi::getRepresentTizhiByUID(const std::string& uid, const std::string& r
   return exam;
 }
 
-bool Tizhi::detectUserLocalChange(std::map<std::string, RowMap>& userData, dao& db, const std::string& uid) {
-  static const std::string sql = uploadQuery();
-  auto rows = db.executeQuery(sql, {uid});
-  if (!rows) return false;
-  bool added = false;
-  for (RowMap& row : *rows) {
-    std::string id = row["id"];
-    userData[id] = std::move(row);
-    added = true;
-  }
-  return added;
-}
 
 std::int32_t Tizhi::saveTestResult(const TizhiAnalyzeResult& result, const Person& person) {
   Tizhi exam;

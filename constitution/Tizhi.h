@@ -1,11 +1,13 @@
 #pragma once
-// One constitution exam of the signed-in user or of a family member: a row of `exam`.
+// One constitution exam of the signed-in user or of a family member: a row of `exam` with
+// what is done with it (storing, the id counter, the exam shown for a person, the upload).
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "account/ExamRow.h"
 #include "store/dao.h"
 
 namespace tavemo {
@@ -13,28 +15,14 @@ namespace tavemo {
 class Person;
 struct TizhiAnalyzeResult;
 
-class Tizhi {
+class Tizhi : public ExamRow {
  public:
-  std::string examId;
-  std::string uid = "0";
-  std::string rid = "0";  // "-1" for the user's own exam
-  std::string hasLocalChange = "0";
-  std::string age = "0";
-  std::string gender = "0";
-  std::string tizhi = "N";
-  std::string jianyou;
-  std::string qingxiang;
-  std::string yxzhiliao;
-  std::string zuhe;
-  std::string total_score = "0";
-  std::string detail_score;
-  std::string add_time = "0";
-  std::string detail;
+  Tizhi() = default;
+  explicit Tizhi(ExamRow row) : ExamRow(std::move(row)) {}
+
   // The member's name, only to find the member's row when saving; not stored.
   std::string name;
 
-  // Copies the stored columns (not `name`); an empty row changes nothing.
-  void setupFromDB(const RowMap& row);
   // Stores a new exam and stamps its type on the person's row. The insert's row id,
   // or -1 (nothing written) without uid, rid or a tested type.
   std::int32_t addToDB() const;
@@ -44,9 +32,7 @@ class Tizhi {
   static std::string getNextExamID();
   // The exam shown for a person: the newest not yet uploaded, else the newest, else a new one.
   static Tizhi getRepresentTizhiByUID(const std::string& uid, const std::string& rid);
-  // Exams of the account waiting for upload, keyed by id, each with the member's name
-  // ("" for the user's own).
-  static bool detectUserLocalChange(std::map<std::string, RowMap>& userData, dao& db, const std::string& uid);
+  // detectUserLocalChange (the exams waiting for upload) comes with the plain row.
 
   // Stores a finished questionnaire result as a new exam of `person` for the signed-in
   // account, with a fresh local id. Answers addToDB's result.

@@ -8,6 +8,7 @@
 
 #include "common/Json.h"
 #include "common/TextConventions.h"
+#include "constitution/TizhiContent.h"
 
 namespace tavemo {
 
@@ -302,6 +303,12 @@ std::vector<std::string> TizhiAnalyze::matchTheHighestScoreInSameOrder(const std
       candidates.push_back(code);
   return candidates;  // std::map keeps the codes ascending
 }
+
+const std::vector<TizhiSection>& TizhiAnalyze::getTizhiConfigByTizhi(std::string_view tizhi, std::string_view gender) {
+  return TizhiContent::shipped().sections(tizhi, gender);
+}
+
+const std::vector<TizhiCombination>& TizhiAnalyze::combinationTable() { return TizhiContent::shipped().combinations(); }
 
 std::string TizhiAnalyze::combinationKey(std::vector<std::string> codes) {
   std::sort(codes.begin(), codes.end());

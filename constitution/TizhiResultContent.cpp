@@ -2,21 +2,11 @@
 
 #include <utility>
 
+#include "constitution/TizhiContent.h"
+
 namespace tavemo {
 
 namespace {
-
-// Pictures drawn per type, for gender 1 and gender 2.
-struct PictureCount {
-  char code;
-  int male;
-  int female;
-};
-
-constexpr PictureCount kPictureCounts[] = {
-    {'A', 6, 7}, {'B', 8, 9}, {'C', 8, 7}, {'D', 8, 9}, {'E', 7, 8},
-    {'F', 9, 9}, {'G', 8, 9}, {'H', 10, 11}, {'I', 8, 8},
-};
 
 // "兼有气虚质、阳虚质。" for the known codes of the list; empty when none is known.
 std::string sentencePart(const char* lead, const std::vector<std::string>& codes) {
@@ -87,12 +77,7 @@ std::string TizhiResultContent::sectionText(std::size_t index) const {
 
 int TizhiResultContent::imgNums(std::string_view key) {
   if (key.size() != 2) return 0;
-  for (const PictureCount& entry : kPictureCounts) {
-    if (entry.code != key[0]) continue;
-    if (key[1] == '1') return entry.male;
-    if (key[1] == '2') return entry.female;
-  }
-  return 0;
+  return TizhiContent::shipped().pictureCount(key[0], key[1]);
 }
 
 std::string TizhiResultContent::makeJianyouQingxiangText(const TizhiAnalyzeResult& result) {

@@ -1,8 +1,5 @@
 #include "net/Settings.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,10 +8,10 @@
 #include <sstream>
 
 #include "common/Json.h"
-#include "net/RandomSecret.h"
-#include "platform/foundation/AtomicFile.h"
+#include "net/BuildDefaults.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 
 namespace tavemo {
 
@@ -45,22 +42,17 @@ struct CachedSettings {
 
 Settings defaults(const platform::AppFolders& folders) {
   Settings s;
-  std::string local = "http://127.0.0.1:" + std::to_string(Settings::kDefaultLocalPort);
-  s.requestEndpoint = local;
-  s.imageHost = local;
-  s.mobileHost = local;
-  s.appKey = "brightoak";
+  s.requestEndpoint = BuildDefaults::requestEndpoint();
+  s.imageHost = s.requestEndpoint;
+  s.mobileHost = s.requestEndpoint;
+  s.appKey = BuildDefaults::appKey();
+  s.appSecret = BuildDefaults::appSecret();
   bool currentFolders = folders.root == platform::AppFolders::current().root;
   platform::DeviceInfo device =
       currentFolders ? platform::DeviceInfo::current() : platform::DeviceInfo::load(folders);
   s.deviceId = device.uniqueIdentifier;
   s.client = device.model + "," + device.systemVersion;
   return s;
-}
-
-// Owner-only, since the file holds the secret; replaced in one rename.
-bool writeSecretFile(const fs::path& file, const std::string& text) {
-  return platform::writeFileAtomically(file, text, platform::FileAccess::OwnerOnly);
 }
 
 void appendError(std::string* error, const std::string& text) {
@@ -112,15 +104,7 @@ bool Settings::readFile(const fs::path& file, Settings& settings, std::string* e
 Settings Settings::load(const platform::AppFolders& folders, std::string* error) {
   Settings settings = defaults(folders);
   fs::path own = folders.root / "settings.json";
-  if (auto doc = readSettingsDocument(own, error)) {
-    applyDocument(*doc, settings);
-    if (settings.appSecret.empty()) {
-      // First use on this installation: a secret of its own, kept for the next runs.
-      settings.appSecret = randomSecret(32);
-      (*doc)["appsecret"] = settings.appSecret;
-      if (!writeSecretFile(own, doc->dump(2) + "\n")) appendError(error, "cannot write " + own.string());
-    }
-  }
+  if (auto doc = readSettingsDocument(own, error)) applyDocument(*doc, settings);
   if (const char* overlay = std::getenv("TAVEMO_SETTINGS"); overlay && *overlay) {
     std::error_code ec;
     if (platform::FileSystem::current().exists(overlay)) readFile(overlay, settings, error);

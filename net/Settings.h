@@ -2,10 +2,11 @@
 // Where the server is and how requests are signed: endpoint base URL, static image host,
 // mobile web page host, application key and secret, device id and client text.
 //
-// Read from "settings.json" under the app root, which is created on first use with a
-// secret generated for this installation; a file named by $TAVEMO_SETTINGS (for example
-// the local server's client-settings.json) is read on top of it, its keys winning. The
-// device id and client text default to the platform's device information.
+// The build's shared defaults (the local server's address, key and secret; see
+// BuildDefaults), then "settings.json" under the app root when there is one, then a file
+// named by $TAVEMO_SETTINGS (for example the local server's client-settings.json), each
+// file's keys winning over what came before. The device id and client text default to
+// the platform's device information.
 
 #include <filesystem>
 #include <string>
@@ -34,9 +35,6 @@ struct Settings {
   // Reads the keys present in one JSON settings file over `settings`; false (with `error`)
   // when the file is unreadable or not a JSON object. A missing file changes nothing.
   static bool readFile(const std::filesystem::path& file, Settings& settings, std::string* error = nullptr);
-
-  // Port of the local server when nothing else says so.
-  static constexpr int kDefaultLocalPort = 8085;
 };
 
 }  // namespace tavemo

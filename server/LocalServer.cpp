@@ -357,7 +357,7 @@ bool LocalServer::start(std::string& error) {
     error = "cannot create " + s.options.dataDir.string();
     return false;
   }
-  auto settings = ServerSettings::loadOrCreate(s.options.dataDir, error);
+  auto settings = ServerSettings::load(s.options.dataDir, error);
   if (!settings) return false;
   s.settings = *settings;
   s.database = ServerDatabase::open(s.options.dataDir / "server.db", s.options.contentDir / "diseases.sql", error);

@@ -9,7 +9,6 @@
 
 #include "common/Json.h"
 #include "platform/foundation/AtomicFile.h"
-#include "net/RandomSecret.h"
 
 namespace tavemo::server {
 
@@ -60,7 +59,7 @@ bool ServerSettings::isValidVersion(const std::string& version) {
   return digitBefore;
 }
 
-std::optional<ServerSettings> ServerSettings::loadOrCreate(const fs::path& dataDir, std::string& error) {
+std::optional<ServerSettings> ServerSettings::load(const fs::path& dataDir, std::string& error) {
   fs::path file = dataDir / "settings.json";
   ServerSettings settings;
   Json doc = Json::object();
@@ -96,12 +95,7 @@ std::optional<ServerSettings> ServerSettings::loadOrCreate(const fs::path& dataD
     error = file.string() + ": \"currentVersion\" must be numbers joined by dots";
     return std::nullopt;
   }
-  if (settings.appSecret.empty()) {
-    settings.appSecret = randomSecret(32);
-    for (const auto& field : kTextFields) doc[field.key] = settings.*field.member;
-    doc[kWindowKey] = settings.timestampWindowSeconds;
-    if (!writePrivateFile(file, doc.dump(2) + "\n", error)) return std::nullopt;
-  } else if (!isValidSecret(settings.appSecret)) {
+  if (!isValidSecret(settings.appSecret)) {
     error = file.string() + ": \"appsecret\" must be 32 capital letters and digits";
     return std::nullopt;
   }

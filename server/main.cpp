@@ -1,4 +1,5 @@
-// tavemo-server --port P --data DIR [--content DIR] [--host H] [--quiet]
+// tavemo-server --data DIR [--port P] [--host H] [--content DIR] [--quiet]
+// Without --port and --host it listens where the app built with it calls by default.
 
 #include <csignal>
 #include <cstdio>
@@ -7,13 +8,15 @@
 #include <string>
 
 #include "common/TextConventions.h"
+#include "net/BuildDefaults.h"
 #include "server/LocalServer.h"
 
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: tavemo-server --port P --data DIR [--content DIR] [--host H] [--quiet]\n"
-                       "  --port 0 picks a free port; the address is printed once the server listens\n");
+  std::fprintf(stderr, "usage: tavemo-server --data DIR [--port P] [--host H] [--content DIR] [--quiet]\n"
+                       "  default address %s:%d; --port 0 picks a free port; the address is printed once the server listens\n",
+               tavemo::BuildDefaults::serverHost().c_str(), tavemo::BuildDefaults::serverPort());
   return 2;
 }
 
@@ -21,7 +24,8 @@ int usage() {
 
 int main(int argc, char** argv) {
   tavemo::server::LocalServer::Options options;
-  options.port = 8085;
+  options.host = tavemo::BuildDefaults::serverHost();
+  options.port = tavemo::BuildDefaults::serverPort();
   options.logToStderr = true;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];

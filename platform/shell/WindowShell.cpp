@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include <SDL.h>
@@ -42,6 +43,10 @@ const char* keyName(SDL_Keycode code) {
     if (key.code == code) return key.name;
   return nullptr;
 }
+
+// Shells that hold SDL's video; the last one to let go shuts SDL down as a whole.
+std::mutex gSdlUsersMutex;
+int gSdlUsers = 0;
 
 // Drivers that run without showing anything.
 bool isHeadlessDriver(const char* driver) {
@@ -86,15 +91,24 @@ void WindowShell::destroy() {
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
-  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (videoStarted_) {
+    std::lock_guard<std::mutex> lock(gSdlUsersMutex);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (--gSdlUsers == 0) SDL_Quit();
+  }
   videoStarted_ = false;
 }
 
 bool WindowShell::open() {
   if (window_) return true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error_ = std::string("no display: ") + SDL_GetError();
-    return false;
+  {
+    std::lock_guard<std::mutex> lock(gSdlUsersMutex);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error_ = std::string("no display: ") + SDL_GetError();
+      if (gSdlUsers == 0) SDL_Quit();
+      return false;
+    }
+    ++gSdlUsers;
   }
   videoStarted_ = true;
   const char* driver = SDL_GetCurrentVideoDriver();

@@ -18,6 +18,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "server/LocalServer.h"
 #include "store/dao.h"
+#include "tests/support/AccountClient.h"
 #include "tests/support/FaultProxy.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,13 +26,7 @@ namespace tavemo::test {
 
 class SyncFixture : public ::testing::Test {
  protected:
-  // What a transmitter's delegate was told.
-  struct Recorder : DataTransmitterDelegate {
-    std::optional<bool> finished;
-    TransmitterMap map;
-    void downloadFinished(const TransmitterMap& m) override { finished = true, map = m; }
-    void downloadFailed(const TransmitterMap& m) override { finished = false, map = m; }
-  };
+  using Recorder = TransmitterRecorder;
 
   void SetUp() override {
     env.clock().set(*HiRequest::parseRequestTime("2026-01-01 08:00:00"));
@@ -67,36 +62,14 @@ class SyncFixture : public ::testing::Test {
   // Runs one exchange started by `start` to its delegate callback.
   std::shared_ptr<Recorder> exchange(const std::map<std::string, std::string>& input,
                                      const std::function<void(DataTransmitter&)>& start) {
-    auto transmitter = std::make_shared<DataTransmitter>(input);
-    auto recorder = std::make_shared<Recorder>();
-    transmitter->setDelegate(recorder);
-    start(*transmitter);
-    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return recorder->finished.has_value(); }, 60));
-    return recorder;
+    return runExchange(input, start);
   }
   // Registers (or logs in) and stores the login as the account screens do; the uid.
   std::string signIn(const std::string& email, const std::string& password, bool registering) {
-    auto r = exchange({{"email", email}, {"password", password}}, [&](DataTransmitter& t) {
-      registering ? t.startRegister() : t.startLogin();
-    });
-    if (!r->finished.value_or(false) || !r->map) {
-      ADD_FAILURE() << (r->map ? r->map->dump() : "no map");
-      return {};
-    }
-    std::string uid = stringForKey((*r->map)["data"]["user"], "uid");
-    EXPECT_TRUE(User::setCurrentUserID(uid, registering, email));
-    return uid;
+    return signInWithServer(email, password, registering);
   }
   // One sync run of the current instance, to the end of its download merge.
-  void sync() {
-    auto processor = std::make_shared<DataSyncUpProcessor>();
-    processor->start();
-    processor->operationQueue().waitUntilAllOperationsAreFinished();
-    auto transmitter = processor->transmitter();
-    ASSERT_TRUE(transmitter);
-    EXPECT_TRUE(platform::RunLoop::main().runUntil(
-        [&] { return transmitter->state() == DataTransmitter::State::Idle; }, 60));
-  }
+  void sync() { runSync(); }
 
   Rows local(const std::string& sql) { return dao::getInstance()->executeQuery(sql).value_or(Rows{}); }
   std::vector<server::ServerDatabase::Row> remote(const std::string& sql, const server::ServerDatabase::Values& v = {}) {

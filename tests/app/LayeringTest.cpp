@@ -46,6 +46,8 @@ const std::vector<Rule>& rules() {
       {{"platform/geometry"}, {"platform/foundation/", "platform/http/", "platform/render/", "platform/ui/"}, {}},
       {{"platform/render"}, {"platform/ui/", "platform/shell/"}, {}},
       {{"platform/foundation", "platform/http"}, {"platform/render/", "platform/ui/", "platform/shell/"}, {}},
+      // The account keeps plain exam rows; what is done with exams lives above it.
+      {{"account"}, {"constitution/"}, {}},
       {{"platform", "app", "common", "store", "net", "account", "constitution", "family", "board", "foods",
         "scenes", "shopping", "more", "server", "tools"},
        {"platform/ui/testing/"},

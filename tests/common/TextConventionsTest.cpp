@@ -62,6 +62,11 @@ TEST(TextConventions, DecimalTextAndParsing) {
   EXPECT_EQ(parseInteger("-7"), -7);
   EXPECT_FALSE(parseInteger("12a").has_value());
   EXPECT_FALSE(parseInteger("").has_value());
+  // The 64-bit range exactly, and one sign at most.
+  EXPECT_EQ(parseInteger("-9223372036854775808"), INT64_MIN);
+  EXPECT_EQ(parseInteger("+9223372036854775807"), INT64_MAX);
+  for (const char* refused : {"9223372036854775808", "-9223372036854775809", "--1", "+-1", "-+1", "++1", "-", "+", " 1", "1 "})
+    EXPECT_FALSE(parseInteger(refused).has_value()) << refused;
   EXPECT_EQ(intValue("12abc"), 12);
   EXPECT_EQ(intValue(""), 0);
   EXPECT_EQ(split("3,12,", ","), (std::vector<std::string>{"3", "12", ""}));

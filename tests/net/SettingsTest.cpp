@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include <cstdlib>
 
+#include "net/BuildDefaults.h"
 #include "net/Settings.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "tests/support/TestSupport.h"
@@ -20,20 +20,20 @@ class SettingsTest : public ::testing::Test {
   test::TestEnvironment env;
 };
 
-TEST_F(SettingsTest, FirstUseGeneratesAPrivateSecretThatLasts) {
+TEST_F(SettingsTest, WithoutFilesTheBuildDefaultsApplyAndNothingIsWritten) {
   std::string error;
   Settings first = Settings::load(env.folders(), &error);
   EXPECT_EQ(error, "");
+  // No secret of this installation's own, which no server would know.
+  EXPECT_EQ(first.appSecret, BuildDefaults::appSecret());
   ASSERT_EQ(first.appSecret.size(), 32u);
   for (char c : first.appSecret) EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
-  fs::path file = env.root() / "settings.json";
-  struct stat st {};
-  ASSERT_EQ(::stat(file.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600);
-  EXPECT_EQ(Settings::load(env.folders()).appSecret, first.appSecret);
+  EXPECT_FALSE(fs::exists(env.root() / "settings.json"));
 
-  EXPECT_EQ(first.appKey, "brightoak");
-  EXPECT_EQ(first.requestEndpoint, "http://127.0.0.1:8085");
+  EXPECT_EQ(first.appKey, BuildDefaults::appKey());
+  EXPECT_EQ(first.requestEndpoint, BuildDefaults::requestEndpoint());
+  EXPECT_EQ(first.imageHost, first.requestEndpoint);
+  EXPECT_EQ(first.mobileHost, first.requestEndpoint);
   platform::DeviceInfo device = platform::DeviceInfo::current();
   EXPECT_EQ(first.deviceId, device.uniqueIdentifier);
   EXPECT_EQ(first.client, device.model + "," + device.systemVersion);
@@ -48,7 +48,7 @@ TEST_F(SettingsTest, TheNamedFileWinsOverTheOwnOne) {
   EXPECT_EQ(s.requestEndpoint, "http://127.0.0.1:5555");
   EXPECT_EQ(s.appSecret, "SHAREDSECRETSHAREDSECRET1234567");
   EXPECT_EQ(s.deviceId, "MINE");
-  EXPECT_EQ(s.imageHost, "http://127.0.0.1:8085");  // not in either file: the default
+  EXPECT_EQ(s.imageHost, BuildDefaults::requestEndpoint());  // not in either file: the default
 }
 
 TEST_F(SettingsTest, AnUnreadableFileIsReportedAndLeftAsItIs) {

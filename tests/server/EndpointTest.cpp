@@ -37,7 +37,7 @@ TEST_F(EndpointTest, AcceptsARequestBuiltByTheClient) {
 
 TEST_F(EndpointTest, OffersAnUpdateOnlyToOlderVersions) {
   server->stop();
-  Json settings = *parseJson(readFile(env.root() / "server" / "settings.json"));
+  Json settings = Json::object();  // the defaults write no file of their own
   settings["currentVersion"] = "1.2";
   settings["updateLink"] = "http://example.invalid/get";
   writeFile(env.root() / "server" / "settings.json", settings.dump());

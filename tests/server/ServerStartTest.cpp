@@ -11,7 +11,9 @@
 
 #include "common/Json.h"
 #include "common/TextConventions.h"
+#include "net/BuildDefaults.h"
 #include "net/HiRequest.h"
+#include "net/Settings.h"
 #include "server/LocalServer.h"
 #include "tests/server/ChildProcess.h"
 #include "tests/support/TestSupport.h"
@@ -55,6 +57,8 @@ TEST(ServerStart, KeepsItsSecretAndDataAcrossRestarts) {
     ASSERT_TRUE(s.start(error)) << error;
     secret = s.settings().appSecret;
     EXPECT_TRUE(server::ServerSettings::isValidSecret(secret)) << secret;
+    // The build's shared secret, not one of its own that no app would know.
+    EXPECT_EQ(secret, BuildDefaults::appSecret());
     EXPECT_EQ(s.settings().timestampWindowSeconds, 300);
     auto id = s.database().insert("INSERT INTO accounts (email, usecret) VALUES (?, ?)", {"e@example.com", "X"});
     ASSERT_TRUE(id);
@@ -69,7 +73,7 @@ TEST(ServerStart, KeepsItsSecretAndDataAcrossRestarts) {
     EXPECT_EQ(stringForKey(client, "requestEndpoint"), s.baseUrl());
     EXPECT_EQ(stringForKey(client, "appsecret"), secret);
     EXPECT_EQ(modeOf(data / "client-settings.json"), 0600);
-    EXPECT_EQ(modeOf(data / "settings.json"), 0600);
+    EXPECT_FALSE(fs::exists(data / "settings.json"));  // nothing of its own to keep
   }
   server::LocalServer again(optionsFor(data));
   std::string error;
@@ -111,6 +115,31 @@ TEST(ServerStart, RefusesBrokenSettingsAndDatabasesWithAClearError) {
       EXPECT_EQ(readFile(data / "settings.json"), c.settings) << "left as it was";
     }
   }
+}
+
+TEST(ServerStart, OnItsDefaultsItAnswersAnAppThatHasNoSettingsFile) {
+  TestEnvironment env;
+  ::unsetenv("TAVEMO_SETTINGS");
+  Settings app = Settings::load(env.folders());
+  // The app calls where the server listens when started without --host and --port …
+  EXPECT_EQ(app.requestEndpoint,
+            "http://" + BuildDefaults::serverHost() + ":" + std::to_string(BuildDefaults::serverPort()));
+  // … and the server's own defaults sign as the app does. (Here on a free port, so parallel
+  // runs never meet; only the port differs from the default address.)
+  server::LocalServer s(optionsFor(env.root() / "server"));
+  std::string error;
+  ASSERT_TRUE(s.start(error)) << error;
+  app.requestEndpoint = s.baseUrl();
+  HiRequest request(app);
+  request.setMethod("tavemo.kx.vercom");
+  request.setParameterForKey("appVersion", "0.1");
+  request.makeURL();
+  httplib::Client http(s.baseUrl());
+  http.set_url_encode(false);
+  auto res = http.Get(request.url().substr(s.baseUrl().size()).c_str());
+  ASSERT_TRUE(res);
+  Json packet = *parseJson(res->body);
+  EXPECT_EQ(stringForKey(packet, "status"), "success") << res->body;
 }
 
 TEST(ServerBinary, PrintsItsPortAndAnswersUrlsFromTheCli) {

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "platform/foundation/Analytics.h"
@@ -192,8 +193,10 @@ TEST(DaoFirstStart, ConcurrentFirstObjectsShareOneCompleteCopy) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(failed.load(), 0);
   EXPECT_EQ(Analytics::shared().errors("-1002").size(), 0u);
+  // No half copy is left beside the database (the journal's own files may be).
+  const std::set<std::string> expected{"tavemo.db", "tavemo.db-wal", "tavemo.db-shm"};
   for (auto& entry : std::filesystem::directory_iterator(env.folders().documents))
-    EXPECT_EQ(entry.path().filename(), "tavemo.db");
+    EXPECT_TRUE(expected.count(entry.path().filename().string())) << entry.path();
 }
 
 namespace {

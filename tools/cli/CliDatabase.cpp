@@ -1,4 +1,5 @@
 // tavemo-cli migrate DBFILE / dbversion DBFILE: the store's migration on any database file.
+// Both exit non-zero when the file is not a database or the migration fails.
 
 #include <cstdio>
 #include <filesystem>
@@ -22,13 +23,22 @@ int withDatabase(const Args& args, const char* usage, int (*body)(dao&)) {
     return 1;
   }
   dao db(args[0]);
+  // A file SQLite cannot read fails every statement, which the version lookup alone would
+  // answer as "0".
+  if (!db.executeWithResult("SELECT count(*) FROM sqlite_master;")) {
+    std::fprintf(stderr, "tavemo-cli: not a readable database: %s\n", args[0].c_str());
+    return 1;
+  }
   return body(db);
 }
 
 int migrate(const Args& args) {
   return withDatabase(args, "migrate DBFILE", [](dao& db) {
-    std::printf("%d\n", db.DBVersionUpdateTo("2"));
-    return 0;
+    int outcome = db.DBVersionUpdateTo("2");
+    std::printf("%d\n", outcome);
+    if (outcome != 2) return 0;
+    std::fprintf(stderr, "tavemo-cli: the migration failed; nothing of it was applied\n");
+    return 1;
   });
 }
 

@@ -84,7 +84,10 @@ class TestServer {
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     // Bound and listening already: connections wait in the backlog until the loop runs.
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    thread_ = std::thread([this] {
+      server_.listen_after_bind();
+      loopEnded_ = true;
+    });
   }
 
   ~TestServer() { stop(); }
@@ -92,8 +95,9 @@ class TestServer {
   void stop() {
     openGate();
     if (!thread_.joinable()) return;
-    // A stop that comes before the accept loop runs would be lost and the join would hang.
-    for (int i = 0; i < 10000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A stop that comes before the accept loop runs would be lost and the join would hang:
+    // wait until the loop runs (or has already given up), however long that takes.
+    while (!server_.is_running() && !loopEnded_) std::this_thread::yield();
     server_.stop();
     thread_.join();
   }
@@ -133,6 +137,7 @@ class TestServer {
  private:
   httplib::Server server_;
   std::thread thread_;
+  std::atomic<bool> loopEnded_{false};
   int port_ = -1;
   mutable std::mutex mutex_;
   std::map<std::string, int> hits_;

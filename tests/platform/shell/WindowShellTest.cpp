@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "platform/foundation/RunLoop.h"
@@ -277,25 +278,50 @@ TEST_F(WindowShellTest, KeysAndInputMethodTextReachTheFocusedField) {
 TEST_F(WindowShellTest, RepaintsOnlyWhenAskedAndReturnsWhenTheWindowCloses) {
   WindowShell shell(1);
   ASSERT_TRUE(shell.open()) << shell.lastError();
+  // Counted in frames the shell itself reports, not in time, so a slow machine changes nothing.
   WindowShell::Callbacks idle;
-  idle.needsDisplay = [] { return false; };
-  RunLoop::main().performAfter(0.3, [] {
-    SDL_Event close{};
-    close.type = SDL_WINDOWEVENT;
-    close.window.event = SDL_WINDOWEVENT_CLOSE;
-    push(close);
-  });
-  auto guard = watchdog(shell, 10);
+  int asked = 0;
+  idle.needsDisplay = [&asked] {
+    // After twenty frames of nothing to show, the window is closed.
+    if (++asked == 20) {
+      SDL_Event close{};
+      close.type = SDL_WINDOWEVENT;
+      close.window.event = SDL_WINDOWEVENT_CLOSE;
+      push(close);
+    }
+    return false;
+  };
+  auto guard = watchdog(shell, 60);
   EXPECT_EQ(shell.run(idle), 0);
+  EXPECT_GE(asked, 20);
   const int idleFrames = shell.framesPainted();
   EXPECT_GE(idleFrames, 1);
-  EXPECT_LE(idleFrames, 6);  // the first frame, exposure and the closing turn, not 18 at 60 per second
+  EXPECT_LE(idleFrames, 6);  // the first frame, exposure and the closing turn, not one per frame
 
-  WindowShell::Callbacks steady;  // no needsDisplay: painted at the steady rate
-  RunLoop::main().performAfter(0.5, [&shell] { shell.close(); });
+  WindowShell::Callbacks steady;  // no needsDisplay: every frame is painted
+  int painted = 0;
+  steady.paint = [&](render::Canvas&) {
+    if (++painted == 10) shell.close();
+  };
   EXPECT_EQ(shell.run(steady), 0);
-  EXPECT_GE(shell.framesPainted() - idleFrames, 10);
+  EXPECT_EQ(painted, 10);
+  EXPECT_EQ(shell.framesPainted() - idleFrames, 10);
   RunLoop::main().cancel(guard);
+}
+
+TEST_F(WindowShellTest, SdlShutsDownWhenTheLastShellGoes) {
+  auto first = std::make_unique<WindowShell>();
+  auto second = std::make_unique<WindowShell>();
+  ASSERT_TRUE(first->open()) << first->lastError();
+  ASSERT_TRUE(second->open()) << second->lastError();
+  // SDL_Quit, and only it, forgets the hints set during the run.
+  ASSERT_EQ(SDL_SetHint("TAVEMO_TEST_PROBE", "1"), SDL_TRUE);
+  first.reset();
+  EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);  // the other window still needs it
+  EXPECT_NE(SDL_GetHint("TAVEMO_TEST_PROBE"), nullptr);
+  second.reset();
+  EXPECT_EQ(SDL_WasInit(0), 0u);
+  EXPECT_EQ(SDL_GetHint("TAVEMO_TEST_PROBE"), nullptr);
 }
 
 TEST(WindowShellWithoutDisplayTest, OpenAnswersFalse) {
@@ -307,9 +333,13 @@ TEST(WindowShellWithoutDisplayTest, OpenAnswersFalse) {
     EXPECT_EQ(shell.run({}), 1);
   }
   EnvScope driver("SDL_VIDEODRIVER", "offscreen");
+  ASSERT_EQ(SDL_SetHint("TAVEMO_TEST_PROBE", "1"), SDL_TRUE);
   WindowShell shell;
   EXPECT_FALSE(shell.open());
   EXPECT_NE(shell.lastError().find("offscreen"), std::string::npos) << shell.lastError();
+  // Nothing of SDL is left behind by a shell that could not open.
+  EXPECT_EQ(SDL_WasInit(0), 0u);
+  EXPECT_EQ(SDL_GetHint("TAVEMO_TEST_PROBE"), nullptr);
 }
 
 }  // namespace

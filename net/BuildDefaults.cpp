@@ -1,0 +1,16 @@
+#include "net/BuildDefaults.h"
+
+#if !defined(TAVEMO_SERVER_HOST) || !defined(TAVEMO_SERVER_PORT) || !defined(TAVEMO_REQUEST_ENDPOINT) || \
+    !defined(TAVEMO_APP_KEY) || !defined(TAVEMO_APP_SECRET)
+#error "the shared defaults come from the build (see the top-level CMakeLists.txt)"
+#endif
+
+namespace tavemo {
+
+std::string BuildDefaults::serverHost() { return TAVEMO_SERVER_HOST; }
+int BuildDefaults::serverPort() { return TAVEMO_SERVER_PORT; }
+std::string BuildDefaults::requestEndpoint() { return TAVEMO_REQUEST_ENDPOINT; }
+std::string BuildDefaults::appKey() { return TAVEMO_APP_KEY; }
+std::string BuildDefaults::appSecret() { return TAVEMO_APP_SECRET; }
+
+}  // namespace tavemo
