@@ -6,10 +6,10 @@
 #include <system_error>
 
 #include "account/Relations.h"
+#include "board/TavemoUtils.h"
 #include "common/TextConventions.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Animation.h"
 #include "store/dao.h"
@@ -21,10 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kLocationCity = "GPS定位";
-constexpr const char* kPreviousCity = "previoususerlocationcity";
-constexpr const char* kPreviousProvince = "previoususerlocationprovince";
-constexpr const char* kPreviousBackground = "previousbackground";
+constexpr const char* kLocationCity = TavemoUtils::kLocationEntry;
 constexpr const char* kBuiltInBackground = "bg3.jpg";
 constexpr const char* kPictureFolder = "solarterm";
 constexpr const char* kTimeout = "timeout";
@@ -32,17 +29,9 @@ constexpr std::uintmax_t kPictureFloor = 1000;
 
 // The remembered place of the last located board: both halves, or nothing.
 std::optional<std::pair<std::string, std::string>> previousLocation() {
-  auto defaults = platform::UserDefaults::standard();
-  auto city = defaults->stringForKey(kPreviousCity);
-  auto province = defaults->stringForKey(kPreviousProvince);
-  if (!city || !province || city->empty() || province->empty()) return std::nullopt;
-  return std::make_pair(*city, *province);
-}
-
-void persistCurrentCity(const std::string& city, const std::string& province) {
-  auto defaults = platform::UserDefaults::standard();
-  if (!city.empty()) defaults->setString(city, kPreviousCity);
-  if (!province.empty()) defaults->setString(province, kPreviousProvince);
+  auto info = TavemoUtils::getPreviousLocationInfo();
+  if (!info) return std::nullopt;
+  return std::make_pair((*info)["city"], (*info)["province"]);
 }
 
 fs::path pictureFolder() { return platform::AppFolders::current().documents / kPictureFolder; }
@@ -53,6 +42,16 @@ std::uintmax_t fileSize(const fs::path& path) {
   std::error_code ec;
   auto size = fs::file_size(path, ec);
   return ec ? 0 : size;
+}
+
+// A background file as shown: on a double-density screen its "@2x" twin beside it when that
+// decodes, else the file itself.
+std::shared_ptr<platform::render::Image> backgroundPicture(const fs::path& plain) {
+  if (platform::render::Image::screenScale() >= 2) {
+    fs::path twin = plain.parent_path() / (plain.stem().string() + "@2x" + plain.extension().string());
+    if (auto picture = platform::render::Image::fromFile(twin)) return picture;
+  }
+  return platform::render::Image::fromFile(plain);
 }
 
 double ageSeconds(const YijiBoardContext& board) {
@@ -270,7 +269,7 @@ void YijiBoardViewController::sendUserYijiBoardRequestWithCity(const std::string
   auto page = allPersonsYijiSingleView.front();
   std::optional<std::string> city, province;
   if (!cityName.empty()) {
-    persistCurrentCity(cityName, provinceName);
+    TavemoUtils::persistCurrentCity(cityName, provinceName);
     city = cityName;
     province = provinceName;
   } else if (page->yijiBoardContext) {
@@ -291,20 +290,20 @@ void YijiBoardViewController::sendUserYijiBoardRequestWithCity(const std::string
 void YijiBoardViewController::setupYiJiBoardBackgroundImg() {
   auto lunar = Date::getLunarDateByCalendarDate(platform::Clock::currentTime());
   std::string jieqiID = lunar ? (*lunar)["jieqiID"] : std::string();
-  auto previous = platform::UserDefaults::standard()->stringForKey(kPreviousBackground);
+  auto previous = TavemoUtils::getPreviousYJBoardBackground();
   std::string chosen;
   std::shared_ptr<platform::render::Image> picture;
   if (previous && !previous->empty()) {
     std::string current = thisYear() + jieqiID + ".jpg";
     if (!jieqiID.empty() && fileSize(pictureFolder() / current) > kPictureFloor - 1) {
       backgroundFile_ = current;
-      yijiBoardImage->setImage(platform::render::Image::fromFile(pictureFolder() / current));
+      yijiBoardImage->setImage(backgroundPicture(pictureFolder() / current));
       return;
     }
     // Only a plain file name of the folder is honoured.
     if (fs::path(*previous).filename() == fs::path(*previous)) {
       backgroundFile_ = *previous;
-      picture = platform::render::Image::fromFile(pictureFolder() / *previous);
+      picture = backgroundPicture(pictureFolder() / *previous);
     }
   } else {
     backgroundFile_ = kBuiltInBackground;
@@ -319,10 +318,9 @@ void YijiBoardViewController::didDownloadPicForJieqiID(const std::string& jieqiI
   fs::path plain = pictureFolder() / (base + ".jpg"), doubled = pictureFolder() / (base + "@2x.jpg");
   std::error_code ec;
   if (!fs::exists(plain, ec) || !fs::exists(doubled, ec) || fileSize(plain) <= kPictureFloor) return;
-  auto picture = platform::render::Image::fromFile(plain);
+  auto picture = backgroundPicture(plain);
   if (!picture) return;  // not a picture at all: the screen keeps the one it has
-  platform::UserDefaults::standard()->setString(plain.filename().string(), kPreviousBackground);
-  platform::UserDefaults::standard()->synchronize();
+  TavemoUtils::persistYJBBackground(plain.filename().string());
   backgroundFile_ = plain.filename().string();
   yijiBoardImage->setFrame({-50, -80, 370, 350});
   yijiBoardImage->setAlpha(0);

@@ -12,7 +12,7 @@ namespace {
 Font descFont() { return Font::named("Helvetica Neue", 15); }
 
 std::shared_ptr<View> stretched(const char* picture) {
-  auto view = std::make_shared<ImageView>(platform::render::Image::named(picture));
+  auto view = std::make_shared<ImageView>(YijiDetailCell::stretchedVertically(picture));
   view->setContentMode(ContentMode::ScaleToFill);
   return view;
 }
@@ -25,6 +25,12 @@ YijiDetailCell::YijiDetailCell() : TableViewCell(TableViewCellStyle::Default, "Y
   contentView()->addSubview(descContent);
   setBackgroundView(stretched("320_3_light_border.png"));
   setSelectedBackgroundView(stretched("320_3_light_border_active.png"));
+}
+
+std::shared_ptr<platform::render::Image> YijiDetailCell::stretchedVertically(const char* picture) {
+  auto image = platform::render::Image::named(picture);
+  // The top and bottom rows are edges; only the middle one grows.
+  return image ? image->stretchableImageWithLeftCapWidth(0, 1) : nullptr;
 }
 
 double YijiDetailCell::rowHeight(const std::string& desc) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/render/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -16,6 +17,8 @@ class YijiDetailCell : public platform::ui::TableViewCell {
 
   YijiDetailCell();
 
+  // A 320 × 3 ground picture that keeps its edge rows when stretched in height.
+  static std::shared_ptr<platform::render::Image> stretchedVertically(const char* picture);
   // The height of a row for this explanation.
   static double rowHeight(const std::string& desc);
   void setItem(const std::string& title, const std::string& desc, const platform::ui::Color& color);

@@ -71,7 +71,7 @@ std::optional<double> YijiDetailViewController::heightForRowAtIndexPath(TableVie
 std::shared_ptr<View> YijiDetailViewController::viewForHeaderInSection(TableView&, int section) {
   auto header = std::make_shared<View>(Rect{0, 0, 320, 25});
   header->setBackgroundColor(Color::rgb(236, 236, 236));
-  auto ground = std::make_shared<ImageView>(platform::render::Image::named("320_3_light_section.png"));
+  auto ground = std::make_shared<ImageView>(YijiDetailCell::stretchedVertically("320_3_light_section.png"));
   ground->setFrame({0, 0, 320, 25});
   ground->setContentMode(ContentMode::ScaleToFill);
   header->addSubview(ground);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "board/TavemoUtils.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
@@ -18,21 +19,12 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kLocationCity = "GPS定位";
-
-// Weather id → icon; the ids of "today.weatherId" and "tomorrow.weatherId".
-constexpr const char* kWeatherPictures[] = {
-    "Cloudy.png",         "Day_HotSunny.png",     "Day_MostlyCloudy.png", "Day_PartlyCloudy.png",
-    "Day_Sunny.png",      "Dust.png",             "Fog.png",              "Frigid.png",
-    "Hail.png",           "Haze.png",             "HeavyRain_Icy.png",    "HeavyRain.png",
-    "HeavySnow.png",      "Lightning.png",        "LightRain_Icy.png",    "LightRain.png",
-    "LightSnow.png",      "Night_ClearFair.png",  "Night_MostlyCloudy.png", "Night_PartlyCloudy.png",
-    "Night_Rainy.png",    "Night_Snowy.png",      "Night_Thunderstorms.png", "Rain.png",
-    "Smoke.png",          "Snow.png",             "Snowflakes.png",       "SnowRain_IcyMix.png",
-    "SnowRain_Mix.png",   "Thunderstorms.png",    "Tornado.png",          "Windy_Rain.png",
-    "Windy_Snowy.png",    "Windy.png"};
+constexpr const char* kLocationCity = TavemoUtils::kLocationEntry;
 
 double textWidth(const Label& label) { return label.sizeThatFits({310, 1000}).width; }
+
+// The city beside the name is drawn half transparent.
+constexpr double kCityOpacity = 0.5;
 
 bool cityIsShown(const std::string& city) { return !city.empty() && city != kLocationCity; }
 
@@ -45,15 +37,8 @@ YijiSinglePersonViewController::~YijiSinglePersonViewController() {
   stopZhuyiRotation();
 }
 
-std::string YijiSinglePersonViewController::weatherPicture(const std::string& weatherID) {
-  if (weatherID.empty() || weatherID.size() > 2 || !std::all_of(weatherID.begin(), weatherID.end(), ::isdigit))
-    return {};
-  int id = std::stoi(weatherID);
-  if (id < 1 || id > static_cast<int>(std::size(kWeatherPictures))) return {};
-  return kWeatherPictures[id - 1];
-}
-
 void YijiSinglePersonViewController::loadView() {
+  weatherIDPNGMapping = TavemoUtils::getWeatherPNGIDMapping();
   auto root = std::make_shared<View>(Rect{0, 0, 320, 170});
   root->setBackgroundColor(Color::clear());
   root->setClipsToBounds(true);
@@ -62,7 +47,7 @@ void YijiSinglePersonViewController::loadView() {
   cityLabel_ = Label::withText({20, 61, 0, 20}, "", Font::boldSystemFontOfSize(15), white);
   cityLabel_->setShadowColor(Color::black());
   cityLabel_->setShadowOffset({0, 1});
-  cityLabel_->setAlpha(0.5);
+  cityLabel_->setAlpha(kCityOpacity);
   todayWeatherMark_ = std::make_shared<ImageView>(Rect{16, 88, 35, 35});
   todayWeatherLabel_ = Label::withText({54, 94, 0, 14}, "", Font::boldSystemFontOfSize(11), white);
   todayTemperatureLabel_ = Label::withText({54, 107, 0, 14}, "", Font::boldSystemFontOfSize(10), white);
@@ -191,18 +176,20 @@ void YijiSinglePersonViewController::fadeIn(const std::shared_ptr<View>& view) {
   Animator::shared().animate(kValueFadeSeconds, 0, AnimationCurve::EaseInOut, [view] { view->setAlpha(1); });
 }
 
-void YijiSinglePersonViewController::setLabel(Label& label, const std::string& text) {
+void YijiSinglePersonViewController::setLabel(Label& label, const std::string& text, double opacity) {
   bool changed = label.text() != text;
   label.setText(text);
   if (changed) {
     label.setAlpha(0);
     Label* target = &label;
-    Animator::shared().animate(kValueFadeSeconds, 0, AnimationCurve::EaseInOut, [target] { target->setAlpha(1); });
+    Animator::shared().animate(kValueFadeSeconds, 0, AnimationCurve::EaseInOut,
+                               [target, opacity] { target->setAlpha(opacity); });
   }
 }
 
 void YijiSinglePersonViewController::setIcon(ImageView& icon, std::string& shownID, const std::string& weatherID) {
-  std::string picture = weatherPicture(weatherID);
+  auto found = weatherIDPNGMapping.find(weatherID);
+  std::string picture = found == weatherIDPNGMapping.end() ? std::string() : found->second;
   icon.setImage(picture.empty() ? nullptr : platform::render::Image::named(picture));
   if (shownID != weatherID) {
     shownID = weatherID;
@@ -241,7 +228,8 @@ void YijiSinglePersonViewController::setupBoard() {
   setLabel(*nameLabel_, person ? person->name() : std::string());
   double nameWidth = textWidth(*nameLabel_);
   nameLabel_->setFrame({20, 60, nameWidth, 22});
-  setLabel(*cityLabel_, board.cityName == kLocationCity || board.cityName.empty() ? "" : "@" + board.cityName);
+  setLabel(*cityLabel_, board.cityName == kLocationCity || board.cityName.empty() ? "" : "@" + board.cityName,
+           kCityOpacity);
   cityLabel_->setFrame({20 + nameWidth + 3, 61, textWidth(*cityLabel_), 20});
   cityLabel_->setHidden(false);
 

@@ -3,6 +3,7 @@
 // sentences taking turns every five seconds, and the incomplete boards (1: no answer,
 // 2: no weather). Keeps its board across reloads and across failed requests younger than a day.
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -56,13 +57,13 @@ class YijiSinglePersonViewController : public platform::ui::ViewController, publ
   bool fromYiToJi = true;
   bool isFirstRequest = true;
   int animationCounter = 0;
+  // Weather id → icon file name, loaded with the view.
+  std::map<std::string, std::string> weatherIDPNGMapping;
 
   State state() const { return state_; }
   const std::shared_ptr<platform::ui::Button>& setupWeatherInfoButton() const { return setupWeatherInfoButton_; }
   bool isYiJiRotating() const { return yijiToggleTimer_ != nullptr; }
   bool isZhuyiRotating() const { return yijiZhuyiSwitchTimer_ != nullptr; }
-  // The picture name shown for a weather id; empty when the map has none.
-  static std::string weatherPicture(const std::string& weatherID);
 
  private:
   bool boardIsFresh(double seconds) const;
@@ -70,8 +71,8 @@ class YijiSinglePersonViewController : public platform::ui::ViewController, publ
   void stopZhuyiRotation();
   void startYiJiRotation();
   void showNameAndCity(double nameX);
-  // Sets a label's text, fading it in when it changed.
-  void setLabel(platform::ui::Label& label, const std::string& text);
+  // Sets a label's text, fading it in to `opacity` when it changed.
+  void setLabel(platform::ui::Label& label, const std::string& text, double opacity = 1);
   void fadeIn(const std::shared_ptr<platform::ui::View>& view);
   void setIcon(platform::ui::ImageView& icon, std::string& shownID, const std::string& weatherID);
   void pushContent();

@@ -80,6 +80,14 @@ void drawWeather(Canvas& c, Size s) {
   drawWeatherIcon(c, s, {Sky, Cover, Fall, Air});
 }
 
+// The board strip and its detail: the weather separator, the built-in background, the
+// member's "needs a city" badge, and the detail's stretchable row and section grounds.
+void drawBoardSeparator(Canvas& c, Size s);
+void drawBoardBackground(Canvas& c, Size s);
+void drawSetupWeatherInfo(Canvas& c, Size s);
+void drawDetailRowBorder(Canvas& c, Size s, bool active);
+void drawDetailSectionGround(Canvas& c, Size s);
+
 // The family screens: the add row's plus, the type dots, the detail page's action icons.
 enum class FamilyIcon { Disease, Profile, Retest };
 void drawAddIcon(Canvas& c, Size s, bool active);

@@ -277,6 +277,14 @@ const std::vector<Picture>& pictureTable() {
       {"Windy_Snowy.png", {60, 60}, drawWeather<WeatherSky::Neutral, WeatherCover::Overcast, WeatherFall::Snow, WeatherAir::Wind>},
       {"Windy.png", {60, 60}, drawWeather<WeatherSky::Neutral, WeatherCover::None, WeatherFall::None, WeatherAir::Wind>},
 
+      // Board strip and the dos-and-don'ts detail; the 320 × 3 grounds stretch by their middle row
+      {"yijiSeparator.png", {22, 43}, drawBoardSeparator},
+      {"bg3.jpg", {320, 320}, drawBoardBackground},
+      {"setupRelationWeatherInfo.png", {85, 45}, drawSetupWeatherInfo},
+      {"320_3_light_border.png", {320, 3}, [](Canvas& c, Size s) { drawDetailRowBorder(c, s, false); }},
+      {"320_3_light_border_active.png", {320, 3}, [](Canvas& c, Size s) { drawDetailRowBorder(c, s, true); }},
+      {"320_3_light_section.png", {320, 3}, drawDetailSectionGround},
+
       // Family list and detail page
       {"addNormal.png", {26, 26}, [](Canvas& c, Size s) { drawAddIcon(c, s, false); }},
       {"addActive.png", {26, 26}, [](Canvas& c, Size s) { drawAddIcon(c, s, true); }},

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "board/Date.h"
+#include "platform/render/Image.h"
 #include "platform/render/JpegCodec.h"
 #include "tests/screens/board/BoardFixture.h"
 
@@ -50,6 +51,7 @@ TEST_F(BoardBackgroundTest, AStoredPictureCountsFromOneThousandBytes) {
   // Nothing remembered: the built-in picture.
   showBoard();
   EXPECT_EQ(board_->backgroundFile(), "bg3.jpg");
+  EXPECT_TRUE(board_->yijiBoardImage->image());
 
   platform::UserDefaults::standard()->setString("20251.jpg", "previousbackground");
   writeFile(folder() / (base + ".jpg"), jpegOfSize(999));
@@ -80,6 +82,34 @@ TEST_F(BoardBackgroundTest, ADownloadedPictureMustExceedOneThousandBytesAndHaveI
   // It fades in over three seconds from a larger frame to its place.
   EXPECT_EQ(board_->yijiBoardImage->frame(), (platform::ui::Rect{0, -50, 320, 320}));
   EXPECT_EQ(board_->yijiBoardImage->alpha(), 1);
+}
+
+}  // namespace
+}  // namespace tavemo::test
+
+namespace tavemo::test {
+namespace {
+
+TEST_F(BoardBackgroundTest, ADoubleDensityScreenShowsTheTwinOfTheChosenFile) {
+  platform::render::Image::setScreenScale(2);
+  showBoard();
+  writePictures(5000);
+  board_->didDownloadPicForJieqiID(base.substr(4));
+  // The plain name is what is remembered; the twin is what is drawn.
+  EXPECT_EQ(platform::UserDefaults::standard()->stringForKey("previousbackground").value_or(""), base + ".jpg");
+  ASSERT_TRUE(board_->yijiBoardImage->image());
+  EXPECT_EQ(board_->yijiBoardImage->image()->name(), base + "@2x.jpg");
+  EXPECT_EQ(board_->yijiBoardImage->image()->scale(), 2);
+
+  // A stored picture at start-up: the twin again, and the plain file once the twin is gone.
+  board_->setupYiJiBoardBackgroundImg();
+  EXPECT_EQ(board_->yijiBoardImage->image()->name(), base + "@2x.jpg");
+  fs::remove(folder() / (base + "@2x.jpg"));
+  board_->setupYiJiBoardBackgroundImg();
+  ASSERT_TRUE(board_->yijiBoardImage->image());
+  EXPECT_EQ(board_->yijiBoardImage->image()->name(), base + ".jpg");
+  EXPECT_EQ(board_->yijiBoardImage->image()->scale(), 1);
+  platform::render::Image::setScreenScale(1);
 }
 
 }  // namespace

@@ -149,6 +149,7 @@ TEST_F(BoardScreenTest, AMemberWithoutPlaceOrBirthdayGetsTheSetupPictureAndTheTh
   EXPECT_FALSE(grandma->isYiJiRotating());
   ASSERT_TRUE(grandma->setupWeatherInfoButton());
   EXPECT_EQ(grandma->setupWeatherInfoButton()->frame(), (platform::ui::Rect{215, 10, 85, 45}));
+  ASSERT_TRUE(grandma->setupWeatherInfoButton()->imageForState(platform::ui::ControlStateNormal));
   EXPECT_FALSE(page(0)->setupWeatherInfoButton());
   board_->yijiBoardScrollView->setContentOffset({320, 0});
   driver_.settle();
@@ -213,13 +214,6 @@ TEST_F(BoardScreenTest, AFilledStripRenders) {
 namespace tavemo::test {
 namespace {
 
-TEST(WeatherPictures, OnlyTheIdsOfTheMapHaveAPicture) {
-  EXPECT_EQ(YijiSinglePersonViewController::weatherPicture("5"), "Day_Sunny.png");
-  EXPECT_EQ(YijiSinglePersonViewController::weatherPicture("34"), "Windy.png");
-  for (const char* id : {"", "0", "35", "99", "-1", "5a", "007", "abc"})
-    EXPECT_EQ(YijiSinglePersonViewController::weatherPicture(id), "") << id;
-}
-
 TEST_F(BoardScreenTest, AWeatherIdOutsideTheMapShowsTheBoardWithoutAnIcon) {
   addUser("北京", "北京");
   showBoard();
@@ -228,10 +222,18 @@ TEST_F(BoardScreenTest, AWeatherIdOutsideTheMapShowsTheBoardWithoutAnIcon) {
   odd->todayMark = "99";
   odd->todayWeather = "怪天气";
   odd->updatedTime = platform::Clock::currentTime();
+  odd->tomorrowMark = "34";
   page(0)->ReceiveYijiBoardData(odd);
-  driver_.settle();
+  driver_.advance(3);
   EXPECT_EQ(page(0)->state(), State::Full);
   EXPECT_TRUE(driver_.hasText("怪天气"));
+  // Tomorrow's icon comes from the shared weather map; today's id has none.
+  EXPECT_TRUE(driver_.hasText("Windy.png"));
+  EXPECT_TRUE(driver_.hasText("yijiSeparator.png"));
+  for (const auto& [id, icon] : page(0)->weatherIDPNGMapping)
+    if (id != "34") {
+      EXPECT_FALSE(driver_.hasText(icon)) << icon;
+    }
 }
 
 }  // namespace
@@ -265,6 +267,26 @@ TEST_F(BoardScreenTest, WithLocationServicesOffTheStoredPlaceIsUsedWithoutAFix) 
   auto me = User::getInstance();
   EXPECT_TRUE(platform::http::ResponseCache::shared()->lookup(YiJiBoard::urlFor(
       me->uid(), me->rid(), me->diseases(), me->tizhi(), me->gender(), me->birthday(), "广州", "广东", "china")));
+}
+
+}  // namespace
+}  // namespace tavemo::test
+
+namespace tavemo::test {
+namespace {
+
+TEST_F(BoardScreenTest, ANewCityFadesInToHalfOpacityLikeTheFirstOne) {
+  addUser("北京", "北京");
+  showBoard();
+  ASSERT_TRUE(waitForAnswers());
+  auto moved = std::make_shared<YijiBoardContext>(*page(0)->yijiBoardContext);
+  moved->cityName = "上海";
+  moved->updatedTime = platform::Clock::currentTime();
+  page(0)->ReceiveYijiBoardData(moved);
+  driver_.advance(3);
+  auto city = driver_.viewWithText("@上海");
+  ASSERT_TRUE(city);
+  EXPECT_DOUBLE_EQ(city->alpha(), 0.5);
 }
 
 }  // namespace

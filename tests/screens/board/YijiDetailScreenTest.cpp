@@ -62,6 +62,12 @@ TEST_F(YijiDetailScreenTest, TwoSectionsWithTheirItemsAndRowsAsHighAsTheExplanat
   auto cell = std::dynamic_pointer_cast<YijiDetailCell>(table->cellForRowAtIndexPath({1, 0}));
   ASSERT_TRUE(cell);
   EXPECT_EQ(cell->descTitle->textColor(), YijiDetailViewController::sectionColor(1));
+  // Row and section grounds stretch by their middle row only, so their edges stay one point.
+  EXPECT_TRUE(driver.hasText("320_3_light_border.png"));
+  EXPECT_TRUE(driver.hasText("320_3_light_section.png"));
+  auto ground = YijiDetailCell::stretchedVertically("320_3_light_border_active.png");
+  ASSERT_TRUE(ground);
+  EXPECT_EQ(ground->topCapHeight(), 1);
 }
 
 TEST_F(YijiDetailScreenTest, ARowOfTheSecondSectionIsCopiedAndSentWithItsTemplate) {
