@@ -83,7 +83,9 @@ TEST_F(PeoplePickerTest, TicksSavesAndNamesWhoCannotBeChosen) {
   // Untick everybody: confirming is not possible.
   for (int row = 0; row < 3; ++row) {
     auto cell = std::dynamic_pointer_cast<CheckBoxTableViewCell>(table->cellForRowAtIndexPath({1, row}));
-    if (cell->checkBox()->isSelected()) ASSERT_TRUE(driver.tapRow(*table, {1, row}));
+    if (cell->checkBox()->isSelected()) {
+      ASSERT_TRUE(driver.tapRow(*table, {1, row}));
+    }
   }
   EXPECT_FALSE(picker.confirmButton()->isEnabled());
   EXPECT_DOUBLE_EQ(picker.confirmButton()->alpha(), 0.4);
