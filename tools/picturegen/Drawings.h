@@ -103,4 +103,15 @@ void drawFamilyIconOf(Canvas& c, Size s) {
   drawFamilyIcon(c, s, Icon, Active);
 }
 
+
+// The food screens: section flags and tags by advice colour (1 … 4), row grounds, the people picker's
+// tick box, arrow and test guide, and the header bands (0 is the plain one, 1 … 4 the categories).
+void drawFoodFlag(Canvas& c, Size s, int color);
+void drawFoodTag(Canvas& c, Size s, int color);
+void drawFoodRow(Canvas& c, Size s, bool first, bool active);
+void drawGrayRowBorder(Canvas& c, Size s);
+void drawArrowDown(Canvas& c, Size s);
+void drawPickerCheckBox(Canvas& c, Size s, bool checked);
+void drawDoTestTips(Canvas& c, Size s);
+void drawFoodHeader(Canvas& c, Size s, int category);
 }  // namespace tavemo::picturegen

@@ -305,6 +305,31 @@ const std::vector<Picture>& pictureTable() {
       {"profile_icon_active.png", {26, 26}, drawFamilyIconOf<FamilyIcon::Profile, true>},
       {"retest_icon.png", {26, 26}, drawFamilyIconOf<FamilyIcon::Retest, false>},
       {"retest_icon_active.png", {26, 26}, drawFamilyIconOf<FamilyIcon::Retest, true>},
+
+      // Food screens: section flags (left cap 13) and tags (caps of 3) by advice colour, row grounds,
+      // the people picker's tick box, arrow, grey row and test guide, and the header bands
+      {"flag1.png", {27, 30}, [](Canvas& c, Size s) { drawFoodFlag(c, s, 1); }},
+      {"flag2.png", {27, 30}, [](Canvas& c, Size s) { drawFoodFlag(c, s, 2); }},
+      {"flag3.png", {27, 30}, [](Canvas& c, Size s) { drawFoodFlag(c, s, 3); }},
+      {"flag4.png", {27, 30}, [](Canvas& c, Size s) { drawFoodFlag(c, s, 4); }},
+      {"type1_tagbg.png", {7, 22}, [](Canvas& c, Size s) { drawFoodTag(c, s, 1); }},
+      {"type2_tagbg.png", {7, 22}, [](Canvas& c, Size s) { drawFoodTag(c, s, 2); }},
+      {"type3_tagbg.png", {7, 22}, [](Canvas& c, Size s) { drawFoodTag(c, s, 3); }},
+      {"type4_tagbg.png", {7, 22}, [](Canvas& c, Size s) { drawFoodTag(c, s, 4); }},
+      {"list_cell_first_bg.png", {320, 80}, [](Canvas& c, Size s) { drawFoodRow(c, s, true, false); }},
+      {"list_cell_first_bg_active.png", {320, 80}, [](Canvas& c, Size s) { drawFoodRow(c, s, true, true); }},
+      {"list_cell_normal_bg.png", {320, 80}, [](Canvas& c, Size s) { drawFoodRow(c, s, false, false); }},
+      {"list_cell_normal_bg_active.png", {320, 80}, [](Canvas& c, Size s) { drawFoodRow(c, s, false, true); }},
+      {"320_3_light_border_gray.png", {320, 3}, drawGrayRowBorder},
+      {"arrow_down.png", {14, 9}, drawArrowDown},
+      {"checkbox.png", {25, 25}, [](Canvas& c, Size s) { drawPickerCheckBox(c, s, false); }},
+      {"checkbox_checked.png", {25, 25}, [](Canvas& c, Size s) { drawPickerCheckBox(c, s, true); }},
+      {"doTestTips.png", {320, 250}, drawDoTestTips},
+      {"normalHeaderBg.jpg", {320, 44}, [](Canvas& c, Size s) { drawFoodHeader(c, s, 0); }},
+      {"food18.jpg", {320, 44}, [](Canvas& c, Size s) { drawFoodHeader(c, s, 1); }},
+      {"food19.jpg", {320, 44}, [](Canvas& c, Size s) { drawFoodHeader(c, s, 2); }},
+      {"food20.jpg", {320, 44}, [](Canvas& c, Size s) { drawFoodHeader(c, s, 3); }},
+      {"food21.jpg", {320, 44}, [](Canvas& c, Size s) { drawFoodHeader(c, s, 4); }},
   };
   return table;
 }

@@ -1,0 +1,168 @@
+#include <cairo.h>
+
+#include <cmath>
+
+#include "tools/picturegen/Drawings.h"
+#include "tools/picturegen/Palette.h"
+
+namespace tavemo::picturegen {
+
+using platform::geometry::Color;
+using platform::geometry::Rect;
+using platform::render::Font;
+using platform::render::TextAlignment;
+
+namespace {
+
+void setColor(cairo_t* cr, const Color& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+
+// The advice colours 1 … 3 (good, moderate, avoid) match the food page's headings; 4 is neutral.
+Color adviceColor(int color) {
+  switch (color) {
+    case 1: return Color::rgb(26, 122, 16);
+    case 2: return Color::rgb(219, 132, 43);
+    case 3: return Color::rgb(223, 63, 41);
+    default: return Color::rgb(222, 222, 218);
+  }
+}
+
+Color darker(const Color& c, double f) { return Color{c.r * f, c.g * f, c.b * f, c.a}; }
+
+// A bowl with steam, the motif of the food headers, centred on (cx, cy).
+void bowl(cairo_t* cr, double cx, double cy, double w, const Color& color) {
+  setColor(cr, color);
+  cairo_new_path(cr);
+  cairo_arc(cr, cx, cy - w * 0.1, w / 2, 0, M_PI);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  cairo_rectangle(cr, cx - w * 0.18, cy + w * 0.38, w * 0.36, w * 0.06);
+  cairo_fill(cr);
+  cairo_set_line_width(cr, w * 0.06);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  for (int i = -1; i <= 1; ++i) {
+    const double x = cx + i * w * 0.2;
+    cairo_move_to(cr, x, cy - w * 0.2);
+    cairo_curve_to(cr, x - w * 0.08, cy - w * 0.3, x + w * 0.08, cy - w * 0.4, x, cy - w * 0.52);
+    cairo_stroke(cr);
+  }
+}
+
+}  // namespace
+
+// A section flag: a pennant notched on the left, its body stretched from the 14th column.
+void drawFoodFlag(Canvas& c, Size s, int color) {
+  cairo_t* cr = c.context();
+  const Color fill = adviceColor(color);
+  const double top = 4, bottom = s.height - 4, notch = 8;
+  cairo_new_path(cr);
+  cairo_move_to(cr, 0, top);
+  cairo_line_to(cr, s.width, top);
+  cairo_line_to(cr, s.width, bottom);
+  cairo_line_to(cr, 0, bottom);
+  cairo_line_to(cr, notch, (top + bottom) / 2);
+  cairo_close_path(cr);
+  setColor(cr, fill);
+  cairo_fill(cr);
+  c.fillRect({notch + 2, bottom - 1, s.width - notch - 2, 1}, darker(fill, color == 4 ? 0.9 : 0.8));
+}
+
+// A tag's ground: a small rounded block with caps of 3.
+void drawFoodTag(Canvas& c, Size s, int color) {
+  const Color fill = adviceColor(color);
+  c.fillRoundedRect({0, 0, s.width, s.height}, 3, fill);
+  c.fillRect({3, s.height - 1, s.width - 6, 1}, darker(fill, color == 4 ? 0.9 : 0.8));
+}
+
+// A food row's ground; the first row also has a light top edge.
+void drawFoodRow(Canvas& c, Size s, bool first, bool active) {
+  c.fillRect({0, 0, s.width, s.height}, active ? palette::greenPale() : palette::white());
+  if (first) c.fillRect({0, 0, s.width, 1}, active ? palette::greenLight() : palette::linen());
+  c.fillRect({0, s.height - 1, s.width, 1}, palette::linenDark());
+}
+
+// The picker row behind the guide: a soft grey ground.
+void drawGrayRowBorder(Canvas& c, Size s) {
+  c.fillRect({0, 0, s.width, 1}, Color::rgb(250, 250, 248));
+  c.fillRect({0, 1, s.width, s.height - 2}, Color::rgb(240, 240, 236));
+  c.fillRect({0, s.height - 1, s.width, 1}, palette::linenDark());
+}
+
+void drawArrowDown(Canvas& c, Size s) {
+  cairo_t* cr = c.context();
+  setColor(cr, Color::rgb(160, 160, 160));
+  cairo_set_line_width(cr, 2);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_move_to(cr, 2, 2);
+  cairo_line_to(cr, s.width / 2, s.height - 2);
+  cairo_line_to(cr, s.width - 2, 2);
+  cairo_stroke(cr);
+}
+
+// A person's tick box: an empty rounded square, or green with a white tick.
+void drawPickerCheckBox(Canvas& c, Size s, bool checked) {
+  cairo_t* cr = c.context();
+  const Rect box{1.5, 1.5, s.width - 3, s.height - 3};
+  if (checked) {
+    c.fillRoundedRect(box, 5, palette::green());
+    setColor(cr, palette::white());
+    cairo_set_line_width(cr, 2.4);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_move_to(cr, s.width * 0.28, s.height * 0.52);
+    cairo_line_to(cr, s.width * 0.44, s.height * 0.68);
+    cairo_line_to(cr, s.width * 0.74, s.height * 0.34);
+    cairo_stroke(cr);
+  } else {
+    c.fillRoundedRect(box, 5, palette::white());
+    c.strokeRoundedRect(box, 5, Color::rgb(170, 172, 160), 1.5);
+  }
+}
+
+// The invitation to take the constitution test before foods can be chosen.
+void drawDoTestTips(Canvas& c, Size s) {
+  cairo_t* cr = c.context();
+  const Rect card{20, 16, s.width - 40, s.height - 32};
+  c.fillRoundedRect(card, 12, palette::white());
+  c.strokeRoundedRect(card, 12, palette::greenPale(), 2);
+  // A clipboard with ticked lines: the test.
+  const Rect board{s.width / 2 - 26, 34, 52, 64};
+  c.fillRoundedRect(board, 6, palette::green());
+  c.fillRoundedRect({board.x + 6, board.y + 8, board.width - 12, board.height - 14}, 3, palette::white());
+  c.fillRoundedRect({s.width / 2 - 10, board.y - 4, 20, 9}, 3, palette::greenDeeper());
+  for (int i = 0; i < 3; ++i) {
+    const double y = board.y + 20 + i * 13;
+    setColor(cr, palette::green());
+    cairo_set_line_width(cr, 2);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, board.x + 11, y);
+    cairo_line_to(cr, board.x + 14, y + 3);
+    cairo_line_to(cr, board.x + 19, y - 3);
+    cairo_stroke(cr);
+    c.fillRect({board.x + 23, y - 1, 18, 2}, palette::linenDark());
+  }
+  c.drawText("先做一次体质测试", {card.x, 112, card.width, 26}, Font::named("Arial-BoldMT", 18), palette::ink(),
+             TextAlignment::Center);
+  c.drawText("了解自己的体质后，\n就能为你和家人挑选合适的食物。", {card.x + 10, 144, card.width - 20, 44},
+             Font::named("Helvetica Neue", 14), palette::inkSoft(), TextAlignment::Center);
+  c.fillRoundedRect({s.width / 2 - 40, 194, 80, 4}, 2, palette::greenPale());
+}
+
+// A food screen's header: a green band with a bowl; each category its own tint.
+void drawFoodHeader(Canvas& c, Size s, int category) {
+  cairo_t* cr = c.context();
+  const Color base = category == 0 ? palette::green() : palette::constitution(category);
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, s.height);
+  cairo_pattern_add_color_stop_rgb(g, 0, base.r * 1.05 > 1 ? 1 : base.r * 1.05, base.g * 1.05 > 1 ? 1 : base.g * 1.05,
+                                   base.b * 1.05 > 1 ? 1 : base.b * 1.05);
+  cairo_pattern_add_color_stop_rgb(g, 1, base.r * 0.82, base.g * 0.82, base.b * 0.82);
+  cairo_rectangle(cr, 0, 0, s.width, s.height);
+  cairo_set_source(cr, g);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+  bowl(cr, s.width - 34, s.height / 2 + 2, 24, Color{1, 1, 1, 0.28});
+  bowl(cr, 34, s.height / 2 + 2, 24, Color{1, 1, 1, 0.28});
+  c.fillRect({0, s.height - 1, s.width, 1}, darker(base, 0.65));
+}
+
+}  // namespace tavemo::picturegen
