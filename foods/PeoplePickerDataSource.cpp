@@ -49,21 +49,29 @@ std::shared_ptr<Label> makeLabel(const Rect& frame, const std::string& text, con
   return label;
 }
 
+// Without the tick box pictures the box shows its state by a plain colour.
+void paintCheckBox(Button& box) {
+  if (box.backgroundImageForState(ControlStateNormal)) return;
+  box.setBackgroundColor(box.isSelected() ? Color::rgb(90, 150, 70) : Color::rgb(200, 200, 200));
+}
+
 }  // namespace
 
 CheckBoxTableViewCell::CheckBoxTableViewCell() {
   checkBox_ = std::make_shared<Button>(ButtonType::Custom, Rect{12, 10, 25, 25});
   checkBox_->setTitle("");
-  checkBox_->setTitle("✓", ControlStateSelected);
-  checkBox_->setTitleColor(Color::white());
-  checkBox_->setTitleFont(Font::boldSystemFontOfSize(16));
   checkBox_->setBackgroundImage(Image::named("checkbox.png"));
   checkBox_->setBackgroundImage(Image::named("checkbox_checked.png"), ControlStateSelected);
-  if (!checkBox_->backgroundImageForState(ControlStateNormal)) checkBox_->setBackgroundColor(Color::rgb(200, 200, 200));
+  if (!checkBox_->backgroundImageForState(ControlStateNormal)) {
+    checkBox_->setTitle("✓", ControlStateSelected);
+    checkBox_->setTitleColor(Color::white());
+    checkBox_->setTitleFont(Font::boldSystemFontOfSize(16));
+  }
+  paintCheckBox(*checkBox_);
   Button* box = checkBox_.get();
   checkBox_->addTarget(ControlEventTouchUpInside, [box](Control&) {
     box->setSelected(!box->isSelected());
-    box->setBackgroundColor(box->isSelected() ? Color::rgb(90, 150, 70) : Color::rgb(200, 200, 200));
+    paintCheckBox(*box);
     platform::NotificationCenter::defaultCenter().post(PeoplePickerDataSource::kCheckboxSelected, box);
   });
   content_ = makeLabel({50, 4, 240, 22}, "", Font::boldSystemFontOfSize(16), Color::black());
@@ -193,7 +201,7 @@ std::shared_ptr<TableViewCell> PeoplePickerDataSource::cellForRowAtIndexPath(Ind
       cached->subContent()->setText(personDetail(person));
       bool ticked = isSelected(person);
       cached->checkBox()->setSelected(ticked);
-      cached->checkBox()->setBackgroundColor(ticked ? Color::rgb(90, 150, 70) : Color::rgb(200, 200, 200));
+      paintCheckBox(*cached->checkBox());
       // A tap on the box itself flips it; the choice follows the box.
       std::weak_ptr<Person> weak = availableList_[indexPath.row];
       Button* box = cached->checkBox().get();

@@ -14,6 +14,8 @@ using platform::render::Image;
 SupermarketCell::SupermarketCell(bool isFirst) : TableViewCell(TableViewCellStyle::Default, isFirst ? "FoodFirst" : "Food"), isFirst_(isFirst) {
   auto bg = std::make_shared<ImageView>(Image::named(isFirst ? "list_cell_first_bg.png" : "list_cell_normal_bg.png"));
   setBackgroundView(bg);
+  setSelectedBackgroundView(
+      std::make_shared<ImageView>(Image::named(isFirst ? "list_cell_first_bg_active.png" : "list_cell_normal_bg_active.png")));
   img_ = std::make_shared<ImageView>(Rect{10, 10, 60, 60});
   title_ = std::make_shared<Label>(Rect{85, 27.5, 175, 25});
   title_->setFont(Font::named("STHeitiSC-Medium", 18));
@@ -88,7 +90,7 @@ void SupermarketCell::setTags(const Json& tags) {
       button->setTitleShadowColor(Color::black(), ControlStateHighlighted);
     } else {
       button->setTitleColor(Color::white());
-      button->setBackgroundColor(Color::rgb(120, 150, 90));
+      if (!bg) button->setBackgroundColor(Color::rgb(120, 150, 90));
     }
     button->setTitleShadowOffset({0, shadow});
     tagsBox_->addSubview(button);
