@@ -1,6 +1,10 @@
 // The food list of one category through the driver against the local server: sections with
 // flags, the "查看更多" row and its pages, detail pages, and a failed answer emptying the list.
 
+#include <cairo.h>
+
+#include <array>
+
 #include "foods/FoodsListViewController.h"
 #include "foods/SupermarketCell.h"
 #include "foods/SupermarketDetailViewController.h"
@@ -71,6 +75,48 @@ TEST_F(FoodsListScreenTest, ListPagesThroughTheMoreRowAndOpensTheDetail) {
   EXPECT_EQ(detail->title(), name);
   EXPECT_EQ(detail->cid(), 18);
   ASSERT_TRUE(waitFor([&] { return detail->detailImg()->image() != nullptr; })) << "the large picture arrives";
+}
+
+// Each row and tag wears its own generated picture, not a plain colour standing in for it.
+TEST(SupermarketCellPictures, RowsAndTagsWearTheirPictures) {
+  TestEnvironment env;
+  SupermarketCell first(true), other(false);
+  auto pictureOf = [](const std::shared_ptr<View>& view) {
+    auto image = std::dynamic_pointer_cast<ImageView>(view);
+    return image ? image->image() : nullptr;
+  };
+  for (SupermarketCell* cell : {&first, &other}) {
+    ASSERT_TRUE(pictureOf(cell->backgroundView()));
+    ASSERT_TRUE(pictureOf(cell->selectedBackgroundView()));
+    EXPECT_NE(pictureOf(cell->backgroundView()), pictureOf(cell->selectedBackgroundView()));
+  }
+  EXPECT_NE(pictureOf(first.backgroundView()), pictureOf(other.backgroundView())) << "the first row has its own ground";
+
+  auto tags = parseJson(R"([{"title":"宜","color":"1"},{"title":"适量","color":"2"},{"title":"忌","color":"3"},
+                            {"title":"性平","color":"4"}])");
+  ASSERT_TRUE(tags);
+  first.setTags(*tags);
+  std::vector<std::shared_ptr<platform::render::Image>> grounds;
+  for (const auto& view : first.tagsBox()->subviews()) {
+    auto tag = std::dynamic_pointer_cast<Button>(view);
+    if (!tag) continue;
+    auto ground = tag->backgroundImageForState(ControlStateNormal);
+    ASSERT_TRUE(ground) << tag->currentTitle();
+    EXPECT_EQ(tag->backgroundColor().a, 0) << tag->currentTitle() << " has no stand-in colour";
+    grounds.push_back(ground);
+  }
+  ASSERT_EQ(grounds.size(), 4u);
+  // Each advice colour has its own ground: the middle pixels differ pairwise.
+  auto middle = [](platform::render::Image& image) {
+    cairo_surface_t* s = image.surface();
+    cairo_surface_flush(s);
+    const unsigned char* p = cairo_image_surface_get_data(s) +
+                             cairo_image_surface_get_height(s) / 2 * cairo_image_surface_get_stride(s) +
+                             cairo_image_surface_get_width(s) / 2 * 4;
+    return std::array<unsigned char, 4>{p[0], p[1], p[2], p[3]};
+  };
+  for (size_t i = 0; i < grounds.size(); ++i)
+    for (size_t j = i + 1; j < grounds.size(); ++j) EXPECT_NE(middle(*grounds[i]), middle(*grounds[j])) << i << " " << j;
 }
 
 TEST_F(FoodsListScreenTest, IconsArriveInTheirRows) {

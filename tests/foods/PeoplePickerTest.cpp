@@ -29,6 +29,25 @@ TEST(PeoplePickerTexts, RequestStringMissingPeopleAndDetail) {
   EXPECT_EQ(PeoplePickerDataSource::missingPeopleText({"甲"}), expected("甲"));
 }
 
+// The tick box shows its two pictures; tapping it swaps them, with no colour or text on top.
+TEST(PeoplePickerTickBox, WearsItsPicturesInBothStates) {
+  TestEnvironment env;
+  CheckBoxTableViewCell cell;
+  Button& box = *cell.checkBox();
+  auto unticked = box.backgroundImageForState(ControlStateNormal);
+  auto ticked = box.backgroundImageForState(ControlStateSelected);
+  ASSERT_TRUE(unticked);
+  ASSERT_TRUE(ticked);
+  EXPECT_NE(unticked, ticked);
+  for (bool expected : {true, false}) {
+    box.sendActionsForControlEvents(ControlEventTouchUpInside);
+    EXPECT_EQ(box.isSelected(), expected);
+    EXPECT_EQ(box.currentBackgroundImage(), expected ? ticked : unticked);
+    EXPECT_EQ(box.currentTitle(), "");
+    EXPECT_EQ(box.backgroundColor().a, 0);
+  }
+}
+
 class PeoplePickerTest : public FoodServerFixture {
  protected:
   void addMember(const std::string& rid, const std::string& name, const std::string& tizhi,

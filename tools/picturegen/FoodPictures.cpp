@@ -160,8 +160,8 @@ void drawFoodHeader(Canvas& c, Size s, int category) {
   cairo_set_source(cr, g);
   cairo_fill(cr);
   cairo_pattern_destroy(g);
-  bowl(cr, s.width - 34, s.height / 2 + 2, 24, Color{1, 1, 1, 0.28});
-  bowl(cr, 34, s.height / 2 + 2, 24, Color{1, 1, 1, 0.28});
+  // Between the title and the right bar button, so neither covers it.
+  bowl(cr, s.width - 75, s.height / 2 + 2, 24, Color{1, 1, 1, 0.28});
   c.fillRect({0, s.height - 1, s.width, 1}, darker(base, 0.65));
 }
 
