@@ -156,7 +156,7 @@ struct TextEngine::Impl {
 
   // Pango answers nonsense line heights when no font at all is installed: keep sizes sane.
   static int saneHeight(int height, double fontSize) {
-    const double limit = 8 * fontSize * PANGO_SCALE;
+    const double limit = 3 * fontSize * PANGO_SCALE;  // real fonts stay under 2×
     return (height >= 0 && height <= limit) ? height : static_cast<int>(1.2 * fontSize * PANGO_SCALE);
   }
 
