@@ -14,8 +14,8 @@ namespace tavemo {
 using namespace platform::ui;
 using platform::localizedString;
 
-AccountFormViewController::AccountFormViewController(std::string nibName, Texts texts, std::vector<FieldSpec> fields)
-    : TableScreen(TableViewStyle::Grouped, std::move(nibName)), texts_(texts), specs_(std::move(fields)) {
+AccountFormViewController::AccountFormViewController(std::string nibName, Texts texts, std::vector<FieldSetting> fields)
+    : TableScreen(TableViewStyle::Grouped, std::move(nibName)), texts_(texts), fieldSettings_(std::move(fields)) {
   setTitle(localizedString(texts_.title));
 }
 
@@ -40,10 +40,10 @@ void AccountFormViewController::viewDidLoad() {
                                                          if (auto self = weak.lock()) self->submit();
                                                        }));
 
-  for (const auto& spec : specs_) {
+  for (const auto& setting : fieldSettings_) {
     auto cell = std::make_shared<TableViewCell>();
     cell->setSelectionStyle(TableViewCellSelectionStyle::None);
-    auto label = Label::withText({22, 0, spec.labelWidth, kRowHeight}, localizedString(spec.labelKey),
+    auto label = Label::withText({22, 0, setting.labelWidth, kRowHeight}, localizedString(setting.labelKey),
                                  Font::boldSystemFontOfSize(17), Color::black());
     label->setBackgroundColor(Color::clear());
     cell->contentView()->addSubview(label);
@@ -53,11 +53,11 @@ void AccountFormViewController::viewDidLoad() {
     field->setBackgroundColor(Color::clear());
     field->setAutocapitalizationType(TextAutocapitalizationType::None);
     field->setAutocorrectionType(TextAutocorrectionType::No);
-    field->setKeyboardType(spec.keyboard);
-    field->setReturnKeyType(spec.returnKey);
-    field->setClearButtonMode(spec.clearButton);
-    field->setSecureTextEntry(spec.secure);
-    if (spec.placeholderKey) field->setPlaceholder(localizedString(spec.placeholderKey));
+    field->setKeyboardType(setting.keyboard);
+    field->setReturnKeyType(setting.returnKey);
+    field->setClearButtonMode(setting.clearButton);
+    field->setSecureTextEntry(setting.secure);
+    if (setting.placeholderKey) field->setPlaceholder(localizedString(setting.placeholderKey));
     field->setDelegate(weakSelf<AccountFormViewController>());
     cell->contentView()->addSubview(field);
     fields_.push_back(field);

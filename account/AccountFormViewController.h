@@ -25,7 +25,7 @@ class AccountFormViewController : public platform::ui::TableScreen,
                                   public platform::ui::ProgressHUDDelegate {
  public:
   // One row of the form; texts are string-table keys.
-  struct FieldSpec {
+  struct FieldSetting {
     const char* labelKey;
     double labelWidth;
     const char* placeholderKey;  // nullptr: none
@@ -45,7 +45,7 @@ class AccountFormViewController : public platform::ui::TableScreen,
   static platform::ui::Color fieldTextColor() { return platform::ui::Color::rgb(50, 79, 133); }
   static constexpr double kRowHeight = 44;
 
-  AccountFormViewController(std::string nibName, Texts texts, std::vector<FieldSpec> fields);
+  AccountFormViewController(std::string nibName, Texts texts, std::vector<FieldSetting> fields);
   ~AccountFormViewController() override;
 
   void viewDidLoad() override;
@@ -108,7 +108,7 @@ class AccountFormViewController : public platform::ui::TableScreen,
 
  private:
   Texts texts_;
-  std::vector<FieldSpec> specs_;
+  std::vector<FieldSetting> fieldSettings_;
   std::vector<std::shared_ptr<platform::ui::TextField>> fields_;
   std::vector<std::shared_ptr<platform::ui::TableViewCell>> cells_;
   std::shared_ptr<platform::ui::ProgressHUD> hud_;

@@ -10,7 +10,7 @@ using platform::formatText;
 using platform::localizedString;
 
 namespace {
-const std::vector<AccountFormViewController::FieldSpec> kFields = {
+const std::vector<AccountFormViewController::FieldSetting> kFields = {
     {"IForgetViewController.Email", 80, "IForgetViewController.emailField", KeyboardType::EmailAddress,
      ReturnKeyType::Default, TextFieldViewMode::WhileEditing, false},
 };

@@ -11,7 +11,7 @@ using namespace platform::ui;
 using platform::localizedString;
 
 namespace {
-const std::vector<AccountFormViewController::FieldSpec> kFields = {
+const std::vector<AccountFormViewController::FieldSetting> kFields = {
     {"LoginViewController.Email", 80, nullptr, KeyboardType::EmailAddress, ReturnKeyType::Next,
      TextFieldViewMode::WhileEditing, false},
     {"LoginViewController.password.label", 45, "LoginViewController.password.placeholder", KeyboardType::Default,

@@ -10,7 +10,7 @@ using namespace platform::ui;
 using platform::localizedString;
 
 namespace {
-const std::vector<AccountFormViewController::FieldSpec> kFields = {
+const std::vector<AccountFormViewController::FieldSetting> kFields = {
     {"RegistrViewController.Email", 80, nullptr, KeyboardType::EmailAddress, ReturnKeyType::Next,
      TextFieldViewMode::WhileEditing, false},
     {"RegistrViewController.password.label", 45, "RegistrViewController.password.placeholder", KeyboardType::Default,
