@@ -110,6 +110,14 @@ void PageViewController::viewDidLoad() {
   table_->setBounces(needPageBounces_);
   table_->setShowsVerticalScrollIndicator(page_->needScrollBar);
   voteButton_->addTarget(ControlEventTouchUpInside, action(&PageViewController::doVote));
+  // A remote picture of unknown size has a row of no height, which the table never builds:
+  // its cell is made here so that its fetch starts and gives the row its height.
+  for (int row = 0; row < static_cast<int>(page_->contents.size()); ++row) {
+    auto picture = std::dynamic_pointer_cast<ScenePageImage>(page_->contents[row]);
+    if (picture && picture->getSize().height == 0 && !picture->getImage() &&
+        SceneImageReference::kind(picture->imageName) == SceneImageReference::Kind::Remote)
+      contentImages_[row] = pictureCell(row);
+  }
 
   if (!page_->iLikeIsShow) {
     votePanel_->setHidden(true);
