@@ -98,6 +98,7 @@ void PageViewController::loadView() {
   voteButton_->setTitleColor(Color::white());
   voteButton_->setTitleColor(Color::white(), ControlStateDisabled);
   voteButton_->setAutoresizingMask(AutoresizingFlexibleWidth);
+  voteButton_->setTitleEdgeInsets({0, 16, 0, 0});  // clear of the heart at the left
   votePanel_->addSubview(voteBG_);
   votePanel_->addSubview(voteButton_);
   setView(root);
