@@ -37,6 +37,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kPageWidth = 320;
+constexpr double kBarsHeight = 64;  // status bar and navigation bar
 
 bool isRemote(const std::string& url) { return url.rfind("http:", 0) == 0 || url.rfind("https:", 0) == 0; }
 
@@ -110,6 +111,8 @@ void PageViewController::viewDidLoad() {
   table_->setDelegate(std::static_pointer_cast<TableViewDelegate>(self));
   table_->setBounces(needPageBounces_);
   table_->setShowsVerticalScrollIndicator(page_->needScrollBar);
+  // A header picture runs under the translucent bars; without one the first rows start below them.
+  if (page_->headerImages.empty()) table_->setContentInset({kBarsHeight, 0, 0, 0});
   voteButton_->addTarget(ControlEventTouchUpInside, action(&PageViewController::doVote));
   // A remote picture of unknown size has a row of no height, which the table never builds:
   // its cell is made here so that its fetch starts and gives the row its height.

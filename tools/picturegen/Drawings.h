@@ -32,6 +32,7 @@ void drawSceneStart(Canvas& c, Size s);
 void drawSceneVote(Canvas& c, Size s, bool voted);
 void drawSceneAddTodo(Canvas& c, Size s);
 void drawSceneTourHeader(Canvas& c, Size s);
+void drawSceneTourLeaf(Canvas& c, Size s);
 
 // The launch picture.
 void drawSplash(Canvas& c, Size s);

@@ -66,6 +66,7 @@ const std::vector<Picture>& pictureTable() {
       {"scene_vote_bg_active.png", {37, 36}, [](Canvas& c, Size s) { drawSceneVote(c, s, true); }},
       {"scene_add_todo.png", {17, 26}, drawSceneAddTodo},
       {"scene_tour_header.png", {320, 180}, drawSceneTourHeader},
+      {"scene_tour_walk.png", {30, 30}, drawSceneTourLeaf},
 
       // Repeated background of the main navigation
       {"lightGrayBg.png", {16, 16}, drawLightGrayBackground},

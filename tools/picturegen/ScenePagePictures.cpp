@@ -153,4 +153,19 @@ void drawSceneTourHeader(Canvas& c, Size s) {
   }
 }
 
+// A catalogue entry's mark: a green leaf in a pale disc.
+void drawSceneTourLeaf(Canvas& c, Size s) {
+  c.fillEllipse({0, 0, s.width, s.height}, palette::greenPale());
+  cairo_t* cr = c.context();
+  cairo_save(cr);
+  cairo_translate(cr, s.width / 2, s.height / 2);
+  cairo_rotate(cr, -0.7);
+  cairo_scale(cr, 1, 0.5);
+  cairo_arc(cr, 0, 0, s.width * 0.32, 0, 2 * M_PI);
+  cairo_restore(cr);
+  setColor(cr, palette::green());
+  cairo_fill(cr);
+  c.drawLine({s.width * 0.3, s.height * 0.7}, {s.width * 0.68, s.height * 0.32}, palette::greenPale(), 1.2);
+}
+
 }  // namespace tavemo::picturegen
