@@ -112,7 +112,10 @@ void PageViewController::viewDidLoad() {
   table_->setBounces(needPageBounces_);
   table_->setShowsVerticalScrollIndicator(page_->needScrollBar);
   // A header picture runs under the translucent bars; without one the first rows start below them.
-  if (page_->headerImages.empty()) table_->setContentInset({kBarsHeight, 0, 0, 0});
+  if (page_->headerImages.empty()) {
+    table_->setContentInset({kBarsHeight, 0, 0, 0});
+    table_->setContentOffset({0, -kBarsHeight});
+  }
   voteButton_->addTarget(ControlEventTouchUpInside, action(&PageViewController::doVote));
   // A remote picture of unknown size has a row of no height, which the table never builds:
   // its cell is made here so that its fetch starts and gives the row its height.

@@ -89,6 +89,37 @@ TEST_F(ScenePagesTest, ScrollingToTheSecondPageLoadsTheHeaderOfTheThirdAndHidesT
   EXPECT_EQ(g->scrollView()->contentOffset().x, 320);
 }
 
+TEST_F(ScenePagesTest, TheHeaderBlockStacksPictureFrameFooterAndMask) {
+  open(R"({"sceneId": "h", "rootGroupNum": "1", "groups": {"1": ["light", "dark"]}, "pages": {
+    "light": {"pageID": "light", "pageType": 1, "contents": [],
+              "headerImages": {"imgs": ["sence_header.png", "0.png"], "height": 180, "footerStyle": 1, "borderStyle": 1,
+                               "mask": "scene_tour_walk.png"}},
+    "dark": {"pageID": "dark", "pageType": 1, "contents": [],
+             "headerImages": {"imgs": ["sence_header.png"], "height": 120, "footerStyle": 7, "borderStyle": 2}}}})");
+  auto light = pageAt<PageViewController>(*group(), 0);
+  const auto& panel = light->pageHeaderPanelView();
+  EXPECT_EQ(light->pageContentsTableView()->tableHeaderView(), panel);
+  EXPECT_EQ(panel->frame(), (Rect{0, 0, 320, 180}));
+  ASSERT_EQ(panel->subviews().size(), 4u);
+  EXPECT_EQ(light->pageHeaderImageView()->image()->name(), "sence_header.png") << "the first header picture";
+  auto picture = [&](const PageViewController& page, std::size_t i) {
+    return std::dynamic_pointer_cast<ImageView>(page.pageHeaderPanelView()->subviews().at(i));
+  };
+  EXPECT_EQ(picture(*light, 1)->frame(), (Rect{0, 0, 320, 180}));
+  EXPECT_EQ(picture(*light, 1)->image()->leftCapWidth(), 30) << "the stretchable frame";
+  EXPECT_EQ(picture(*light, 2)->image()->name(), "pic_footer_light.png");
+  EXPECT_EQ(picture(*light, 2)->frame(), (Rect{0, 135, 320, 45}));
+  EXPECT_EQ(picture(*light, 3)->image()->name(), "scene_tour_walk.png") << "the mask on top";
+
+  ASSERT_TRUE(driver.perform(group()->scrollView(), "scroll to", "320,0"));
+  auto dark = pageAt<PageViewController>(*group(), 1);
+  ASSERT_EQ(dark->pageHeaderPanelView()->subviews().size(), 2u) << "no frame for border style 2";
+  EXPECT_EQ(picture(*dark, 1)->image()->name(), "pic_footer_dark.png");
+  EXPECT_EQ(picture(*dark, 1)->frame(), (Rect{0, 75, 320, 45}));
+  dark->loadPageHeaderImages();
+  EXPECT_EQ(dark->pageHeaderPanelView()->subviews().size(), 2u) << "built once";
+}
+
 TEST_F(ScenePagesTest, ADotTapScrollsToItsPageAndTheDotsDoNotJumpBack) {
   open(kGuide);
   auto g = group();
