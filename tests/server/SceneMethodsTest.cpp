@@ -1,7 +1,11 @@
 // The guide methods over the real local server: the shelf and every document it offers, read
 // back by the app's own parser; the shelf following the viewer; page votes; bad input.
 
+#include <fstream>
 #include <set>
+#include <thread>
+
+#include "server/SceneCatalog.h"
 
 #include "platform/render/GifDecoder.h"
 #include "platform/render/Image.h"
@@ -230,6 +234,141 @@ TEST_F(SceneMethodsTest, AVoteCountsOncePerAccountAndOnlyForTheSignedAccount) {
   server->stop();
   startServer();
   EXPECT_EQ(countOf(favorite(a, "0", "0", false)), 2);
+}
+
+TEST_F(SceneMethodsTest, TheShelfFollowsTypeSeasonSexAgeAndPlace) {
+  struct Case {
+    const char* day;
+    Params viewer;
+    std::vector<std::string> forYou;
+    std::string firstSeason, firstType;
+  } cases[] = {
+      {"2026-01-01 08:00:00", {{"tizhi", "B"}, {"gender", "1"}, {"birthday", "19900101"}, {"provincename", "北京市"}},
+       {"tizhi-B", "winter"}, "winter", "tizhi-B"},
+      {"2026-06-15 08:00:00", {{"tizhi", "N"}, {"gender", "0"}, {"birthday", "0"}}, {"summer"}, "summer", "tizhi-A"},
+      {"2026-04-02 08:00:00", {{"tizhi", "H"}, {"gender", "1"}, {"birthday", "19960310"}, {"provincename", "广东省"}},
+       {"tizhi-H", "spring", "teasoup"}, "spring", "tizhi-H"},
+      // Type, season, sex and age outrank the place, and the row holds four.
+      {"2026-10-20 08:00:00", {{"tizhi", "D"}, {"gender", "2"}, {"birthday", "19600101"}, {"provincename", "广东省"}},
+       {"tizhi-D", "autumn", "women", "solarterms"}, "autumn", "tizhi-D"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.day);
+    env.clock().set(*HiRequest::parseRequestTime(c.day));
+    Json data = shelf(c.viewer);
+    EXPECT_EQ(idsOf(data, "foryou"), c.forYou);
+    auto seasons = idsOf(data, "seasons"), types = idsOf(data, "types");
+    ASSERT_EQ(seasons.size(), 4u);
+    ASSERT_EQ(types.size(), 9u);
+    EXPECT_EQ(seasons.front(), c.firstSeason);
+    EXPECT_EQ(types.front(), c.firstType);
+  }
+}
+
+namespace fs = std::filesystem;
+
+// The guides' content files and pictures (and the foods they name) copied into a folder of
+// the test's own, to be changed there.
+fs::path copyOfGuides(const fs::path& root) {
+  fs::path from = server::LocalServer::defaultContentDir(), to = root / "content";
+  for (const char* part : {"scenes", "foods", "m/kx/scenes"}) {
+    fs::create_directories(to / part);
+    fs::copy(from / part, to / part, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+  return to;
+}
+
+std::map<std::string, std::string> versionsOf(const server::SceneCatalog& catalog, const std::string& base) {
+  std::map<std::string, std::string> out;
+  server::SceneCatalog::Viewer viewer{"C", "1", "19800101", "", "", "20260101"};
+  Json shelf = catalog.shelf(viewer, base);
+  for (const auto& section : shelf.at("sections"))
+    for (const auto& s : section.at("scenes")) out[s.at("sceneId")] = s.at("v");
+  return out;
+}
+
+void replaceInFile(const fs::path& file, const std::string& from, const std::string& to) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+  writeFile(file, text);
+}
+
+TEST(SceneCatalog, AGuidesVersionChangesWithItsTextOrItsPicturesAndWithNothingElse) {
+  TestEnvironment env;
+  fs::path content = copyOfGuides(env.root());
+  std::string error;
+  auto before = server::SceneCatalog::load(content, error);
+  ASSERT_TRUE(before) << error;
+  auto original = versionsOf(*before, "http://127.0.0.1:1");
+  EXPECT_EQ(versionsOf(*before, "http://127.0.0.1:2"), original) << "the address is not content";
+  EXPECT_EQ(original.size(), 23u);
+
+  replaceInFile(content / "scenes/guides/spring.json", "春天从立春开始", "春季从立春开始");
+  {
+    std::ofstream picture(content / "m/kx/scenes/summer/header.jpg", std::ios::binary | std::ios::app);
+    picture << "changed";
+  }
+  auto after = server::SceneCatalog::load(content, error);
+  ASSERT_TRUE(after) << error;
+  auto changed = versionsOf(*after, "http://127.0.0.1:1");
+  for (const auto& [id, version] : original) {
+    bool touched = id == "spring" || id == "summer";
+    EXPECT_EQ(changed.at(id) != version, touched) << id;
+  }
+}
+
+TEST(SceneCatalog, ContentThatDoesNotHoldTogetherIsRefusedWithAReason) {
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string from, to;
+  } cases[] = {
+      {"not JSON", "scenes/guides/winter.json", "{", "["},
+      {"a goods list naming no food", "scenes/guides/spring.json", "\"71\"", "\"99999\""},
+      {"a catalogue entry leading nowhere", "scenes/guides/autumn.json", "\"targetGroupNum\": \"3\"",
+       "\"targetGroupNum\": \"77\""},
+      {"a missing picture", "scenes/guides/spring.json", "picture:spring-walk.jpg", "picture:nowhere.jpg"},
+      {"a picture outside its folder", "scenes/guides/spring.json", "picture:spring-walk.jpg", "picture:../x.jpg"},
+      {"an id that is a path", "scenes/shelf.json", "\"teasoup\"", "\"../teasoup\""},
+      {"an unknown entry kind", "scenes/guides/101.json", "typefoodlist", "typewhatever"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestEnvironment env;
+    fs::path content = copyOfGuides(env.root());
+    replaceInFile(content / c.file, c.from, c.to);
+    std::string error;
+    EXPECT_FALSE(server::SceneCatalog::load(content, error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST_F(SceneMethodsTest, TheServerCountsEveryWholeFetchOfEachPicture) {
+  Json spring, data = shelf({{"tizhi", "A"}});
+  for (const auto& section : data.at("sections"))
+    for (const auto& s : section.at("scenes"))
+      if (s.at("sceneId") == "spring") spring = s;
+  ASSERT_FALSE(spring.is_null());
+  ASSERT_GE(spring.at("resources").size(), 5u);
+  for (const auto& url : spring.at("resources")) picture(url);
+  for (const auto& url : spring.at("resources"))
+    EXPECT_EQ(server->fileFetchCount(target(url)), 1u) << url;
+
+  // From several connections at once, every fetch is counted; a missing file is not a fetch.
+  std::string header = target(spring.at("resources")[0]);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      httplib::Client own(server->baseUrl());
+      for (int i = 0; i < 10; ++i) own.Get(header.c_str());
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(server->fileFetchCount(header), 41u);
+  EXPECT_EQ(get(server->baseUrl() + "/m/kx/scenes/spring/none.png")->status, 404);
+  EXPECT_EQ(server->fileFetchCounts().count("/m/kx/scenes/spring/none.png"), 0u);
 }
 
 }  // namespace
