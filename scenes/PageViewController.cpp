@@ -25,6 +25,7 @@
 #include "scenes/ScenePageIndex.h"
 #include "scenes/ScenePageText.h"
 #include "scenes/SceneValues.h"
+#include "store/dao.h"
 
 namespace tavemo {
 
@@ -344,7 +345,20 @@ void PageViewController::doVote() {
 void PageViewController::getNewILikeCount(bool vote) {
   HiRequest hi;
   hi.setMethod(kVoteMethod);
-  hi.setParameterForKey("uid", User::getInstance()->uid());
+  const std::string uid = User::getInstance()->uid();
+  hi.setParameterForKey("uid", uid);
+  // Signed as the account when the store holds its secret: the server counts a vote only for
+  // the account that sends it.
+  if (!uid.empty() && uid != "0") {
+    Rows rows = dao::getInstance()->selectFrom("user", {{"uid", uid}});
+    if (rows.size() == 1) {
+      auto secret = rows.front().find("password");
+      if (secret != rows.front().end() && !secret->second.empty()) {
+        hi.setUid(uid);
+        hi.setUsecret(secret->second);
+      }
+    }
+  }
   hi.setParameterForKey("sceneId", page_->sceneID);
   hi.setParameterForKey("pageId", page_->pageID);
   if (vote) hi.setParameterForKey("vote", "doVote");
