@@ -155,7 +155,9 @@ std::string PageViewController::votedKey() const {
 
 void PageViewController::loadPageHeaderImages() {
   view();
-  if (headerImage_->image() || page_->headerImages.empty()) return;
+  // Scrolling asks again and again; a header whose picture is still coming is built already.
+  if (headerLoaded_ || headerImage_->image() || page_->headerImages.empty()) return;
+  headerLoaded_ = true;
   const double height = page_->headerHeight;
   headerPanel_->setFrame({0, 0, kPageWidth, height});
   headerImage_->setFrame({0, 0, kPageWidth, height});

@@ -101,6 +101,10 @@ TEST_F(ScenePagesServerTest, AServerGuideOpensTakesAVoteAndItsGoodsLandInTheShop
   auto group = scene->rootSceneGroupController();
   ASSERT_GE(group->pageCount(), 2);
   auto page = cover();
+  const auto headerParts = page->pageHeaderPanelView()->subviews().size();
+  ASSERT_TRUE(driver.perform(group->scrollView(), "scroll to", "10,0"));
+  ASSERT_TRUE(driver.perform(group->scrollView(), "scroll to", "0,0"));
+  EXPECT_EQ(page->pageHeaderPanelView()->subviews().size(), headerParts) << "built once while its picture comes";
   ASSERT_TRUE(waitFor([&] { return page->pageHeaderImageView()->image() != nullptr; })) << "the header picture";
 
   ASSERT_TRUE(driver.tap(page->voteButton()));
