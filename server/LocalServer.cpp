@@ -268,7 +268,11 @@ struct LocalServer::Impl {
 
     Feedback feedback;
     feedback.uid = request.hasUser() ? request.uid : std::string();
-    feedback.content = (*form)["content"];
+    // Browsers send a text area's line breaks as CR LF; one form is kept whatever sent them.
+    const std::string& typed = (*form)["content"];
+    for (std::size_t i = 0; i < typed.size(); ++i)
+      if (typed[i] != '\r') feedback.content += typed[i];
+      else if (i + 1 == typed.size() || typed[i + 1] != '\n') feedback.content += '\n';
     feedback.contact = trim((*form)["contact"]);
     if (!isValidUtf8(feedback.content) || !isValidUtf8(feedback.contact)) return refuse(400, kMalformed);
     if (trim(feedback.content).empty())

@@ -15,23 +15,8 @@ constexpr const char* kFormType = "application/x-www-form-urlencoded";
 
 class MobilePagesTest : public ServerFixture {
  protected:
-  // A page link as the More screen signs it: the e-mail, an empty password, and the user
-  // fields only for a signed-in user.
-  std::string link(const std::string& path, const std::string& method, const std::string& uid = {},
-                   const std::string& usecret = {}) {
-    HiRequest r = request(method);
-    r.setRequestUrl(server->baseUrl() + path);
-    r.setParameterForKey("email", uid.empty() ? "" : "page@example.com");
-    r.setParameterForKey("password", "");
-    if (!uid.empty()) {
-      r.setUid(uid);
-      r.setUsecret(usecret);
-    }
-    r.makeURL();
-    return r.url();
-  }
   std::string feedbackLink(const std::string& uid = {}, const std::string& usecret = {}) {
-    return link("/kx/feedback", "tavemo.page.feedback", uid, usecret);
+    return pageLink("/kx/feedback", "tavemo.page.feedback", uid, usecret);
   }
 
   // The hidden inputs of a page, their values as a browser reads them.
@@ -80,7 +65,7 @@ TEST_F(MobilePagesTest, EachPageOpensFromASignedLinkWithOrWithoutAUser) {
   for (const auto& c : cases) {
     for (bool signedIn : {false, true}) {
       SCOPED_TRACE(std::string(c.path) + (signedIn ? " signed in" : " visitor"));
-      auto res = get(signedIn ? link(c.path, c.method, uid, "SECRET-1") : link(c.path, c.method));
+      auto res = get(signedIn ? pageLink(c.path, c.method, uid, "SECRET-1") : pageLink(c.path, c.method));
       ASSERT_TRUE(res);
       EXPECT_EQ(res->status, 200);
       EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
@@ -106,7 +91,7 @@ TEST_F(MobilePagesTest, EachPageOpensFromASignedLinkWithOrWithoutAUser) {
 
 TEST_F(MobilePagesTest, ALinkThatDoesNotCheckGetsTheErrorPage) {
   const std::string uid = addAccount("page@example.com", "SECRET-1");
-  const std::string good = link("/kx/about2", "tavemo.page.about");
+  const std::string good = pageLink("/kx/about2", "tavemo.page.about");
   auto replaced = [](std::string url, const std::string& from, const std::string& to) {
     return url.replace(url.find(from), from.size(), to);
   };
@@ -123,8 +108,8 @@ TEST_F(MobilePagesTest, ALinkThatDoesNotCheckGetsTheErrorPage) {
       {"signature changed", replaced(good, sign, std::string(32, 'A'))},
       {"parameters changed", replaced(good, "parameters=", "parameters=ZW1haWw9eA")},
       {"signed for another page", replaced(good, "/kx/about2", "/kx/weibo")},
-      {"another user's secret", link("/kx/about2", "tavemo.page.about", uid, "SECRET-2")},
-      {"unknown user", link("/kx/about2", "tavemo.page.about", "999", "SECRET-1")},
+      {"another user's secret", pageLink("/kx/about2", "tavemo.page.about", uid, "SECRET-2")},
+      {"unknown user", pageLink("/kx/about2", "tavemo.page.about", "999", "SECRET-1")},
       {"day-stable form", dayStable.url()},
   };
   for (const auto& c : cases) {
