@@ -29,7 +29,9 @@ blockquote { margin: 10px 0; padding: 8px 10px; background: #fff; border-left: 4
 std::string document(const std::string& title, const std::string& content) {
   const std::string name = escapeHtml(title);
   return "<!DOCTYPE html>\n<html lang=\"zh-Hans\"><head><meta charset=\"utf-8\">"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+         // The page's own address carries the signed fields: never hand it on to another site.
+         "<meta name=\"referrer\" content=\"no-referrer\"><title>" +
          name + "</title><style>" + kStyle + "</style></head>\n<body><header><h1>" + name + "</h1></header>\n<main>" +
          content + "</main></body></html>\n";
 }
@@ -91,7 +93,7 @@ std::string weibo() {
 std::string links() {
   std::string html = "<p>下面这些网站的健康知识可靠、更新及时。</p>";
   for (const Link& link : kLinks)
-    html += "<div class=\"link\"><a href=\"" + std::string(link.address) + "\">" + link.name +
+    html += "<div class=\"link\"><a rel=\"noreferrer\" href=\"" + std::string(link.address) + "\">" + link.name +
             "</a><div class=\"address\">" + link.address + "</div><div>" + link.about + "</div></div>";
   return html;
 }

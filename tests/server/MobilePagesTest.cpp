@@ -60,7 +60,7 @@ TEST_F(MobilePagesTest, EachPageOpensFromASignedLinkWithOrWithoutAUser) {
       {"/kx/feedback", "tavemo.page.feedback", "<textarea id=\"content\" name=\"content\">"},
       {"/kx/about2", "tavemo.page.about", "V " + server->settings().currentVersion + "</p>"},
       {"/kx/weibo", "tavemo.page.weibo", "<div class=\"post\">"},
-      {"/kx/friendlink", "tavemo.page.friendlink", "<a href=\"https://"},
+      {"/kx/friendlink", "tavemo.page.friendlink", "<a rel=\"noreferrer\" href=\"https://"},
   };
   for (const auto& c : cases) {
     for (bool signedIn : {false, true}) {
@@ -73,6 +73,8 @@ TEST_F(MobilePagesTest, EachPageOpensFromASignedLinkWithOrWithoutAUser) {
       // Nothing is fetched from elsewhere: no pictures, scripts, style sheets or fonts.
       for (const char* outside : {"<img", "<script", "<link", "src=", "url(", "@import"})
         EXPECT_EQ(res->body.find(outside), std::string::npos) << outside;
+      // Its address holds the signed fields; a followed link must not pass it on.
+      EXPECT_NE(res->body.find("<meta name=\"referrer\" content=\"no-referrer\">"), std::string::npos);
     }
   }
   // The form carries the link's signed fields on, the user's only when there is one.
