@@ -151,7 +151,9 @@ TEST_F(SceneMethodsTest, EveryEntryOfTheShelfIsServedWholeAndParsesWithNothingLe
           if (type == 10000 || type == 10001) {
             const auto& image = static_cast<const ScenePageImage&>(*content);
             EXPECT_FALSE(image.imageName.empty()) << key;
-            if (type == 10001) EXPECT_TRUE(image.imageWidth > 0 && image.imageHeight > 0) << key;
+            if (type == 10001) {
+              EXPECT_TRUE(image.imageWidth > 0 && image.imageHeight > 0) << key;
+            }
           }
           if (type == 301) {
             ++catalogue;
@@ -165,7 +167,9 @@ TEST_F(SceneMethodsTest, EveryEntryOfTheShelfIsServedWholeAndParsesWithNothingLe
           EXPECT_EQ(p.headerImages.size(), page.at("headerImages").at("imgs").size());
           EXPECT_GT(p.headerHeight, 0);
         }
-        if (p.iLikeIsShow) EXPECT_EQ(p.iLikeTitle, "喜欢");
+        if (p.iLikeIsShow) {
+          EXPECT_EQ(p.iLikeTitle, "喜欢");
+        }
       }
       EXPECT_GE(catalogue, 2u);
       EXPECT_EQ(goodsPages, 1u);
