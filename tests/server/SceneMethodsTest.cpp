@@ -1,6 +1,9 @@
 // The guide methods over the real local server: the shelf and every document it offers, read
 // back by the app's own parser; the shelf following the viewer; page votes; bad input.
 
+#include <cairo.h>
+
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -71,6 +74,23 @@ void remoteReferences(const Json& value, std::set<std::string>& out) {
     for (const auto& child : value) remoteReferences(child, out);
 }
 
+// A GIF of at least four frames, no two neighbours alike, each shown for a while.
+bool moves(const std::string& bytes) {
+  auto frames = platform::render::GifDecoder::decode(bytes);
+  bool ok = frames.size() >= 4;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    cairo_surface_t* a = frames[i].surface;
+    cairo_surface_t* b = frames[(i + 1) % frames.size()].surface;
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    std::size_t size = static_cast<std::size_t>(cairo_image_surface_get_stride(a) * cairo_image_surface_get_height(a));
+    ok = ok && frames[i].delay >= 0.05 &&
+         std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b), size) != 0;
+  }
+  for (auto& f : frames) cairo_surface_destroy(f.surface);
+  return ok;
+}
+
 TEST_F(SceneMethodsTest, EveryEntryOfTheShelfIsServedWholeAndParsesWithNothingLeftOut) {
   Json data = shelf({{"tizhi", "B"}, {"gender", "2"}, {"birthday", "19700505"}, {"cityname", "广州市"},
                      {"provincename", "广东省"}});
@@ -112,7 +132,7 @@ TEST_F(SceneMethodsTest, EveryEntryOfTheShelfIsServedWholeAndParsesWithNothingLe
       for (const auto& url : listed) {
         std::string bytes = picture(url);
         if (url.size() > 4 && url.substr(url.size() - 4) == ".gif") {
-          EXPECT_GE(platform::render::GifDecoder::frameCount(bytes), 4u) << url;
+          EXPECT_TRUE(moves(bytes)) << url;
           ++gifs;
         }
         auto image = platform::render::Image::fromData(bytes);
