@@ -269,6 +269,8 @@ TEST_F(SceneMethodsTest, TheShelfFollowsTypeSeasonSexAgeAndPlace) {
   } cases[] = {
       {"2026-01-01 08:00:00", {{"tizhi", "B"}, {"gender", "1"}, {"birthday", "19900101"}, {"provincename", "北京市"}},
        {"tizhi-B", "winter"}, "winter", "tizhi-B"},
+      // Spring begins with 立春 (4 February 2026), not with March.
+      {"2026-02-10 08:00:00", {{"tizhi", "N"}}, {"spring"}, "spring", "tizhi-A"},
       {"2026-06-15 08:00:00", {{"tizhi", "N"}, {"gender", "0"}, {"birthday", "0"}}, {"summer"}, "summer", "tizhi-A"},
       {"2026-04-02 08:00:00", {{"tizhi", "H"}, {"gender", "1"}, {"birthday", "19960310"}, {"provincename", "广东省"}},
        {"tizhi-H", "spring", "teasoup"}, "spring", "tizhi-H"},
