@@ -28,6 +28,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "server/LocalServer.h"
 #include "server/SignedRequest.h"
+#include "tests/support/AccountClient.h"
 #include "tests/support/FaultProxy.h"
 #include "tests/support/ScreenTest.h"
 
@@ -295,7 +296,7 @@ class MorePageTest : public MoreScreenTest {
 };
 
 TEST_F(MorePageTest, APageThatCannotBeFetchedShowsTheAlertAndRefreshTriesAgain) {
-  signIn("7", "S", "me@example.com");
+  ASSERT_FALSE(test::signInWithServer("page@example.com", "secret-123", true).empty());
   open();
   proxy_->setFault("GET /kx/about2", test::FaultProxy::Fault::CutBeforeForward);
   ASSERT_TRUE(driver.tapRow(table(), {1, 0}));
@@ -329,7 +330,9 @@ TEST_F(MorePageTest, APageThatCannotBeFetchedShowsTheAlertAndRefreshTriesAgain) 
   EXPECT_FALSE(driver.currentAlert());
   EXPECT_FALSE(about->progressOverlay());
   EXPECT_EQ(platform::UserDefaults::standard()->integerForKey(MoreWebViewController::kCacheModelKey), 0);
-  EXPECT_EQ(about->title(), "关于安和记");
+  // The server took the signed link for the account: its about page, not its refusal.
+  EXPECT_TRUE(driver.showsText("关于我们")) << about->mainWebView()->visibleText();
+  EXPECT_EQ(about->title(), "关于安和记");  // pages do not retitle the screen
   EXPECT_GE(proxy_->forwarded("GET /kx/about2"), 1);
 }
 
