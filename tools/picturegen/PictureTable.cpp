@@ -37,7 +37,8 @@ const std::vector<Picture>& pictureTable() {
       {"reviewInAppStore.png", {25, 25}, drawReviewIcon},
       {"shareToFriends.png", {25, 25}, drawShareIcon},
       {"feedback.png", {25, 25}, drawFeedbackIcon},
-      {"poweredByTavemo.png", {160, 24}, drawPoweredBy},
+      {"poweredByTavemo.png", {200, 24}, drawPoweredBy},
+      {"disclosure_arrow.png", {12, 16}, drawDisclosureArrow},
       // Account screens
       {"iforget_link.png", {60, 15}, drawIForgetLink},
       {"register_footer.png", {260, 35}, drawRegisterFooter},
