@@ -211,8 +211,9 @@ struct LocalServer::Impl {
     if (!verdict.request) return verdict.failure;
     entry.apiMethod = verdict.request->method;
     entry.uid = verdict.request->uid;
+    if (verdict.request->method != page.method) return std::string(kWrongPage);
     // A page link is one-time: the day-stable form would outlive a sign-out.
-    if (verdict.request->method != page.method || verdict.request->cacheable()) return std::string(kWrongPage);
+    if (verdict.request->cacheable()) return std::string(kNotCacheable);
     if (verdict.request->hasUser())
       if (const char* refusal = userRefusal(*verdict.request)) return std::string(refusal);
     request = std::move(*verdict.request);
