@@ -97,7 +97,11 @@ TEST_F(MoreScreenTest, TheMenuShowsThreeSectionsWithIconsHeadersTheVersionAndThe
   platform::DeviceInfo::setCurrent(device);
   signIn("7", "S", "me@example.com");
   open();
-  EXPECT_EQ(more_->navigationController()->navigationBar()->topItem()->title(), "更多");
+  NavigationBar& bar = *more_->navigationController()->navigationBar();
+  EXPECT_EQ(bar.topItem()->title(), "更多");
+  EXPECT_EQ(bar.tintColor(), Color::rgb(138, 174, 47));
+  ASSERT_TRUE(bar.backgroundImage());
+  EXPECT_EQ(bar.backgroundImage()->name(), "header.png");
 
   ASSERT_EQ(table().numberOfSections(), 3);
   const std::vector<std::vector<std::string>> rows = {
