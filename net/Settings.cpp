@@ -12,6 +12,7 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/http/HttpClient.h"
 
 namespace tavemo {
 
@@ -31,6 +32,7 @@ const Field kFields[] = {
     {"appsecret", &Settings::appSecret},
     {"uuid", &Settings::deviceId},
     {"client", &Settings::client},
+    {"caFile", &Settings::caFile},
 };
 
 // The environment's settings, loaded once per app root.
@@ -123,6 +125,7 @@ Settings Settings::current() {
     cached->root = folders.root;
     cached->settings = load(folders, &error);
     if (!error.empty()) std::fprintf(stderr, "tavemo: settings: %s\n", error.c_str());
+    platform::http::HttpClient::shared().setCaFile(cached->settings->caFile);
   }
   return *cached->settings;
 }
@@ -133,6 +136,7 @@ void Settings::setCurrent(const Settings& settings) {
   std::lock_guard<std::mutex> lock(cached->mutex);
   cached->root = env.folders().root;
   cached->settings = settings;
+  platform::http::HttpClient::shared().setCaFile(settings.caFile);
 }
 
 

@@ -23,6 +23,9 @@ struct Settings {
   std::string appSecret;  // 32 capital letters and digits; signed, never sent
   std::string deviceId;
   std::string client;  // "model,system version"
+  // PEM file of the certificate authorities an HTTPS server is checked against; empty: the
+  // system's. Applied to the shared HTTP client with the current settings.
+  std::string caFile;
 
   // The settings of the current app folders, loaded once per folder.
   static Settings current();
