@@ -149,7 +149,7 @@ TEST_F(HostileClientTest, TheListenBacklogIsWellAboveFive) {
   char line[512] = {};
   bool read = std::fgets(line, sizeof line, pipe) != nullptr;
   ::pclose(pipe);
-  if (!read) GTEST_SKIP() << "ss shows no sockets here";
+  ASSERT_TRUE(read) << "ss (iproute2) shows no listening socket on the port";
   unsigned long queued = 0, backlog = 0;
   char state[32];
   ASSERT_EQ(std::sscanf(line, "%31s %lu %lu", state, &queued, &backlog), 3) << line;
