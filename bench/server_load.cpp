@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
     std::function<std::string()> target;
     std::function<bool(const httplib::Result&)> ok;
     std::vector<double> p99s;
+    std::vector<double> queueing;  // ms a request must wait at this throughput: connections / (req/s)
   } kinds[] = {{"signed", signedTarget, offered, {}}, {"static", pictureTarget, picture, {}}};
   for (auto& kind : kinds) {
     for (int connections : levels) {
@@ -178,12 +179,16 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       errors += p.errors;
       kind.p99s.push_back(p.p99);
+      kind.queueing.push_back(p.perSecond() > 0 ? 1000.0 * connections / p.perSecond() : 0);
     }
   }
+  // Once the server is saturated, the mean wait grows with the connections (Little's law):
+  // the second figure shows how far the slowest answers stay from that mean.
   for (const auto& kind : kinds)
-    if (kind.p99s.size() > 1 && kind.p99s.front() > 0)
-      std::printf("%s: p99 at %d connections is %.1f times p99 at %d\n", kind.name, levels.back(),
-                  kind.p99s.back() / kind.p99s.front(), levels.front());
+    if (kind.p99s.size() > 1 && kind.p99s.front() > 0 && kind.queueing.back() > 0)
+      std::printf("%s: p99 at %d connections is %.1f times p99 at %d, and %.1f times the mean wait of %.2f ms\n",
+                  kind.name, levels.back(), kind.p99s.back() / kind.p99s.front(), levels.front(),
+                  kind.p99s.back() / kind.queueing.back(), kind.queueing.back());
   double stop = stopSeconds(server, idle);
   std::printf("stop with %d idle keep-alive connections: %.3f s\n", idle, stop);
   std::error_code ec;
