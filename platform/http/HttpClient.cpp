@@ -45,6 +45,8 @@ HttpClient::~HttpClient() = default;
 
 HttpClient& HttpClient::shared() { return *Environment::current().object<HttpClient>(); }
 
+void HttpClient::setCaFile(const std::string& file) { engine_->setCaFile(file); }
+
 long HttpClient::connectionsOpened() const { return engine_->connectionsOpened(); }
 
 std::shared_ptr<Call> HttpClient::get(Request request, Callbacks callbacks) {

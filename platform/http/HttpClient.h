@@ -35,6 +35,10 @@ class HttpClient {
   // Posts `fields` URL-encoded as UTF-8; the cache takes no part.
   Outcome postFormSync(const Request& request, const FormFields& fields);
 
+  // HTTPS servers are verified against the certificate authorities in this PEM file rather
+  // than the system's (empty: the system's); for calls started from now on.
+  void setCaFile(const std::string& file);
+
   // New connections opened so far; reused connections add none.
   long connectionsOpened() const;
 
