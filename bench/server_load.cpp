@@ -3,7 +3,12 @@
 // bounded in count and time, with the median and 99th-percentile latency and the errors of
 // each; then the time the server takes to stop with idle keep-alive connections open.
 //
-//   tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K]
+//   tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K] [--rate R]
+//
+// Without --rate every connection sends its next request as soon as the last is answered, so
+// the server runs flat out and the wait grows with the connections. With --rate the whole run
+// offers R requests a second, spread evenly over the connections, and each latency counts
+// from when its request was due: how much more connections, mostly idle, cost everyone.
 
 #include <httplib.h>
 
@@ -46,7 +51,7 @@ double percentile(std::vector<double>& sorted, double p) {
 
 // Each connection is one thread with one keep-alive client; a request counts as an error
 // when `ok` refuses its answer (no answer, a timeout or a wrong one).
-Phase run(const std::string& base, int connections, long requests, double seconds,
+Phase run(const std::string& base, int connections, long requests, double seconds, double rate,
           const std::function<std::string()>& target, const std::function<bool(const httplib::Result&)>& ok) {
   std::atomic<long> issued{0}, errors{0};
   std::mutex mutex;
@@ -54,17 +59,22 @@ Phase run(const std::string& base, int connections, long requests, double second
   auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
   auto started = Clock::now();
   std::vector<std::thread> pool;
+  // Paced: connection t sends at started + (t + k × connections) / rate.
+  const auto beat = std::chrono::duration<double>(rate > 0 ? connections / rate : 0);
   for (int t = 0; t < connections; ++t) {
-    pool.emplace_back([&] {
+    pool.emplace_back([&, t] {
       httplib::Client client(base);
       client.set_url_encode(false);
       client.set_keep_alive(true);
       client.set_tcp_nodelay(true);
       client.set_read_timeout(10);
       std::vector<double> own;
+      auto due = started + std::chrono::duration_cast<Clock::duration>(beat * (static_cast<double>(t) / connections));
       while (issued.fetch_add(1) < requests && Clock::now() < deadline) {
         std::string path = target();
-        auto sent = Clock::now();
+        if (rate > 0) std::this_thread::sleep_until(due);
+        auto sent = rate > 0 ? due : Clock::now();
+        due += std::chrono::duration_cast<Clock::duration>(beat);
         auto res = client.Get(path.c_str());
         own.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
         if (!ok(res)) ++errors;
@@ -104,6 +114,7 @@ int main(int argc, char** argv) {
   long requests = 20000;
   double seconds = 5;
   int idle = 100;
+  double rate = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--connections") {
@@ -115,12 +126,14 @@ int main(int argc, char** argv) {
       seconds = std::atof(argv[i + 1]);
     } else if (flag == "--idle") {
       idle = std::atoi(argv[i + 1]);
+    } else if (flag == "--rate") {
+      rate = std::atof(argv[i + 1]);
     }
   }
-  bool sound = !levels.empty() && requests >= 1 && seconds > 0 && idle >= 0;
+  bool sound = !levels.empty() && requests >= 1 && seconds > 0 && idle >= 0 && rate >= 0;
   for (int n : levels) sound = sound && n >= 1 && n <= 4096;
   if (!sound) {
-    std::fprintf(stderr, "usage: tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K]\n");
+    std::fprintf(stderr, "usage: tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K] [--rate R]\n");
     return 2;
   }
 
@@ -161,6 +174,7 @@ int main(int argc, char** argv) {
   auto picture = [](const httplib::Result& res) { return res && res->status == 200 && res->body.size() > 1000; };
 
   std::printf("at most %ld requests or %.0f s per phase, server %s\n", requests, seconds, server.baseUrl().c_str());
+  if (rate > 0) std::printf("paced: %.0f requests a second over all connections\n", rate);
   std::printf("%-8s %11s %9s %7s %9s %9s %9s\n", "kind", "connections", "requests", "errors", "req/s", "p50 ms",
               "p99 ms");
   long errors = 0;
@@ -173,7 +187,7 @@ int main(int argc, char** argv) {
   } kinds[] = {{"signed", signedTarget, offered, {}, {}}, {"static", pictureTarget, picture, {}, {}}};
   for (auto& kind : kinds) {
     for (int connections : levels) {
-      Phase p = run(server.baseUrl(), connections, requests, seconds, kind.target, kind.ok);
+      Phase p = run(server.baseUrl(), connections, requests, seconds, rate, kind.target, kind.ok);
       std::printf("%-8s %11d %9ld %7ld %9.0f %9.3f %9.3f\n", kind.name, connections, p.done, p.errors, p.perSecond(),
                   p.p50, p.p99);
       std::fflush(stdout);
@@ -184,11 +198,15 @@ int main(int argc, char** argv) {
   }
   // Once the server is saturated, the mean wait grows with the connections (Little's law):
   // the second figure shows how far the slowest answers stay from that mean.
-  for (const auto& kind : kinds)
-    if (kind.p99s.size() > 1 && kind.p99s.front() > 0 && kind.queueing.back() > 0)
-      std::printf("%s: p99 at %d connections is %.1f times p99 at %d, and %.1f times the mean wait of %.2f ms\n",
-                  kind.name, levels.back(), kind.p99s.back() / kind.p99s.front(), levels.front(),
-                  kind.p99s.back() / kind.queueing.back(), kind.queueing.back());
+  for (const auto& kind : kinds) {
+    if (kind.p99s.size() < 2 || kind.p99s.front() <= 0) continue;
+    std::printf("%s: p99 at %d connections is %.1f times p99 at %d", kind.name, levels.back(),
+                kind.p99s.back() / kind.p99s.front(), levels.front());
+    if (rate <= 0 && kind.queueing.back() > 0)
+      std::printf(", and %.1f times the mean wait of %.2f ms", kind.p99s.back() / kind.queueing.back(),
+                  kind.queueing.back());
+    std::printf("\n");
+  }
   double stop = stopSeconds(server, idle);
   std::printf("stop with %d idle keep-alive connections: %.3f s\n", idle, stop);
   std::error_code ec;
