@@ -21,6 +21,18 @@ void drawRegisterFooterLink(Canvas& c, Size s);
 // Symbols inside a scene page's rows.
 void drawSceneSeparator(Canvas& c, Size s);
 void drawSceneEndMark(Canvas& c, Size s);
+void drawSceneHeaderBand(Canvas& c, Size s);
+void drawSceneHeaderShadow(Canvas& c, Size s);
+void drawScenePageBackground(Canvas& c, Size s);
+void drawSceneHeaderBorder(Canvas& c, Size s);
+void drawSceneHeaderFooter(Canvas& c, Size s, bool light);
+void drawCatalogueCell(Canvas& c, Size s, bool first, bool active);
+void drawSceneListHeader(Canvas& c, Size s);
+void drawSceneStart(Canvas& c, Size s);
+void drawSceneVote(Canvas& c, Size s, bool voted);
+void drawSceneAddTodo(Canvas& c, Size s);
+void drawSceneTourHeader(Canvas& c, Size s);
+void drawSceneTourLeaf(Canvas& c, Size s);
 
 // The launch picture.
 void drawSplash(Canvas& c, Size s);
