@@ -239,6 +239,9 @@ void TransferEngine::end(Active& active, int result) {
   };
   if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && !fileOk)) {
     t.response.statusCode = status;
+    char* effective = nullptr;
+    if (curl_easy_getinfo(active.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+      t.response.url = effective;
     if (!active.temp.empty()) {
       if (!fileOk) {
         t.error = fileError();
