@@ -40,6 +40,8 @@ class MainSceneViewController : public platform::ui::TableScreen {
   // The daily board at the head of the shelf.
   virtual std::shared_ptr<YijiBoardViewController> yijiBoardController() const { return yijiBoardController_; }
 
+  // A list request is on its way.
+  bool isRetrievingSceneList() const { return listCall_ && !listCall_.get()->isFinished() && !listCall_.get()->isCancelled(); }
   void sceneListRetrieveRequestDone(const std::string& body);
   void sceneListRetrieveRequestFail();
   // The place the list request carries: the user's city and province, else the located
