@@ -5,6 +5,7 @@
 #include "constitution/ConstitutionScreens.h"
 #include "family/FamilyScreens.h"
 #include "foods/FoodScreens.h"
+#include "scenes/ScenePageScreens.h"
 #include "shopping/ShoppingScreens.h"
 
 namespace tavemo {
@@ -14,7 +15,8 @@ platform::ui::ScreenRegistry& appScreens() {
     platform::ui::ScreenRegistry r;
     // Each subsystem adds its screens.
     for (auto registerScreens : {registerAccountScreens, registerConstitutionScreens, registerFamilyScreens,
-                                 registerShoppingScreens, registerBoardScreens, registerFoodScreens})
+                                 registerShoppingScreens, registerBoardScreens, registerFoodScreens,
+                                 registerSceneScreens})
       registerScreens(r);
     return r;
   }();

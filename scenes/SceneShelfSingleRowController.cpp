@@ -388,30 +388,40 @@ std::shared_ptr<Scene> SceneShelfSingleRowController::sceneForSceneID(const std:
 }
 
 void SceneShelfSingleRowController::presentScene(const std::shared_ptr<Scene>& scene) {
-  // UNFINISHED until the scene container is merged in: a MainSceneController with this
-  // controller as data source, loadSceneData, this controller as its root group screen's
-  // delegate, presented in a SceneNavigationController, modally and animated.
-  (void)scene;
+  auto controller = std::make_shared<MainSceneController>(weakSelf<SceneShelfSingleRowController>(), scene->sceneID);
+  controller->loadSceneData();
+  auto root = controller->rootSceneGroupController();
+  if (!root) return;
+  root->setDelegate(weakSelf<SceneShelfSingleRowController>());
+  currentSceneController_ = controller;
+  presentContainer(std::make_shared<SceneNavigationController>(root));
 }
 
 void SceneShelfSingleRowController::presentShortcut(std::shared_ptr<ViewController> screen) {
   if (!screen) return;
-  auto container = std::make_shared<NavigationController>(screen);
   const std::weak_ptr<SceneShelfSingleRowController> weak = weakSelf<SceneShelfSingleRowController>();
+  // The food screens have no close of their own inside the container.
   auto close = BarButtonItem::withTitle(platform::localizedString(kCloseKey), BarButtonItemStyle::Bordered, [weak](BarButtonItem&) {
     if (auto self = weak.lock()) self->FoodsListViewControllerExit();
   });
   screen->navigationItem()->setLeftBarButtonItem(close);
-  currentSceneController_ = container;
+  presentContainer(std::make_shared<SceneNavigationController>(screen));
+}
+
+void SceneShelfSingleRowController::presentContainer(std::shared_ptr<SceneNavigationController> container) {
+  presentedContainer_ = container;
   presentModalViewController(container, true);
 }
 
-void SceneShelfSingleRowController::SceneGroupControllerExit() {
-  if (currentSceneController_) currentSceneController_->dismissModalViewControllerAnimated(true);
+void SceneShelfSingleRowController::dismissContainer() {
+  if (presentedContainer_ && presentedContainer_->presentingViewController()) presentedContainer_->dismissScene(true);
+  presentedContainer_.reset();
   currentSceneController_.reset();
 }
 
-void SceneShelfSingleRowController::FoodsListViewControllerExit() { SceneGroupControllerExit(); }
+void SceneShelfSingleRowController::SceneGroupControllerExit() { dismissContainer(); }
+
+void SceneShelfSingleRowController::FoodsListViewControllerExit() { dismissContainer(); }
 
 void SceneShelfSingleRowController::appDidEnterBackground() {
   for (const auto& [key, queue] : sceneDownloadQueueHouse_) {

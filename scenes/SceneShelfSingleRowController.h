@@ -12,7 +12,9 @@
 #include "platform/http/RequestQueue.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
+#include "scenes/MainSceneController.h"
 #include "scenes/SceneDataSource.h"
+#include "scenes/SceneNavigationController.h"
 #include "scenes/SceneShelfSingleRow.h"
 #include "scenes/SingleSceneIconView.h"
 
@@ -74,8 +76,10 @@ class SceneShelfSingleRowController : public platform::ui::ViewController,
   const std::map<std::string, std::shared_ptr<platform::http::RequestQueue>>& sceneDownloadQueueHouse() const {
     return sceneDownloadQueueHouse_;
   }
-  // The screen presented from this row (a scene's container or a food screen), if any.
-  const std::shared_ptr<platform::ui::ViewController>& currentSceneController() const { return currentSceneController_; }
+  // The open scene, if any.
+  const std::shared_ptr<MainSceneController>& currentSceneController() const { return currentSceneController_; }
+  // The container presented from this row (an open scene or a shortcut's food screen), if any.
+  const std::shared_ptr<SceneNavigationController>& presentedContainer() const { return presentedContainer_; }
 
  private:
   std::shared_ptr<Scene> sceneAt(int index) const;
@@ -85,8 +89,10 @@ class SceneShelfSingleRowController : public platform::ui::ViewController,
   void showCover(SingleSceneIconView& view, const Scene& scene, std::shared_ptr<platform::render::Image> image);
   void downloadScene(int tag, const std::shared_ptr<Scene>& scene, SingleSceneIconView& view);
   void presentScene(const std::shared_ptr<Scene>& scene);
-  // A shortcut's screen in a modal container with a close button.
+  // A shortcut's screen in the scene container, with a close button.
   void presentShortcut(std::shared_ptr<platform::ui::ViewController> screen);
+  void presentContainer(std::shared_ptr<SceneNavigationController> container);
+  void dismissContainer();
   // Transfers that may not go on in the background stop when the app leaves the foreground.
   void appDidEnterBackground();
 
@@ -97,7 +103,8 @@ class SceneShelfSingleRowController : public platform::ui::ViewController,
   std::map<std::string, std::shared_ptr<SingleSceneIconView>> sceneIconViewHouse_;
   std::shared_ptr<platform::http::RequestQueue> iconDownloadQueue_;
   std::map<std::string, std::shared_ptr<platform::http::RequestQueue>> sceneDownloadQueueHouse_;
-  std::shared_ptr<platform::ui::ViewController> currentSceneController_;
+  std::shared_ptr<MainSceneController> currentSceneController_;
+  std::shared_ptr<SceneNavigationController> presentedContainer_;
   std::shared_ptr<platform::Observation> backgroundObservation_;
 };
 

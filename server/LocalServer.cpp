@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <mutex>
 #include <thread>
 
 #include "common/Json.h"
@@ -143,6 +144,9 @@ struct LocalServer::Impl {
   std::unique_ptr<RequestVerifier> verifier;
   std::unique_ptr<StaticFiles> files;
   std::unique_ptr<ServerContent> content;
+  std::filesystem::path contentRoot;  // canonical, for the fetch counts' keys
+  mutable std::mutex fetchesMutex;
+  std::map<std::string, std::size_t> fetches;
   httplib::Server http;
   std::thread thread;
   int port = 0;
@@ -290,6 +294,11 @@ struct LocalServer::Impl {
       std::string body;
       std::string head = readHead(lookup.file, body);
       res.set_content(body, StaticFiles::contentType(lookup.file, head));
+      if (req.method == "GET") {
+        std::string key = "/" + lookup.file.lexically_relative(contentRoot).generic_string();
+        std::lock_guard<std::mutex> lock(fetchesMutex);
+        ++fetches[key];
+      }
     } else {
       res.status = lookup.status;
       res.set_content(lookup.status == 403 ? "refused\n" : lookup.status == 400 ? "bad path\n" : "not found\n",
@@ -372,6 +381,7 @@ bool LocalServer::start(std::string& error) {
                                                  s.settings.timestampWindowSeconds,
                                                  [] { return platform::Clock::currentTime(); });
   s.files = std::make_unique<StaticFiles>(s.options.contentDir);
+  s.contentRoot = fs::weakly_canonical(s.options.contentDir, ec);
   s.routes();
   if (s.options.port == 0) {
     s.port = s.http.bind_to_any_port(s.options.host);
@@ -405,5 +415,16 @@ int LocalServer::port() const { return impl_->port; }
 std::string LocalServer::baseUrl() const { return impl_->baseUrl(); }
 const ServerSettings& LocalServer::settings() const { return impl_->settings; }
 ServerDatabase& LocalServer::database() { return *impl_->database; }
+
+std::map<std::string, std::size_t> LocalServer::fileFetchCounts() const {
+  std::lock_guard<std::mutex> lock(impl_->fetchesMutex);
+  return impl_->fetches;
+}
+
+std::size_t LocalServer::fileFetchCount(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(impl_->fetchesMutex);
+  auto found = impl_->fetches.find(path);
+  return found == impl_->fetches.end() ? 0 : found->second;
+}
 
 }  // namespace tavemo::server

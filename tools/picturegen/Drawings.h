@@ -30,6 +30,18 @@ void drawSceneUnreadFlag(Canvas& c, Size s);
 void drawSceneUnloadedFlag(Canvas& c, Size s);
 void drawSceneButton(Canvas& c, Size s, bool active);
 void drawSceneCoverPlaceholder(Canvas& c, Size s);
+void drawSceneHeaderBand(Canvas& c, Size s);
+void drawSceneHeaderShadow(Canvas& c, Size s);
+void drawScenePageBackground(Canvas& c, Size s);
+void drawSceneHeaderBorder(Canvas& c, Size s);
+void drawSceneHeaderFooter(Canvas& c, Size s, bool light);
+void drawCatalogueCell(Canvas& c, Size s, bool first, bool active);
+void drawSceneListHeader(Canvas& c, Size s);
+void drawSceneStart(Canvas& c, Size s);
+void drawSceneVote(Canvas& c, Size s, bool voted);
+void drawSceneAddTodo(Canvas& c, Size s);
+void drawSceneTourHeader(Canvas& c, Size s);
+void drawSceneTourLeaf(Canvas& c, Size s);
 
 // The launch picture.
 void drawSplash(Canvas& c, Size s);

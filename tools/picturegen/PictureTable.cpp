@@ -59,6 +59,26 @@ const std::vector<Picture>& pictureTable() {
       {"sceneButtonActive.png", {21, 21}, [](Canvas& c, Size s) { drawSceneButton(c, s, true); }},
       {"sceneCoverPlaceholder.png", {100, 130}, drawSceneCoverPlaceholder},
 
+      // Scene pages: bar band and shadow, page paper, header frame and foot strips, catalogue
+      // rows (top cap 1), goods-list header, start and vote buttons, the add-to-list pill
+      {"0.png", {320, 64}, drawSceneHeaderBand},
+      {"sence_header_shadow.png", {320, 8}, drawSceneHeaderShadow},
+      {"sence_default_background.png", {16, 16}, drawScenePageBackground},
+      {"pic_border.png", {61, 61}, drawSceneHeaderBorder},
+      {"pic_footer_light.png", {320, 45}, [](Canvas& c, Size s) { drawSceneHeaderFooter(c, s, true); }},
+      {"pic_footer_dark.png", {320, 45}, [](Canvas& c, Size s) { drawSceneHeaderFooter(c, s, false); }},
+      {"catelog_cell_bg_normal.png", {320, 3}, [](Canvas& c, Size s) { drawCatalogueCell(c, s, false, false); }},
+      {"catelog_cell_bg_active.png", {320, 3}, [](Canvas& c, Size s) { drawCatalogueCell(c, s, false, true); }},
+      {"catelog_first_cell_bg_normal.png", {320, 3}, [](Canvas& c, Size s) { drawCatalogueCell(c, s, true, false); }},
+      {"catelog_first_cell_bg_active.png", {320, 3}, [](Canvas& c, Size s) { drawCatalogueCell(c, s, true, true); }},
+      {"recipeNavBg.jpg", {320, 64}, drawSceneListHeader},
+      {"scene_start.png", {120, 40}, drawSceneStart},
+      {"scene_vote_bg.png", {37, 36}, [](Canvas& c, Size s) { drawSceneVote(c, s, false); }},
+      {"scene_vote_bg_active.png", {37, 36}, [](Canvas& c, Size s) { drawSceneVote(c, s, true); }},
+      {"scene_add_todo.png", {17, 26}, drawSceneAddTodo},
+      {"scene_tour_header.png", {320, 180}, drawSceneTourHeader},
+      {"scene_tour_walk.png", {30, 30}, drawSceneTourLeaf},
+
       // Repeated background of the main navigation
       {"lightGrayBg.png", {16, 16}, drawLightGrayBackground},
 

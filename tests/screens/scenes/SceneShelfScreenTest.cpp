@@ -17,6 +17,7 @@
 #include "more/ToastNoticeView.h"
 #include "net/HiRequest.h"
 #include "net/Settings.h"
+#include "platform/foundation/Analytics.h"
 #include "platform/foundation/Reachability.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/foundation/UserDefaults.h"
@@ -361,16 +362,54 @@ TEST_F(SceneShelfScreenTest, ShortcutsOpenTheirFoodScreensAndUnknownCategoriesNo
     auto presented = std::dynamic_pointer_cast<NavigationController>(shelf->presentedViewController());
     if (!c.opens) {
       EXPECT_EQ(presented, nullptr);
-      EXPECT_EQ(row()->currentSceneController(), nullptr);
+      EXPECT_EQ(row()->presentedContainer(), nullptr);
       continue;
     }
     ASSERT_NE(presented, nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<SceneNavigationController>(presented), nullptr);
     EXPECT_TRUE(c.opens(presented->topViewController()));
     EXPECT_TRUE(driver.tapText(platform::localizedString("SceneShelfSingleRowController.close")));
     driver.advance(1);
     EXPECT_EQ(shelf->presentedViewController(), nullptr);
-    EXPECT_EQ(row()->currentSceneController(), nullptr);
+    EXPECT_EQ(row()->presentedContainer(), nullptr);
   }
+}
+
+TEST_F(SceneShelfScreenTest, ADownloadedSceneOpensInItsContainerMarkedOpenedAndClosesAgain) {
+  Scene stored;
+  stored.sceneID = "g1";
+  stored.sceneVersion = "2";
+  stored.persistServerResponseJson(sceneDocument("g1"), "42");
+  answerList(shelfOf(Json::array({entry("g1", "2")})));
+  open();
+  refresh();
+  auto icon = cover("g1.2");
+  EXPECT_EQ(icon->secondLayerImgView->image()->name(), "sceneUnreadFlag.png");
+  EXPECT_FALSE(stored.isALreadyClicked("42"));
+
+  ASSERT_TRUE(driver.tap(icon->sceneButton));
+  driver.advance(1);
+  EXPECT_TRUE(stored.isALreadyClicked("42"));
+  EXPECT_EQ(server.count("tavemo.scene.get"), 0u);
+  auto container = std::dynamic_pointer_cast<SceneNavigationController>(shelf->presentedViewController());
+  ASSERT_NE(container, nullptr);
+  auto opened = row()->currentSceneController();
+  ASSERT_NE(opened, nullptr);
+  ASSERT_NE(opened->scene(), nullptr);
+  EXPECT_EQ(opened->scene()->sceneTitle, "春季养生");
+  EXPECT_EQ(container->viewControllers().front(), opened->rootSceneGroupController());
+  EXPECT_EQ(opened->rootSceneGroupController()->title(), "春季养生");
+  EXPECT_EQ(platform::Analytics::shared().events("ENTER_SCENES_g1").size(), 1u);
+
+  opened->rootSceneGroupController()->quitSence();
+  driver.advance(1);
+  EXPECT_EQ(shelf->presentedViewController(), nullptr);
+  EXPECT_EQ(row()->currentSceneController(), nullptr);
+  // Opened: the badge goes once the shelf shows the row again.
+  shelf.reset();
+  window->setRootViewController(nullptr);
+  open();
+  EXPECT_TRUE(cover("g1.2")->secondLayerImgView->isHidden());
 }
 
 TEST_F(SceneShelfScreenTest, CoversArriveOnceAndAnUnsafeCoverNameIsRefused) {
