@@ -25,6 +25,7 @@
 #include "scenes/ScenePageIndex.h"
 #include "scenes/ScenePageText.h"
 #include "scenes/SceneValues.h"
+#include "store/dao.h"
 
 namespace tavemo {
 
@@ -154,7 +155,9 @@ std::string PageViewController::votedKey() const {
 
 void PageViewController::loadPageHeaderImages() {
   view();
-  if (headerImage_->image() || page_->headerImages.empty()) return;
+  // Scrolling asks again and again; a header whose picture is still coming is built already.
+  if (headerLoaded_ || headerImage_->image() || page_->headerImages.empty()) return;
+  headerLoaded_ = true;
   const double height = page_->headerHeight;
   headerPanel_->setFrame({0, 0, kPageWidth, height});
   headerImage_->setFrame({0, 0, kPageWidth, height});
@@ -344,7 +347,20 @@ void PageViewController::doVote() {
 void PageViewController::getNewILikeCount(bool vote) {
   HiRequest hi;
   hi.setMethod(kVoteMethod);
-  hi.setParameterForKey("uid", User::getInstance()->uid());
+  const std::string uid = User::getInstance()->uid();
+  hi.setParameterForKey("uid", uid);
+  // Signed as the account when the store holds its secret: the server counts a vote only for
+  // the account that sends it.
+  if (!uid.empty() && uid != "0") {
+    Rows rows = dao::getInstance()->selectFrom("user", {{"uid", uid}});
+    if (rows.size() == 1) {
+      auto secret = rows.front().find("password");
+      if (secret != rows.front().end() && !secret->second.empty()) {
+        hi.setUid(uid);
+        hi.setUsecret(secret->second);
+      }
+    }
+  }
   hi.setParameterForKey("sceneId", page_->sceneID);
   hi.setParameterForKey("pageId", page_->pageID);
   if (vote) hi.setParameterForKey("vote", "doVote");

@@ -97,6 +97,7 @@ class PageViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::ImageView> voteBG_;
   std::map<int, std::shared_ptr<platform::ui::TableViewCell>> contentImages_;
   int lastCellType_ = 0;
+  bool headerLoaded_ = false;
   platform::http::ScopedCall voteRequest_;
 };
 
