@@ -3,6 +3,7 @@
 #include "foods/FoodSectionHeader.h"
 #include "foods/SupermarketCell.h"
 #include "more/ToastNoticeView.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Button.h"
@@ -126,9 +127,13 @@ void SceneListViewController::showToast(const std::string& text) {
   toast->setFrame({(320 - width) / 2, 480 - height - 60, width, height});
   toast->setAlpha(0);
   view()->addSubview(toast);
+  // The stay runs on the clock before the fade-out starts: a delayed fade would take its
+  // final state (invisible) at once in the view model.
   View::animate(0.5, [toast] { toast->setAlpha(1); }, [toast](bool) {
-    Animator::shared().animate(0.3, 1, AnimationCurve::EaseInOut, [toast] { toast->setAlpha(0); },
-                               [toast](bool) { toast->removeFromSuperview(); });
+    platform::RunLoop::main().performAfter(1, [toast] {
+      Animator::shared().animate(0.3, 0, AnimationCurve::EaseInOut, [toast] { toast->setAlpha(0); },
+                                 [toast](bool) { toast->removeFromSuperview(); });
+    });
   });
 }
 
