@@ -309,6 +309,30 @@ TEST_F(SceneShelfScreenTest, ASecondTapAfterAFailedDownloadFetchesOnlyWhatIsMiss
   EXPECT_EQ(row()->sceneDownloadQueueHouse().size(), 1u);
 }
 
+TEST_F(SceneShelfScreenTest, AwayFromWiFiADownloadStopsWhenTheAppGoesToTheBackground) {
+  server.setSceneAnswer("g1", jsonText({{"status", "ok"}, {"data", sceneDocument("g1")}}));
+  answerList(shelfOf(Json::array({entry("g1", "1"), entry("g2", "1")})));
+  open();
+  refresh();
+  platform::ui::Application::shared().enterForeground();
+  server.closeGate();
+  // g1 starts on Wi-Fi, g2 without it.
+  auto onWiFi = cover("g1.1"), offWiFi = cover("g2.1");
+  ASSERT_TRUE(driver.tap(onWiFi->sceneButton));
+  platform::Reachability::setWiFiAvailableOverride(false);
+  ASSERT_TRUE(driver.tap(offWiFi->sceneButton));
+  platform::ui::Application::shared().enterBackground();
+  driver.settle();
+  EXPECT_TRUE(offWiFi->downloadProgressView->isHidden());
+  EXPECT_TRUE(offWiFi->sceneButton->isEnabled());
+  EXPECT_FALSE(onWiFi->downloadProgressView->isHidden());
+  server.openGate();
+  ASSERT_TRUE(waitFor([&] { return onWiFi->downloadProgressView->isHidden(); }));
+  EXPECT_TRUE(downloaded("g1", "1"));
+  EXPECT_FALSE(downloaded("g2", "1"));
+  platform::ui::Application::shared().enterForeground();
+}
+
 TEST_F(SceneShelfScreenTest, AnUnreachableSceneRequestSaysSo) {
   answerList(shelfOf(Json::array({entry("g1", "1", {{"resources", Json::array({"http://127.0.0.1:1/p.png"})}})})));
   open();
