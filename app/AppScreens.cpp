@@ -5,6 +5,7 @@
 #include "constitution/ConstitutionScreens.h"
 #include "family/FamilyScreens.h"
 #include "foods/FoodScreens.h"
+#include "more/MoreScreens.h"
 #include "scenes/ScenePageScreens.h"
 #include "shopping/ShoppingScreens.h"
 
@@ -16,7 +17,7 @@ platform::ui::ScreenRegistry& appScreens() {
     // Each subsystem adds its screens.
     for (auto registerScreens : {registerAccountScreens, registerConstitutionScreens, registerFamilyScreens,
                                  registerShoppingScreens, registerBoardScreens, registerFoodScreens,
-                                 registerSceneScreens})
+                                 registerSceneScreens, registerMoreScreens})
       registerScreens(r);
     return r;
   }();

@@ -12,6 +12,7 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/http/HttpClient.h"
 
 namespace tavemo {
 
@@ -31,6 +32,10 @@ const Field kFields[] = {
     {"appsecret", &Settings::appSecret},
     {"uuid", &Settings::deviceId},
     {"client", &Settings::client},
+    {"homePage", &Settings::homePage},
+    {"reviewPage", &Settings::reviewPage},
+    {"shareLink", &Settings::shareLink},
+    {"caFile", &Settings::caFile},
 };
 
 // The environment's settings, loaded once per app root.
@@ -123,6 +128,7 @@ Settings Settings::current() {
     cached->root = folders.root;
     cached->settings = load(folders, &error);
     if (!error.empty()) std::fprintf(stderr, "tavemo: settings: %s\n", error.c_str());
+    platform::http::HttpClient::shared().setCaFile(cached->settings->caFile);
   }
   return *cached->settings;
 }
@@ -133,7 +139,17 @@ void Settings::setCurrent(const Settings& settings) {
   std::lock_guard<std::mutex> lock(cached->mutex);
   cached->root = env.folders().root;
   cached->settings = settings;
+  platform::http::HttpClient::shared().setCaFile(settings.caFile);
 }
 
+namespace {
+std::string orPageOfHost(const std::string& set, const Settings& settings, const char* path) {
+  return set.empty() ? settings.mobileHost + path : set;
+}
+}  // namespace
+
+std::string Settings::homePageURL() const { return orPageOfHost(homePage, *this, "/"); }
+std::string Settings::reviewPageURL() const { return orPageOfHost(reviewPage, *this, "/kx/review"); }
+std::string Settings::shareLinkURL() const { return orPageOfHost(shareLink, *this, "/kx/app"); }
 
 }  // namespace tavemo

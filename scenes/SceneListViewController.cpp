@@ -3,8 +3,8 @@
 #include "foods/FoodSectionHeader.h"
 #include "foods/SupermarketCell.h"
 #include "more/ToastNoticeView.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Button.h"
 #include "shopping/Todo.h"
@@ -127,13 +127,10 @@ void SceneListViewController::showToast(const std::string& text) {
   toast->setFrame({(320 - width) / 2, 480 - height - 60, width, height});
   toast->setAlpha(0);
   view()->addSubview(toast);
-  // The stay runs on the clock before the fade-out starts: a delayed fade would take its
-  // final state (invisible) at once in the view model.
-  View::animate(0.5, [toast] { toast->setAlpha(1); }, [toast](bool) {
-    platform::RunLoop::main().performAfter(1, [toast] {
-      Animator::shared().animate(0.3, 0, AnimationCurve::EaseInOut, [toast] { toast->setAlpha(0); },
-                                 [toast](bool) { toast->removeFromSuperview(); });
-    });
+  // In over 0.5 s, shown for 1 s, out over 0.3 s, then gone.
+  View::animate(0.5, [toast] { toast->setAlpha(1); });
+  platform::RunLoop::main().performAfter(1.5, [toast] {
+    View::animate(0.3, [toast] { toast->setAlpha(0); }, [toast](bool) { toast->removeFromSuperview(); });
   });
 }
 

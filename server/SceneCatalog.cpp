@@ -8,6 +8,8 @@
 #include "common/SafeFileName.h"
 #include "common/TextConventions.h"
 #include "net/Md5.h"
+#include "server/SolarTermOfDay.h"
+#include "tools/calendar/JulianDay.h"
 
 namespace tavemo::server {
 
@@ -70,12 +72,13 @@ std::string folderUrl(const std::string& baseUrl, const std::string& sceneId) {
 
 std::string SceneCatalog::seasonOf(const std::string& day) {
   if (day.size() != 8 || !isDigits(day)) return "";
-  int month = static_cast<int>(intValue(day.substr(4, 2)));
-  if (month >= 3 && month <= 5) return "spring";
-  if (month >= 6 && month <= 8) return "summer";
-  if (month >= 9 && month <= 11) return "autumn";
-  if (month == 12 || month == 1 || month == 2) return "winter";
-  return "";
+  int y = static_cast<int>(intValue(day.substr(0, 4))), m = static_cast<int>(intValue(day.substr(4, 2))),
+      d = static_cast<int>(intValue(day.substr(6, 2)));
+  if (y < 1900 || y > 2200 || m < 1 || m > 12 || d < 1 || d > 31) return "";
+  // Spring runs from 立春 to 谷雨, and so on by six terms.
+  static const char* const kSeasons[] = {"spring", "summer", "autumn", "winter"};
+  int term = solarTermOfDay(calendar::JulianDay::numberOfDate(y, m, d));
+  return term >= 1 && term <= 24 ? kSeasons[(term - 1) / 6] : "";
 }
 
 std::optional<int> SceneCatalog::ageOn(const std::string& birthday, const std::string& today) {

@@ -52,7 +52,8 @@ class SceneCatalog {
   // Whether the guide has a page with that "pageID".
   bool hasPage(const std::string& sceneId, const std::string& pageId) const;
 
-  // "spring", "summer", "autumn" or "winter" of a "yyyyMMdd" day; "" for a malformed one.
+  // "spring", "summer", "autumn" or "winter" of a "yyyyMMdd" day, by the solar term in force
+  // (立春 to 谷雨 is spring); "" for a malformed day.
   static std::string seasonOf(const std::string& day);
   // Whole years from `birthday` to `today` (both "yyyyMMdd"), or nothing.
   static std::optional<int> ageOn(const std::string& birthday, const std::string& today);

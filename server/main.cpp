@@ -1,4 +1,4 @@
-// tavemo-server --data DIR [--port P] [--host H] [--content DIR] [--quiet]
+// tavemo-server --data DIR [--port P] [--host H] [--content DIR] [--cert PEM --key PEM] [--quiet]
 // Without --port and --host it listens where the app built with it calls by default.
 
 #include <csignal>
@@ -14,7 +14,8 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: tavemo-server --data DIR [--port P] [--host H] [--content DIR] [--quiet]\n"
+  std::fprintf(stderr, "usage: tavemo-server --data DIR [--port P] [--host H] [--content DIR] [--cert PEM --key PEM] [--quiet]\n"
+                       "  --cert and --key: serve HTTPS with this certificate and private key\n"
                        "  default address %s:%d; --port 0 picks a free port; the address is printed once the server listens\n",
                tavemo::BuildDefaults::serverHost().c_str(), tavemo::BuildDefaults::serverPort());
   return 2;
@@ -40,6 +41,10 @@ int main(int argc, char** argv) {
       options.contentDir = argv[++i];
     } else if (arg == "--host" && hasValue) {
       options.host = argv[++i];
+    } else if (arg == "--cert" && hasValue) {
+      options.certFile = argv[++i];
+    } else if (arg == "--key" && hasValue) {
+      options.keyFile = argv[++i];
     } else if (arg == "--quiet") {
       options.logToStderr = false;
     } else {

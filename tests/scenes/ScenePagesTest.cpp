@@ -346,7 +346,9 @@ TEST_F(ScenePagesTest, GoodsListItemsLandInTheShoppingListOnce) {
   EXPECT_EQ(today[0].at("name"), "红枣");
   EXPECT_EQ(today[0].at("item_id"), "f2");
   EXPECT_TRUE(driver.showsText(SceneListViewController::kAddedToast));
-  driver.advance(2);
+  driver.advance(1.4);
+  EXPECT_TRUE(driver.showsText(SceneListViewController::kAddedToast)) << "shown for a second after it came in";
+  driver.advance(0.5);
   EXPECT_FALSE(driver.showsText(SceneListViewController::kAddedToast)) << "the toast goes";
 
   ASSERT_TRUE(driver.tap(addButton(0, 1)));

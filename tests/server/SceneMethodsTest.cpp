@@ -1,6 +1,9 @@
 // The guide methods over the real local server: the shelf and every document it offers, read
 // back by the app's own parser; the shelf following the viewer; page votes; bad input.
 
+#include <cairo.h>
+
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -71,6 +74,23 @@ void remoteReferences(const Json& value, std::set<std::string>& out) {
     for (const auto& child : value) remoteReferences(child, out);
 }
 
+// A GIF of at least four frames, no two neighbours alike, each shown for a while.
+bool moves(const std::string& bytes) {
+  auto frames = platform::render::GifDecoder::decode(bytes);
+  bool ok = frames.size() >= 4;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    cairo_surface_t* a = frames[i].surface;
+    cairo_surface_t* b = frames[(i + 1) % frames.size()].surface;
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    std::size_t size = static_cast<std::size_t>(cairo_image_surface_get_stride(a) * cairo_image_surface_get_height(a));
+    ok = ok && frames[i].delay >= 0.05 &&
+         std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b), size) != 0;
+  }
+  for (auto& f : frames) cairo_surface_destroy(f.surface);
+  return ok;
+}
+
 TEST_F(SceneMethodsTest, EveryEntryOfTheShelfIsServedWholeAndParsesWithNothingLeftOut) {
   Json data = shelf({{"tizhi", "B"}, {"gender", "2"}, {"birthday", "19700505"}, {"cityname", "广州市"},
                      {"provincename", "广东省"}});
@@ -112,7 +132,7 @@ TEST_F(SceneMethodsTest, EveryEntryOfTheShelfIsServedWholeAndParsesWithNothingLe
       for (const auto& url : listed) {
         std::string bytes = picture(url);
         if (url.size() > 4 && url.substr(url.size() - 4) == ".gif") {
-          EXPECT_GE(platform::render::GifDecoder::frameCount(bytes), 4u) << url;
+          EXPECT_TRUE(moves(bytes)) << url;
           ++gifs;
         }
         auto image = platform::render::Image::fromData(bytes);
@@ -151,7 +171,9 @@ TEST_F(SceneMethodsTest, EveryEntryOfTheShelfIsServedWholeAndParsesWithNothingLe
           if (type == 10000 || type == 10001) {
             const auto& image = static_cast<const ScenePageImage&>(*content);
             EXPECT_FALSE(image.imageName.empty()) << key;
-            if (type == 10001) EXPECT_TRUE(image.imageWidth > 0 && image.imageHeight > 0) << key;
+            if (type == 10001) {
+              EXPECT_TRUE(image.imageWidth > 0 && image.imageHeight > 0) << key;
+            }
           }
           if (type == 301) {
             ++catalogue;
@@ -165,7 +187,9 @@ TEST_F(SceneMethodsTest, EveryEntryOfTheShelfIsServedWholeAndParsesWithNothingLe
           EXPECT_EQ(p.headerImages.size(), page.at("headerImages").at("imgs").size());
           EXPECT_GT(p.headerHeight, 0);
         }
-        if (p.iLikeIsShow) EXPECT_EQ(p.iLikeTitle, "喜欢");
+        if (p.iLikeIsShow) {
+          EXPECT_EQ(p.iLikeTitle, "喜欢");
+        }
       }
       EXPECT_GE(catalogue, 2u);
       EXPECT_EQ(goodsPages, 1u);
@@ -245,6 +269,8 @@ TEST_F(SceneMethodsTest, TheShelfFollowsTypeSeasonSexAgeAndPlace) {
   } cases[] = {
       {"2026-01-01 08:00:00", {{"tizhi", "B"}, {"gender", "1"}, {"birthday", "19900101"}, {"provincename", "北京市"}},
        {"tizhi-B", "winter"}, "winter", "tizhi-B"},
+      // Spring begins with 立春 (4 February 2026), not with March.
+      {"2026-02-10 08:00:00", {{"tizhi", "N"}}, {"spring"}, "spring", "tizhi-A"},
       {"2026-06-15 08:00:00", {{"tizhi", "N"}, {"gender", "0"}, {"birthday", "0"}}, {"summer"}, "summer", "tizhi-A"},
       {"2026-04-02 08:00:00", {{"tizhi", "H"}, {"gender", "1"}, {"birthday", "19960310"}, {"provincename", "广东省"}},
        {"tizhi-H", "spring", "teasoup"}, "spring", "tizhi-H"},

@@ -33,6 +33,12 @@ const std::vector<Picture>& pictureTable() {
       {"contentBG.jpg", {320, 416}, drawContentBackground},
       {"shopping_cart_entry.png", {56, 56}, [](Canvas& c, Size s) { drawShoppingCartEntry(c, s, false); }},
       {"shopping_cart_entry_active.png", {56, 56}, [](Canvas& c, Size s) { drawShoppingCartEntry(c, s, true); }},
+      // More menu
+      {"reviewInAppStore.png", {25, 25}, drawReviewIcon},
+      {"shareToFriends.png", {25, 25}, drawShareIcon},
+      {"feedback.png", {25, 25}, drawFeedbackIcon},
+      {"poweredByTavemo.png", {200, 24}, drawPoweredBy},
+      {"disclosure_arrow.png", {12, 16}, drawDisclosureArrow},
       // Account screens
       {"iforget_link.png", {60, 15}, drawIForgetLink},
       {"register_footer.png", {260, 35}, drawRegisterFooter},
