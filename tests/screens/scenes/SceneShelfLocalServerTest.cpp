@@ -135,7 +135,10 @@ TEST_F(SceneShelfLocalServerTest, AGuideDownloadsEachPictureOnceEvenAcrossAStart
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again->mainImgView->image(), nullptr);
   // Downloaded, not yet opened: the unread badge for a new guide, none for an old one.
-  if (entry->sceneIsNew == "1") EXPECT_EQ(again->secondLayerImgView->image()->name(), "sceneUnreadFlag.png");
+  if (entry->sceneIsNew == "1") {
+    ASSERT_TRUE(again->secondLayerImgView->image());
+    EXPECT_EQ(again->secondLayerImgView->image()->name(), "sceneUnreadFlag.png");
+  }
   EXPECT_EQ(again->secondLayerImgView->isHidden(), entry->sceneIsNew != "1");
   EXPECT_EQ(fetches(spring->sceneIcon), coverFetches);
   for (const auto& url : spring->resources) EXPECT_EQ(fetches(url), 1u) << url;
