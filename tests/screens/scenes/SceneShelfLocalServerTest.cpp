@@ -125,11 +125,13 @@ TEST_F(SceneShelfLocalServerTest, AGuideDownloadsEachPictureOnceEvenAcrossAStart
   EXPECT_FALSE(document->pages.empty());
 
   // The app starts anew: covers and pictures come from their files, the guide opens.
-  // Each row that shows the guide fetched its cover once (the shelf recommends it as well).
+  // Each row that shows the guide fetches its cover at most once (the shelf recommends it as
+  // well); a row that comes later may find the file already there.
   std::size_t rowsWithSpring = 0;
   for (const auto& [id, row] : shelf->sceneShelfData()->sceneRowDataHouse) rowsWithSpring += row->subScenesData.contains("spring");
   const std::size_t coverFetches = fetches(spring->sceneIcon);
-  EXPECT_EQ(coverFetches, rowsWithSpring) << spring->sceneIcon;
+  EXPECT_GE(coverFetches, 1u) << spring->sceneIcon;
+  EXPECT_LE(coverFetches, rowsWithSpring) << spring->sceneIcon;
   startShelf();
   auto [again, entry] = findGuide("spring");
   ASSERT_NE(again, nullptr);
