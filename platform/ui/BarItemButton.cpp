@@ -131,9 +131,25 @@ void BarItemButton::draw(render::Canvas& canvas) const {
         canvas.strokeRect({c.x - 6, c.y - 5, 12, 14}, mark, 1.5);
         canvas.drawLine({c.x - 8, c.y - 7}, {c.x + 8, c.y - 7}, mark, 2);
         break;
-      case BarButtonSystemItem::Refresh:
-        canvas.strokeRoundedRect({c.x - 8, c.y - 8, 16, 16}, 8, mark, 2.5);
+      case BarButtonSystemItem::Refresh: {
+        // An open circle turning clockwise, its arrowhead at the top right.
+        cairo_t* cr = canvas.context();
+        cairo_save(cr);
+        cairo_set_source_rgba(cr, mark.r, mark.g, mark.b, mark.a * canvas.alpha());
+        cairo_set_line_width(cr, 2.5);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_new_path(cr);
+        cairo_arc(cr, c.x, c.y, 7.5, -M_PI * 0.25, M_PI * 1.45);
+        cairo_stroke(cr);
+        const double tipX = c.x + 7.5 * std::cos(-M_PI * 0.25), tipY = c.y + 7.5 * std::sin(-M_PI * 0.25);
+        cairo_move_to(cr, tipX + 1.5, tipY - 6.5);
+        cairo_line_to(cr, tipX + 2.5, tipY + 2);
+        cairo_line_to(cr, tipX - 6, tipY + 0.5);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        cairo_restore(cr);
         break;
+      }
       case BarButtonSystemItem::Action:
         canvas.strokeRect({c.x - 8, c.y - 4, 16, 12}, mark, 1.5);
         canvas.drawLine({c.x, c.y + 2}, {c.x + 8, c.y - 8}, mark, 2);
