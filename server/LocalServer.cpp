@@ -166,6 +166,7 @@ struct LocalServer::Impl {
     if (!method) return failurePacket(request.method.empty() ? kNoMethod : kUnknownMethod);
     if (request.cacheable() && !method->acceptsCacheable) return failurePacket(kNotCacheable);
     if (request.hasUser()) {
+      if (!parseInteger(request.uid)) return failurePacket(kBadUser);
       auto rows = database->query("SELECT usecret FROM accounts WHERE uid = ?", {request.uid});
       if (!rows) return failurePacket(kInternal);
       const std::string stored = rows->empty() ? std::string() : rows->front().at("usecret");
@@ -360,7 +361,10 @@ bool LocalServer::start(std::string& error) {
   auto settings = ServerSettings::load(s.options.dataDir, error);
   if (!settings) return false;
   s.settings = *settings;
-  s.database = ServerDatabase::open(s.options.dataDir / "server.db", s.options.contentDir / "diseases.sql", error);
+  const std::string database = s.options.database.empty() ? s.settings.database : s.options.database;
+  const fs::path seed = s.options.contentDir / "diseases.sql";
+  s.database = database.empty() ? ServerDatabase::open(s.options.dataDir / "server.db", seed, error)
+                                : ServerDatabase::openPostgres(database, seed, error);
   if (!s.database) return false;
   if (!ServerContent::load(s.options.contentDir, s.content, error)) return false;
   s.log = std::make_unique<RequestLog>(s.options.dataDir / "server.log", s.options.logToStderr);

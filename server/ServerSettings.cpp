@@ -26,6 +26,7 @@ const TextField kTextFields[] = {
     {"currentVersion", &ServerSettings::currentVersion},
     {"updateLink", &ServerSettings::updateLink},
     {"updateMessage", &ServerSettings::updateMessage},
+    {"database", &ServerSettings::database},
 };
 constexpr const char* kWindowKey = "timestampWindowSeconds";
 

@@ -1,4 +1,5 @@
-// tavemo-server --data DIR [--port P] [--host H] [--content DIR] [--quiet]
+// tavemo-server --data DIR [--port P] [--host H] [--content DIR] [--database CONNINFO] [--quiet]
+// --database: a PostgreSQL connection string; without it the data folder's SQLite file.
 // Without --port and --host it listens where the app built with it calls by default.
 
 #include <csignal>
@@ -14,7 +15,7 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: tavemo-server --data DIR [--port P] [--host H] [--content DIR] [--quiet]\n"
+  std::fprintf(stderr, "usage: tavemo-server --data DIR [--port P] [--host H] [--content DIR] [--database CONNINFO] [--quiet]\n"
                        "  default address %s:%d; --port 0 picks a free port; the address is printed once the server listens\n",
                tavemo::BuildDefaults::serverHost().c_str(), tavemo::BuildDefaults::serverPort());
   return 2;
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
       options.contentDir = argv[++i];
     } else if (arg == "--host" && hasValue) {
       options.host = argv[++i];
+    } else if (arg == "--database" && hasValue) {
+      options.database = argv[++i];
     } else if (arg == "--quiet") {
       options.logToStderr = false;
     } else {
