@@ -40,7 +40,8 @@ class ServerDatabase {
   // compared with an integer column must be an integer's text: PostgreSQL refuses others.
   std::optional<Rows> query(const std::string& sql, const Values& values = {});
   bool execute(const std::string& sql, const Values& values = {});
-  // The new row's id (0 when the statement added none), or nothing.
+  // The new row's id (0 when the statement added none), or nothing. For a table without an
+  // id column of its own the number means nothing (SQLite's row id, 0 on PostgreSQL).
   std::optional<std::int64_t> insert(const std::string& sql, const Values& values = {});
   // Runs `body` in one serialisable transaction; rolled back when it answers false or throws.
   // On PostgreSQL a transaction that lost a race with another is run again: `body` must set
