@@ -1,6 +1,7 @@
 #include "server/PostgresEngine.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <chrono>
 #include <random>
@@ -51,6 +52,18 @@ bool simple(PostgresEngine::Connection& c, const char* sql, std::string& error) 
   if (isConflict(r.result)) c.conflict = true;
   error = messageOf(c.conn, r.result);
   return false;
+}
+
+// An idle connection has nothing to read unless the database has ended it (its last words,
+// then the close), so a connection found readable is asked whether it still stands.
+bool isAlive(PostgresEngine::Connection& c) {
+  pollfd p{PQsocket(c.conn), POLLIN, 0};
+  if (p.fd < 0) return false;
+  if (::poll(&p, 1, 0) > 0) {
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
+    PQconsumeInput(c.conn);
+  }
+  return PQstatus(c.conn) == CONNECTION_OK;
 }
 
 }  // namespace
@@ -108,8 +121,8 @@ PostgresEngine::Connection* PostgresEngine::acquire(std::string& error) {
     if (!idle_.empty()) {
       Connection* c = idle_.back();
       idle_.pop_back();
-      if (PQstatus(c->conn) == CONNECTION_OK) return c;
-      delete c;  // lost (the database restarted): a new one in its place
+      if (isAlive(*c)) return c;
+      delete c;  // lost (the database restarted or ended it): a new one in its place
     } else {
       ++open_;
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -133,6 +134,27 @@ TEST_P(ServerDatabaseTest, ServersOpeningANewDatabaseTogetherBuildItsSchemaOnce)
   ASSERT_TRUE(version);
   ASSERT_EQ(version->size(), 1u);
   EXPECT_EQ(version->front().at("version"), std::to_string(ServerDatabase::kSchemaVersion));
+}
+
+TEST_P(ServerDatabaseTest, ConnectionsTheDatabaseEndedAreReplaced) {
+  if (!schema) GTEST_SKIP() << "an embedded database has no connection to lose";
+  ASSERT_EQ(one("SELECT COUNT(*) FROM accounts"), "0");
+  const std::string base = std::getenv(kPostgresVariable);
+  const std::string mine = "application_name = '" + schema->name() + "'";
+  ASSERT_TRUE(schema->run(base, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE " + mine));
+  // Until the ended sessions are gone from the database's own list.
+  for (int i = 0; i < 500; ++i) {
+    PGconn* conn = PQconnectdb(base.c_str());
+    PGresult* r = PQexec(conn, ("SELECT COUNT(*) FROM pg_stat_activity WHERE " + mine).c_str());
+    bool gone = PQresultStatus(r) == PGRES_TUPLES_OK && std::string(PQgetvalue(r, 0, 0)) == "0";
+    PQclear(r);
+    PQfinish(conn);
+    if (gone) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(one("SELECT COUNT(*) FROM accounts"), "0") << db->lastError();
+  EXPECT_TRUE(db->transaction([&] { return db->execute("INSERT INTO accounts (email) VALUES ('back@example.com')"); }))
+      << db->lastError();
 }
 
 TEST_P(ServerDatabaseTest, ADatabaseOfANewerServerIsRefused) {

@@ -82,7 +82,7 @@ class PostgresSchema {
     if (!options) return {};
     std::string text, extra = "-csearch_path=" + schema;
     for (PQconninfoOption* o = options; o->keyword; ++o) {
-      if (!o->val) continue;
+      if (!o->val || std::string(o->keyword) == "application_name") continue;
       std::string value = o->val;
       if (std::string(o->keyword) == "options") {
         value += " " + extra;
@@ -91,7 +91,8 @@ class PostgresSchema {
       text += std::string(o->keyword) + "='" + quoted(value) + "' ";
     }
     PQconninfoFree(options);
-    if (!extra.empty()) text += "options='" + extra + "'";
+    if (!extra.empty()) text += "options='" + extra + "' ";
+    text += "application_name='" + schema + "'";  // so a test can find its server's connections
     return text;
   }
   static std::string quoted(const std::string& value) {
