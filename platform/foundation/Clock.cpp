@@ -20,6 +20,15 @@ std::chrono::system_clock::duration secondsToDuration(double seconds) {
   return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds));
 }
 
+TimePoint addSeconds(TimePoint instant, double seconds) {
+  using Duration = std::chrono::system_clock::duration;
+  const Duration offset = secondsToDuration(seconds);
+  const Duration since = instant.time_since_epoch();
+  if (offset > Duration::zero() && since > Duration::max() - offset) return TimePoint(Duration::max());
+  if (offset < Duration::zero() && since < Duration::min() - offset) return TimePoint(Duration::min());
+  return instant + offset;
+}
+
 ManualClock::ManualClock(TimePoint start) : now_(start) {}
 
 TimePoint ManualClock::now() const {
@@ -34,7 +43,7 @@ void ManualClock::set(TimePoint instant) {
 
 void ManualClock::advanceBy(double seconds) {
   std::lock_guard<std::mutex> lock(mutex_);
-  now_ += secondsToDuration(seconds);
+  now_ = addSeconds(now_, seconds);
 }
 
 }  // namespace platform

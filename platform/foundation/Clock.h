@@ -42,5 +42,7 @@ class ManualClock : public Clock {
 
 // Saturates beyond the clock's range; NaN is no time at all.
 std::chrono::system_clock::duration secondsToDuration(double seconds);
+// `instant` moved by `seconds`, held at the ends of the clock's range instead of overflowing.
+TimePoint addSeconds(TimePoint instant, double seconds);
 
 }  // namespace platform

@@ -43,13 +43,13 @@ RunLoop::CallId RunLoop::schedule(TimePoint due, double interval, bool repeats, 
 }
 
 RunLoop::CallId RunLoop::performAfter(double seconds, Task task) {
-  return schedule(Clock::currentTime() + secondsToDuration(seconds < 0 ? 0 : seconds), 0, false,
+  return schedule(addSeconds(Clock::currentTime(), seconds < 0 ? 0 : seconds), 0, false,
                   std::move(task));
 }
 
 std::shared_ptr<Timer> RunLoop::scheduleTimer(double interval, bool repeats, Task task) {
   if (interval <= 0) interval = 0.0001;
-  CallId id = schedule(Clock::currentTime() + secondsToDuration(interval), interval, repeats, std::move(task));
+  CallId id = schedule(addSeconds(Clock::currentTime(), interval), interval, repeats, std::move(task));
   return std::shared_ptr<Timer>(new Timer(this, id, interval, repeats));
 }
 
@@ -128,8 +128,8 @@ bool RunLoop::runOneDue(TimePoint now) {
     if (s.repeats) {
       task = s.task;
       auto step = secondsToDuration(s.interval);
-      TimePoint due = key.first + step;
-      if (due <= now) due += step * ((now - due) / step + 1);
+      TimePoint due = addSeconds(key.first, s.interval);
+      if (due <= now) due = addSeconds(due, std::chrono::duration<double>(step * ((now - due) / step + 1)).count());
       Key next{due, nextSeq_++};
       it->second.first = next;
       byDue_.emplace(next, id);
@@ -212,7 +212,7 @@ void RunLoop::advance(double seconds) {
     runUntilIdle();
     return;
   }
-  TimePoint target = clock->now() + secondsToDuration(seconds);
+  TimePoint target = addSeconds(clock->now(), seconds);
   while (true) {
     drainPosted();
     TimePoint due;

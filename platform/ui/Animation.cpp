@@ -139,7 +139,7 @@ void Animator::noteAlphaChange(View& view, double from, double to) {
 void Animator::record(Animation animation, std::function<void()> didStop) {
   TimePoint now = Clock::currentTime();
   animation.committedAt = now;
-  TimePoint start = now + secondsToDuration(animation.delay);
+  TimePoint start = addSeconds(now, animation.delay);
   if (enabled_ && animation.duration > 0) {
     for (const auto& c : animation.changes) {
       auto view = c.view.lock();

@@ -73,6 +73,20 @@ TEST(RunLoopTest, CancelledCallNeverFires) {
   EXPECT_EQ(loop.scheduledCount(), 0u);
 }
 
+// Delays beyond the clock's range are due at its end, never wrapped round into the past.
+TEST(RunLoopTest, HugeDelaysNeverFallDue) {
+  TestEnvironment env;
+  RunLoop loop;
+  int fired = 0;
+  loop.performAfter(1e300, [&] { ++fired; });
+  auto timer = loop.scheduleTimer(1e18, true, [&] { ++fired; });
+  loop.performAfter(1, [&] { ++fired; });
+  loop.advance(3600);
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(loop.scheduledCount(), 2u);
+  timer->invalidate();
+}
+
 TEST(RunLoopTest, RepeatingTimerStopsWhenInvalidated) {
   TestEnvironment env;
   RunLoop loop;
