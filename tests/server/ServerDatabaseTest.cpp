@@ -79,6 +79,10 @@ TEST_P(ServerDatabaseTest, ValuesAreBoundAndInsertsAnswerTheirNewIds) {
   auto rid = db->insert("INSERT INTO members (uid, name) VALUES (?, ?)", {std::to_string(*first), "妈妈"});
   ASSERT_TRUE(rid) << db->lastError();
   EXPECT_EQ(*rid, 100001);
+  // Integers are 64 bits on both: a lockout ending in 2100.
+  ASSERT_TRUE(db->execute("INSERT INTO login_failures (email, locked_until) VALUES (?, ?)", {"x@example.com", "4102444800"}))
+      << db->lastError();
+  EXPECT_EQ(one("SELECT locked_until FROM login_failures WHERE email = ?", {"X@example.com"}), "4102444800");
   // An insert that adds nothing answers 0, never an older row's id.
   EXPECT_TRUE(db->insert("INSERT INTO devices (deviceuid) VALUES (?) ON CONFLICT (deviceuid) DO NOTHING", {"D"}));
   EXPECT_EQ(db->insert("INSERT INTO devices (deviceuid) VALUES (?) ON CONFLICT (deviceuid) DO NOTHING", {"D"}).value_or(-1),
