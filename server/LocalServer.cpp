@@ -364,7 +364,7 @@ bool LocalServer::start(std::string& error) {
   const std::string database = s.options.database.empty() ? s.settings.database : s.options.database;
   const fs::path seed = s.options.contentDir / "diseases.sql";
   s.database = database.empty() ? ServerDatabase::open(s.options.dataDir / "server.db", seed, error)
-                                : ServerDatabase::openPostgres(database, seed, error);
+                                : ServerDatabase::openPostgres(database, seed, error, s.settings.databaseConnections);
   if (!s.database) return false;
   if (!ServerContent::load(s.options.contentDir, s.content, error)) return false;
   s.log = std::make_unique<RequestLog>(s.options.dataDir / "server.log", s.options.logToStderr);

@@ -29,9 +29,9 @@ std::unique_ptr<ServerDatabase> ServerDatabase::open(const fs::path& file, const
 }
 
 std::unique_ptr<ServerDatabase> ServerDatabase::openPostgres(const std::string& conninfo, const fs::path& diseaseSeed,
-                                                             std::string& error) {
+                                                             std::string& error, int maxConnections) {
   // The connection string may hold a password: it appears in no message.
-  return prepared(PostgresEngine::connect(conninfo, error), "PostgreSQL database", diseaseSeed, error);
+  return prepared(PostgresEngine::connect(conninfo, error, maxConnections), "PostgreSQL database", diseaseSeed, error);
 }
 
 bool ServerDatabase::note(bool ok, const std::string& error) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "server/DatabaseEngine.h"
+#include "server/PostgresEngine.h"
 #include "server/ServerSchema.h"
 
 namespace tavemo::server {
@@ -31,7 +32,8 @@ class ServerDatabase {
                                               const std::filesystem::path& diseaseSeed, std::string& error);
   // The same on a PostgreSQL database named by a libpq connection string.
   static std::unique_ptr<ServerDatabase> openPostgres(const std::string& conninfo,
-                                                      const std::filesystem::path& diseaseSeed, std::string& error);
+                                                      const std::filesystem::path& diseaseSeed, std::string& error,
+                                                      int maxConnections = PostgresEngine::kDefaultConnections);
   ~ServerDatabase();
   ServerDatabase(const ServerDatabase&) = delete;
   ServerDatabase& operator=(const ServerDatabase&) = delete;

@@ -46,7 +46,8 @@ class ServerDatabaseTest : public ::testing::TestWithParam<TestEngine> {
 
   std::unique_ptr<ServerDatabase> open() {
     std::string error;
-    auto opened = schema ? ServerDatabase::openPostgres(schema->conninfo(), "", error)
+    // Fewer connections than the racing threads below: they also wait for one another's.
+    auto opened = schema ? ServerDatabase::openPostgres(schema->conninfo(), "", error, 2)
                          : ServerDatabase::open(env.root() / "server.db", "", error);
     EXPECT_TRUE(opened) << error;
     return opened;

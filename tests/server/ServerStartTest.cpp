@@ -103,6 +103,7 @@ TEST(ServerStart, RefusesBrokenSettingsAndDatabasesWithAClearError) {
       {"database not reachable", R"({"database":"postgresql://tavemo:hunter2@/x?host=/nonexistent-tavemo"})", nullptr,
        "cannot connect to PostgreSQL"},
       {"database a number", R"({"database":5})", nullptr, "\"database\" must be text"},
+      {"no connections", R"({"databaseConnections":0})", nullptr, "\"databaseConnections\" must be a whole number"},
       {"corrupt database", nullptr, "this is not a database, only some text that is long enough to look like a header.",
        "is not a sound database"},
   };
