@@ -390,7 +390,8 @@ bool LocalServer::start(std::string& error) {
     s.http.stop();
     return false;
   }
-  s.log->note("listening on " + s.baseUrl() + ", content " + s.options.contentDir.string());
+  s.log->note("listening on " + s.baseUrl() + ", content " + s.options.contentDir.string() + ", data on " +
+              (database.empty() ? "SQLite" : "PostgreSQL"));
   s.thread = std::thread([&s] { s.http.listen_after_bind(); });
   // Until the accept loop runs, stop() would not reach it.
   for (int i = 0; i < 5000 && !s.http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -13,6 +13,7 @@ namespace tavemo::server {
 struct PostgresEngine::Connection {
   PGconn* conn = nullptr;
   std::map<std::string, std::string> prepared;  // SQL as written → statement name
+  int named = 0;  // statement names are never reused, even for a statement given up
   bool conflict = false;  // the open transaction was refused for a conflict: running it again may succeed
   ~Connection() { PQfinish(conn); }
 };
@@ -167,15 +168,17 @@ std::optional<std::string> PostgresEngine::identityColumn(Connection& c, const s
   }
   const char* values[] = {table.c_str()};
   Result r(PQexecParams(c.conn,
-                        "SELECT a.attname FROM pg_attribute a WHERE a.attrelid = to_regclass($1) "
-                        "AND a.attidentity <> '' AND NOT a.attisdropped",
+                        "SELECT t.oid IS NOT NULL AS known, a.attname FROM (SELECT to_regclass($1) AS oid) t "
+                        "LEFT JOIN pg_attribute a ON a.attrelid = t.oid AND a.attidentity <> '' AND NOT a.attisdropped",
                         1, nullptr, values, nullptr, nullptr, 0));
-  if (!r.ok()) {
+  if (!r.ok() || PQntuples(r.result) < 1) {
     if (isConflict(r.result)) c.conflict = true;
     error = messageOf(c.conn, r.result);
     return std::nullopt;
   }
-  std::string column = PQntuples(r.result) > 0 ? PQgetvalue(r.result, 0, 0) : "";
+  std::string column = PQgetisnull(r.result, 0, 1) ? "" : PQgetvalue(r.result, 0, 1);
+  // A table not made yet is asked about again (the insert itself will say it is missing).
+  if (std::string(PQgetvalue(r.result, 0, 0)) != "t") return column;
   std::lock_guard<std::mutex> lock(identityMutex_);
   identity_[table] = column;
   return column;
@@ -216,27 +219,40 @@ bool PostgresEngine::run(const std::string& sql, const Values& values, Rows* row
     }
   }
 
-  auto& name = c->prepared[text];
-  if (name.empty()) {
-    std::string candidate = "s" + std::to_string(c->prepared.size());
-    Result prepared(PQprepare(c->conn, candidate.c_str(), numberedPlaceholders(text).c_str(), 0, nullptr));
-    if (!prepared.ok()) {
-      if (isConflict(prepared.result)) c->conflict = true;
-      error = messageOf(c->conn, prepared.result);
-      c->prepared.erase(text);
-      return false;
-    }
-    name = candidate;
-  }
   std::vector<const char*> params;
   params.reserve(values.size());
   for (const std::string& v : values) params.push_back(v.c_str());
-  Result r(PQexecPrepared(c->conn, name.c_str(), static_cast<int>(params.size()), params.data(), nullptr, nullptr, 0));
-  if (!r.ok()) {
-    if (isConflict(r.result)) c->conflict = true;
-    error = messageOf(c->conn, r.result);
-    return false;
+  std::unique_ptr<Result> answer;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto& name = c->prepared[text];
+    if (name.empty()) {
+      std::string candidate = "s" + std::to_string(++c->named);
+      Result prepared(PQprepare(c->conn, candidate.c_str(), numberedPlaceholders(text).c_str(), 0, nullptr));
+      if (!prepared.ok()) {
+        if (isConflict(prepared.result)) c->conflict = true;
+        error = messageOf(c->conn, prepared.result);
+        c->prepared.erase(text);
+        return false;
+      }
+      name = candidate;
+    }
+    answer = std::make_unique<Result>(
+        PQexecPrepared(c->conn, name.c_str(), static_cast<int>(params.size()), params.data(), nullptr, nullptr, 0));
+    if (answer->ok()) break;
+    error = messageOf(c->conn, answer->result);
+    if (isConflict(answer->result)) c->conflict = true;
+    // Another process upgraded the schema under a prepared "SELECT *": prepared anew, once
+    // here, or by running the transaction again.
+    const char* state = PQresultErrorField(answer->result, PG_DIAG_SQLSTATE);
+    if (!state || std::string(state) != "0A000") return false;
+    c->prepared.erase(text);
+    if (held) {
+      c->conflict = true;
+      return false;
+    }
   }
+  if (!answer->ok()) return false;
+  Result& r = *answer;
   const int count = PQntuples(r.result), columns = PQnfields(r.result);
   if (returnsId) {
     if (count > 0) *newId = std::stoll(PQgetvalue(r.result, 0, 0));

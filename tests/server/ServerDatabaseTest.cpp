@@ -162,6 +162,24 @@ TEST_P(ServerDatabaseTest, ConnectionsTheDatabaseEndedAreReplaced) {
       << db->lastError();
 }
 
+TEST_P(ServerDatabaseTest, StatementsStillWorkAfterAnotherProcessChangedTheirTable) {
+  if (!schema) GTEST_SKIP() << "one SQLite file belongs to one server process";
+  ASSERT_TRUE(db->execute("INSERT INTO devices (deviceuid) VALUES ('D')"));
+  auto columns = [&] {
+    auto rows = db->query("SELECT * FROM devices");
+    return rows && !rows->empty() ? rows->front().size() : 0u;
+  };
+  const std::size_t before = columns();
+  ASSERT_GT(before, 0u);
+  ASSERT_TRUE(schema->run(schema->conninfo(), "ALTER TABLE devices ADD COLUMN later TEXT NOT NULL DEFAULT ''"))
+      << schema->error();
+  EXPECT_EQ(columns(), before + 1) << db->lastError();
+  ASSERT_TRUE(schema->run(schema->conninfo(), "ALTER TABLE devices ADD COLUMN latest TEXT NOT NULL DEFAULT ''"));
+  std::size_t inside = 0;
+  EXPECT_TRUE(db->transaction([&] { return (inside = columns()) > 0; })) << db->lastError();
+  EXPECT_EQ(inside, before + 2);
+}
+
 TEST_P(ServerDatabaseTest, ADatabaseOfANewerServerIsRefused) {
   db.reset();
   {
