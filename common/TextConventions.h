@@ -37,5 +37,7 @@ double doubleValue(std::string_view text);
 std::string trim(std::string_view text);
 std::vector<std::string> split(std::string_view text, std::string_view separator);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
+// Text made safe inside an HTML element or a quoted attribute: & < > " ' as entities.
+std::string escapeHtml(std::string_view text);
 
 }  // namespace tavemo

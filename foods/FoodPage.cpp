@@ -1,5 +1,6 @@
 #include "foods/FoodPage.h"
 
+#include "common/TextConventions.h"
 #include "net/UrlEscaping.h"
 
 namespace tavemo {
@@ -37,21 +38,7 @@ std::string textOf(const Json& item, const char* key) {
 
 }  // namespace
 
-std::string FoodPage::escapeHtml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string FoodPage::escapeHtml(std::string_view text) { return tavemo::escapeHtml(text); }
 
 std::string FoodPage::messageLink(const std::string& message) {
   // The percent escape keeps ' and &, which would end the attribute or start an entity.

@@ -2,7 +2,8 @@
 // Settings fixed when the app and the local server are built, so that both agree without a
 // settings file: the server's default address, the app's endpoint, the application key and
 // secret. Each is a CMake cache variable (TAVEMO_SERVER_HOST, TAVEMO_SERVER_PORT,
-// TAVEMO_REQUEST_ENDPOINT, TAVEMO_APP_KEY, TAVEMO_APP_SECRET).
+// TAVEMO_REQUEST_ENDPOINT, TAVEMO_APP_KEY, TAVEMO_APP_SECRET, TAVEMO_BUNDLE_VERSION,
+// TAVEMO_DISPLAY_NAME).
 
 #include <string>
 
@@ -15,6 +16,9 @@ struct BuildDefaults {
   static std::string requestEndpoint();
   static std::string appKey();
   static std::string appSecret();
+  // The app's version and name, as the device reports them.
+  static std::string appVersion();
+  static std::string displayName();
 };
 
 }  // namespace tavemo

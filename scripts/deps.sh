@@ -4,7 +4,7 @@ TAVEMO_PACKAGES=(
   libsqlite3-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev libpq-dev
   libpango1.0-dev libcairo2-dev fonts-noto-cjk liblitehtml-dev libsdl2-dev libgif-dev libturbojpeg0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev postgresql
-  xvfb xauth wrk chromium
+  xvfb xauth wrk chromium chromium-driver python3-selenium
 )
 
 # Installs whatever is missing; prints nothing when everything is there.

@@ -1,7 +1,8 @@
-// tavemo-server-pictures --list FILE --out DIR [--foods DIR]: draws the pictures the server
-// serves, written as JPEG under ".jpg" names and as PNG otherwise: the placeholders of the list
-// (flat colour fields with the item's number), the board backgrounds of the 24 solar terms at
-// both densities, and the food and recipe pictures of the food content at their four sizes.
+// tavemo-server-pictures --list FILE --out DIR [--foods DIR [--scenes DIR]]: draws the pictures
+// the server serves, written as JPEG under ".jpg" names, as GIF under ".gif" names and as PNG
+// otherwise: the placeholders of the list (flat colour fields with the item's number), the board
+// backgrounds of the 24 solar terms at both densities, the food and recipe pictures of the food
+// content at their four sizes, and the guides' covers and page pictures.
 
 #include <cairo.h>
 
@@ -23,6 +24,8 @@
 
 #include "platform/render/JpegCodec.h"
 #include "server/FoodArt.h"
+#include "server/GifEncoder.h"
+#include "server/SceneArt.h"
 #include "server/SolarTermArt.h"
 
 namespace fs = std::filesystem;
@@ -261,6 +264,82 @@ bool addFoodJobs(const fs::path& foodsDir, const fs::path& out, std::vector<Job>
   return true;
 }
 
+// The guides' covers (both densities) and page pictures, from the "art" of each guide file
+// under `scenesDir`/guides, into the folder the host serves for that guide.
+bool addSceneJobs(const fs::path& scenesDir, const fs::path& foodsDir, const fs::path& out, std::vector<Job>& jobs) {
+  namespace art = tavemo::server::art;
+  auto foods = std::make_shared<std::map<std::string, std::pair<art::FoodLook, std::string>>>();
+  try {
+    std::ifstream foodsIn(foodsDir / "foods.json");
+    for (const auto& food : nlohmann::json::parse(foodsIn))
+      (*foods)[food.at("foodid").get<std::string>()] = {lookOf(food), food.at("foodname").get<std::string>()};
+    std::vector<fs::path> guides;
+    for (const auto& item : fs::directory_iterator(scenesDir / "guides"))
+      if (item.path().extension() == ".json") guides.push_back(item.path());
+    std::sort(guides.begin(), guides.end());
+    art::FoodLookup lookup = [foods](const std::string& id) -> std::optional<std::pair<art::FoodLook, std::string>> {
+      auto found = foods->find(id);
+      if (found == foods->end()) return std::nullopt;
+      return found->second;
+    };
+    for (const auto& guide : guides) {
+      std::ifstream in(guide);
+      nlohmann::json file = nlohmann::json::parse(in);
+      const std::string id = guide.stem().string();
+      const fs::path folder = out / "m/kx/scenes" / id;
+      struct Drawing { std::string name; int width, height; nlohmann::json art; };
+      std::vector<Drawing> drawings;
+      const auto& cover = file.at("cover");
+      std::string coverName = cover.at("picture").get<std::string>().substr(std::string("picture:").size());
+      auto dot = coverName.rfind('.');
+      if (dot == std::string::npos) throw std::runtime_error("cover without extension");
+      int w = cover.at("width").get<int>(), h = cover.at("height").get<int>();
+      drawings.push_back({coverName, w, h, cover.at("art")});
+      drawings.push_back({coverName.substr(0, dot) + "@2x" + coverName.substr(dot), w * 2, h * 2, cover.at("art")});
+      for (const auto& p : file.value("pictures", nlohmann::json::array()))
+        drawings.push_back({p.at("name").get<std::string>(), p.at("width").get<int>(), p.at("height").get<int>(), p.at("art")});
+      for (const auto& d : drawings) {
+        if (d.name.empty() || d.name.find('/') != std::string::npos || d.name.find("..") != std::string::npos)
+          throw std::runtime_error(id + ": bad picture name " + d.name);
+        fs::path target = folder / d.name;
+        // A moving picture's still frame when it is not written as a GIF.
+        const bool gif = target.extension() == ".gif";
+        const int frames = gif ? art::sceneArtFrames(d.art) : 0;
+        if (gif && frames == 0) throw std::runtime_error(id + ": " + d.name + " needs a moving picture");
+        jobs.push_back({target, [=] {
+          std::string error;
+          if (gif) {
+            std::vector<cairo_surface_t*> surfaces;
+            bool ok = true;
+            for (int f = 0; ok && f < frames; ++f) {
+              surfaces.push_back(cairo_image_surface_create(CAIRO_FORMAT_RGB24, d.width, d.height));
+              cairo_t* cr = cairo_create(surfaces.back());
+              ok = art::paintSceneArt(cr, d.art, d.width, d.height, f, lookup, error);
+              cairo_destroy(cr);
+            }
+            ok = ok && art::writeGif(surfaces, d.art.value("delay", 12), target);
+            for (auto* s : surfaces) cairo_surface_destroy(s);
+            std::error_code ec;
+            ok = ok && fs::file_size(target, ec) >= kMinimumBytes;
+            if (!error.empty()) std::fprintf(stderr, "%s: %s\n", target.c_str(), error.c_str());
+            return ok;
+          }
+          bool ok = true;
+          bool drawn = drawOnSurface(d.width, d.height, target, [&](cairo_t* cr) {
+            ok = art::paintSceneArt(cr, d.art, d.width, d.height, 0, lookup, error);
+          });
+          if (!error.empty()) std::fprintf(stderr, "%s: %s\n", target.c_str(), error.c_str());
+          return ok && drawn;
+        }});
+      }
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", scenesDir.c_str(), e.what());
+    return false;
+  }
+  return true;
+}
+
 // Runs the jobs on a few threads; false when any of them failed.
 bool runAll(const std::vector<Job>& jobs) {
   std::atomic<std::size_t> next{0};
@@ -282,12 +361,13 @@ bool runAll(const std::vector<Job>& jobs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path list, out, foods;
+  fs::path list, out, foods, scenes;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--list") list = argv[i + 1];
     else if (flag == "--out") out = argv[i + 1];
     else if (flag == "--foods") foods = argv[i + 1];
+    else if (flag == "--scenes") scenes = argv[i + 1];
   }
   if (list.empty() || out.empty()) {
     std::fprintf(stderr, "usage: tavemo-server-pictures --list FILE --out DIR\n");
@@ -310,6 +390,7 @@ int main(int argc, char** argv) {
       jobs.push_back({file, [id, scale, file] { return drawSolarTerm(id, scale, file); }});
     }
   if (!foods.empty() && !addFoodJobs(foods, out, jobs)) return 1;
+  if (!scenes.empty() && (foods.empty() || !addSceneJobs(scenes, foods, out, jobs))) return 1;
   // Folders first, so the threads only write files.
   for (const auto& job : jobs) {
     std::error_code ec;

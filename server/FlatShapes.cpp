@@ -1,5 +1,7 @@
 #include "server/FlatShapes.h"
 
+#include <pango/pangocairo.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -265,6 +267,22 @@ void tree(cairo_t* cr, Dice& dice, double x, double y, double angle, double leng
   tree(cr, dice, endX, endY, angle - spread, length * dice.between(0.66, 0.8), width * 0.68, depth - 1, color);
   tree(cr, dice, endX, endY, angle + spread * dice.between(0.6, 1.1), length * dice.between(0.62, 0.78),
        width * 0.64, depth - 1, color);
+}
+
+// Text in the CJK face, `size` pixels high, with its top-left at (x, y) and no wider than `width`.
+void label(cairo_t* cr, const std::string& text, double x, double y, double width, double size, bool bold, Rgb c) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_from_string(bold ? "Noto Sans CJK SC Bold" : "Noto Sans CJK SC");
+  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  pango_layout_set_text(layout, text.c_str(), -1);
+  pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+  setColor(cr, c);
+  cairo_move_to(cr, x, y);
+  pango_cairo_show_layout(cr, layout);
+  pango_font_description_free(font);
+  g_object_unref(layout);
 }
 
 }  // namespace tavemo::server::art

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -68,5 +69,8 @@ void leaf(cairo_t* cr, double x, double y, double length, double angle, Rgb colo
 void blade(cairo_t* cr, double x, double baseY, double height, double lean, double width, Rgb color);
 void blossom(cairo_t* cr, double x, double y, double radius, double turn, Rgb petal, Rgb heart);
 void tree(cairo_t* cr, Dice& dice, double x, double y, double angle, double length, double width, int depth, Rgb color);
+
+// Text in the CJK face, `size` pixels high, with its top-left at (x, y) and no wider than `width`.
+void label(cairo_t* cr, const std::string& text, double x, double y, double width, double size, bool bold, Rgb c);
 
 }  // namespace tavemo::server::art

@@ -408,22 +408,6 @@ const std::map<std::string, void (*)(cairo_t*, Rgb)>& shapes() {
   return table;
 }
 
-// Text in the CJK face, `size` pixels high, with its top-left at (x, y) and no wider than `width`.
-void label(cairo_t* cr, const std::string& text, double x, double y, double width, double size, bool bold, Rgb c) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string(bold ? "Noto Sans CJK SC Bold" : "Noto Sans CJK SC");
-  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
-  pango_layout_set_font_description(layout, font);
-  pango_layout_set_text(layout, text.c_str(), -1);
-  pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
-  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-  setColor(cr, c);
-  cairo_move_to(cr, x, y);
-  pango_cairo_show_layout(cr, layout);
-  pango_font_description_free(font);
-  g_object_unref(layout);
-}
-
 // A faint dotted weave over the ground: it keeps even a 60-pixel icon's JPEG above the size the
 // app takes for a broken download.
 void weave(cairo_t* cr, int width, int height, Rgb ground) {

@@ -224,6 +224,12 @@ Json FoodCatalog::section(const std::string& title, const std::string& color, bo
   return s;
 }
 
+std::optional<std::size_t> FoodCatalog::foodIndex(const std::string& foodId) const {
+  auto found = foodById_.find(foodId);
+  if (found == foodById_.end()) return std::nullopt;
+  return found->second;
+}
+
 Json FoodCatalog::foodItem(std::size_t index, const std::vector<Person>& people) const {
   const Food& food = foods_[index];
   const Json& data = food.data;

@@ -34,6 +34,8 @@ class FoodCatalog {
   static std::unique_ptr<FoodCatalog> load(const std::filesystem::path& foodsDir, std::string& error);
 
   bool hasCategory(int cid) const;
+  // The position of the food with that id (for foodItem), or nothing.
+  std::optional<std::size_t> foodIndex(const std::string& foodId) const;
   bool hasCollection(const std::string& id) const;
   int pageSize() const { return pageSize_; }
 

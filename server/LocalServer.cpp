@@ -5,16 +5,20 @@
 #include <openssl/crypto.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <mutex>
 #include <thread>
 
 #include "common/Json.h"
 #include "common/TextConventions.h"
 #include "net/UrlEscaping.h"
 #include "platform/foundation/Clock.h"
+#include "server/FeedbackStore.h"
 #include "server/MethodTable.h"
+#include "server/MobilePages.h"
 #include "server/Packet.h"
 #include "server/PasswordHash.h"
 #include "server/PasswordReset.h"
@@ -48,6 +52,11 @@ constexpr const char* kNotYet = "该功能暂未开放";
 constexpr const char* kInternal = "服务器内部错误，请稍后再试";
 constexpr const char* kTooLarge = "上传的内容太多，请分几次上传";
 constexpr const char* kNotAForm = "上传的内容必须是表单";
+constexpr const char* kWrongPage = "这个链接不是为这个页面签发的";
+constexpr const char* kFeedbackTooLong = "反馈内容太长了，请精简后再提交";
+constexpr const char* kEmptyFeedback = "请先写下您的意见再提交";
+// How long a feedback form stays good after its page was opened: writing takes a while.
+constexpr int kFeedbackFormSeconds = 60 * 60;
 
 std::string pathOf(const std::string& target) { return target.substr(0, target.find('?')); }
 
@@ -141,8 +150,12 @@ struct LocalServer::Impl {
   std::unique_ptr<ServerDatabase> database;
   std::unique_ptr<RequestLog> log;
   std::unique_ptr<RequestVerifier> verifier;
+  std::unique_ptr<RequestVerifier> formVerifier;  // the feedback form's post
   std::unique_ptr<StaticFiles> files;
   std::unique_ptr<ServerContent> content;
+  std::filesystem::path contentRoot;  // canonical, for the fetch counts' keys
+  mutable std::mutex fetchesMutex;
+  std::map<std::string, std::size_t> fetches;
   httplib::Server http;
   std::thread thread;
   int port = 0;
@@ -166,13 +179,7 @@ struct LocalServer::Impl {
     if (!method) return failurePacket(request.method.empty() ? kNoMethod : kUnknownMethod);
     if (request.cacheable() && !method->acceptsCacheable) return failurePacket(kNotCacheable);
     if (request.hasUser()) {
-      if (!parseInteger(request.uid)) return failurePacket(kBadUser);
-      auto rows = database->query("SELECT usecret FROM accounts WHERE uid = ?", {request.uid});
-      if (!rows) return failurePacket(kInternal);
-      const std::string stored = rows->empty() ? std::string() : rows->front().at("usecret");
-      bool matches = !stored.empty() && stored.size() == request.usecret.size() &&
-                     CRYPTO_memcmp(stored.data(), request.usecret.data(), stored.size()) == 0;
-      if (!matches) return failurePacket(kBadUser);
+      if (const char* refusal = userRefusal(request)) return failurePacket(refusal);
     } else if (method->requiresUser) {
       return failurePacket(kNeedsUser);
     }
@@ -188,6 +195,98 @@ struct LocalServer::Impl {
     Json packet;
     method->handler(context, packet);
     return packet;
+  }
+
+  // Why a request signed with a user does not stand for that account, or null when it does.
+  const char* userRefusal(const SignedRequest& request) {
+    if (!parseInteger(request.uid)) return kBadUser;  // no account's id (nor one to compare with the column)
+    auto rows = database->query("SELECT usecret FROM accounts WHERE uid = ?", {request.uid});
+    if (!rows) return kInternal;
+    const std::string stored = rows->empty() ? std::string() : rows->front().at("usecret");
+    bool matches = !stored.empty() && stored.size() == request.usecret.size() &&
+                   CRYPTO_memcmp(stored.data(), request.usecret.data(), stored.size()) == 0;
+    return matches ? nullptr : kBadUser;
+  }
+
+  // Checks a page's signed fields as the endpoint checks a request, and that they were
+  // signed for this page; the refusal's text, or nothing with `request` filled.
+  std::optional<std::string> pageRefusal(const RequestVerifier& checker, const RequestVerifier::Fields& fields,
+                                         const MobilePages::Page& page, LogEntry& entry, SignedRequest& request) {
+    RequestVerifier::Verdict verdict = checker.verifyFields(fields);
+    if (!verdict.request) return verdict.failure;
+    entry.apiMethod = verdict.request->method;
+    entry.uid = verdict.request->uid;
+    if (verdict.request->method != page.method) return std::string(kWrongPage);
+    // A page link is one-time: the day-stable form would outlive a sign-out.
+    if (verdict.request->cacheable()) return std::string(kNotCacheable);
+    if (verdict.request->hasUser())
+      if (const char* refusal = userRefusal(*verdict.request)) return std::string(refusal);
+    request = std::move(*verdict.request);
+    return std::nullopt;
+  }
+
+  void sendPage(httplib::Response& res, LogEntry& entry, int status, const std::string& html,
+                std::chrono::steady_clock::time_point started, const std::string& refusal = {}) {
+    res.status = status;
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(html, "text/html; charset=utf-8");
+    entry.outcome = refusal.empty() ? "page" : "refused: " + refusal;
+    entry.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    log->write(entry);
+  }
+
+  // A page opened from a signed link; the feedback page's form carries the link's fields on.
+  void mobilePage(const httplib::Request& req, httplib::Response& res, const MobilePages::Page& page) {
+    auto started = std::chrono::steady_clock::now();
+    LogEntry entry = entryFor(req);
+    auto fields = RequestVerifier::queryFields(queryOf(req.target).value_or(""));
+    SignedRequest request;
+    std::optional<std::string> refusal =
+        fields ? pageRefusal(*verifier, *fields, page, entry, request) : std::optional<std::string>(kMalformed);
+    if (refusal) return sendPage(res, entry, 403, MobilePages::refusal(*refusal), started, *refusal);
+    RequestVerifier::Fields carried;
+    for (const std::string& name : RequestVerifier::signedFieldNames())
+      if (auto it = fields->find(name); it != fields->end()) carried.insert(*it);
+    sendPage(res, entry, 200, MobilePages::page(page, carried, settings.currentVersion), started);
+  }
+
+  // The feedback form's post: the signed fields it carries are checked again (with the
+  // form's longer lifetime), then the feedback is stored with the account they name.
+  void feedbackPost(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    auto started = std::chrono::steady_clock::now();
+    LogEntry entry = entryFor(req);
+    auto refuse = [&](int status, const char* why) { sendPage(res, entry, status, MobilePages::refusal(why), started, why); };
+    if (req.get_header_value("Content-Type").rfind(kFormType, 0) != 0) {
+      readBody(req, reader, nullptr);
+      return refuse(400, kNotAForm);
+    }
+    std::string body;
+    if (!readBody(req, reader, &body, MobilePages::kMaxFeedbackForm)) return refuse(413, kFeedbackTooLong);
+    auto form = formFields(body);
+    if (!form) return refuse(400, kMalformed);
+    RequestVerifier::Fields signedFields;
+    for (const std::string& name : RequestVerifier::signedFieldNames())
+      if (auto it = form->find(name); it != form->end()) signedFields.insert(*it);
+    SignedRequest request;
+    const MobilePages::Page& page = *MobilePages::pageAt(MobilePages::kFeedbackPath);
+    if (auto refusal = pageRefusal(*formVerifier, signedFields, page, entry, request))
+      return sendPage(res, entry, 403, MobilePages::refusal(*refusal), started, *refusal);
+
+    Feedback feedback;
+    feedback.uid = request.hasUser() ? request.uid : std::string();
+    // Browsers send a text area's line breaks as CR LF; one form is kept whatever sent them.
+    const std::string& typed = (*form)["content"];
+    for (std::size_t i = 0; i < typed.size(); ++i)
+      if (typed[i] != '\r') feedback.content += typed[i];
+      else if (i + 1 == typed.size() || typed[i + 1] != '\n') feedback.content += '\n';
+    feedback.contact = trim((*form)["contact"]);
+    if (!isValidUtf8(feedback.content) || !isValidUtf8(feedback.contact)) return refuse(400, kMalformed);
+    if (trim(feedback.content).empty())
+      return sendPage(res, entry, 200, MobilePages::feedbackForm(signedFields, kEmptyFeedback, {}, feedback.contact),
+                      started);
+    feedback.created = timestampText(platform::Clock::currentTime());
+    if (!FeedbackStore(*database).add(feedback)) return refuse(500, kInternal);
+    sendPage(res, entry, 200, MobilePages::thanks(feedback), started);
   }
 
   int passwordIterations() const {
@@ -291,6 +390,11 @@ struct LocalServer::Impl {
       std::string body;
       std::string head = readHead(lookup.file, body);
       res.set_content(body, StaticFiles::contentType(lookup.file, head));
+      if (req.method == "GET") {
+        std::string key = "/" + lookup.file.lexically_relative(contentRoot).generic_string();
+        std::lock_guard<std::mutex> lock(fetchesMutex);
+        ++fetches[key];
+      }
     } else {
       res.status = lookup.status;
       res.set_content(lookup.status == 403 ? "refused\n" : lookup.status == 400 ? "bad path\n" : "not found\n",
@@ -306,7 +410,8 @@ struct LocalServer::Impl {
     // Before any body is read: only GET and HEAD anywhere, and POST to the endpoint.
     http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
       bool served = req.method == "GET" || req.method == "HEAD" ||
-                    (req.method == "POST" && (req.path == kEndpointPath || req.path == PasswordReset::kPagePath));
+                    (req.method == "POST" && (req.path == kEndpointPath || req.path == PasswordReset::kPagePath ||
+                                                   req.path == MobilePages::kFeedbackPath));
       if (served) return httplib::Server::HandlerResponse::Unhandled;
       res.status = req.method == "POST" ? 404 : 405;
       res.set_header("Connection", "close");
@@ -320,6 +425,10 @@ struct LocalServer::Impl {
              [this](const httplib::Request& req, httplib::Response& res) { resetPage(req, res, nullptr); });
     http.Post(PasswordReset::kPagePath, [this](const httplib::Request& req, httplib::Response& res,
                                               const httplib::ContentReader& reader) { resetPage(req, res, &reader); });
+    for (const MobilePages::Page& page : MobilePages::pages())
+      http.Get(page.path, [this, &page](const httplib::Request& req, httplib::Response& res) { mobilePage(req, res, page); });
+    http.Post(MobilePages::kFeedbackPath, [this](const httplib::Request& req, httplib::Response& res,
+                                                 const httplib::ContentReader& reader) { feedbackPost(req, res, reader); });
     http.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { staticFile(req, res); });
     http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
       res.status = 500;
@@ -375,7 +484,11 @@ bool LocalServer::start(std::string& error) {
   s.verifier = std::make_unique<RequestVerifier>(s.settings.appKey, s.settings.appSecret,
                                                  s.settings.timestampWindowSeconds,
                                                  [] { return platform::Clock::currentTime(); });
+  s.formVerifier = std::make_unique<RequestVerifier>(s.settings.appKey, s.settings.appSecret,
+                                                     std::max(s.settings.timestampWindowSeconds, kFeedbackFormSeconds),
+                                                     [] { return platform::Clock::currentTime(); });
   s.files = std::make_unique<StaticFiles>(s.options.contentDir);
+  s.contentRoot = fs::weakly_canonical(s.options.contentDir, ec);
   s.routes();
   if (s.options.port == 0) {
     s.port = s.http.bind_to_any_port(s.options.host);
@@ -410,5 +523,16 @@ int LocalServer::port() const { return impl_->port; }
 std::string LocalServer::baseUrl() const { return impl_->baseUrl(); }
 const ServerSettings& LocalServer::settings() const { return impl_->settings; }
 ServerDatabase& LocalServer::database() { return *impl_->database; }
+
+std::map<std::string, std::size_t> LocalServer::fileFetchCounts() const {
+  std::lock_guard<std::mutex> lock(impl_->fetchesMutex);
+  return impl_->fetches;
+}
+
+std::size_t LocalServer::fileFetchCount(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(impl_->fetchesMutex);
+  auto found = impl_->fetches.find(path);
+  return found == impl_->fetches.end() ? 0 : found->second;
+}
 
 }  // namespace tavemo::server

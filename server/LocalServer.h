@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,12 @@ class LocalServer {
   std::string baseUrl() const;  // "http://127.0.0.1:<port>"
   const ServerSettings& settings() const;
   ServerDatabase& database();
+
+  // How many times each file of the content folder has been served whole (GET, status 200),
+  // keyed by its path under the folder as a URL path ("/m/kx/scenes/spring/cover.png"); counted
+  // since start(). Safe from any thread.
+  std::map<std::string, std::size_t> fileFetchCounts() const;
+  std::size_t fileFetchCount(const std::string& path) const;
 
   static std::filesystem::path defaultContentDir();
 

@@ -21,4 +21,9 @@ void handleMoreFoodAdvices(const RequestContext& context, Json& packet);  // "ta
 void handleFoodSearch(const RequestContext& context, Json& packet);       // "tavemo.foodsearch.getbyword"
 void handleRecipes(const RequestContext& context, Json& packet);          // "tavemo.recipe.get"
 
+// Guides.
+void handleSceneList(const RequestContext& context, Json& packet);      // "tavemo.scene.list"
+void handleSceneGet(const RequestContext& context, Json& packet);       // "tavemo.scene.get"
+void handleSceneFavorite(const RequestContext& context, Json& packet);  // "tavemo.scene.favorite"
+
 }  // namespace tavemo::server

@@ -21,9 +21,9 @@ const MethodEntry kMethods[] = {
     {"tavemo.food.moreAdvices",      true,      false, handleMoreFoodAdvices},
     {"tavemo.foodsearch.getbyword",  false,     false, handleFoodSearch},
     {"tavemo.recipe.get",            true,      false, handleRecipes},
-    {"tavemo.scene.list",            true,      false, nullptr},
-    {"tavemo.scene.get",             true,      false, nullptr},
-    {"tavemo.scene.favorite",        false,     false, nullptr},
+    {"tavemo.scene.list",            true,      false, handleSceneList},
+    {"tavemo.scene.get",             true,      false, handleSceneGet},
+    {"tavemo.scene.favorite",        false,     false, handleSceneFavorite},
 };
 
 }  // namespace

@@ -155,11 +155,23 @@ const SchemaStep kVersion2[] = {
       expires INTEGER NOT NULL))"},
 };
 
+// Version 3: feedback from the app's feedback page (a database of an earlier build may have
+// made the table already, in this form).
+const SchemaStep kVersion3[] = {
+    {Only::Both, R"(CREATE TABLE IF NOT EXISTS feedback (
+      id INTEGER PRIMARY KEY,
+      uid TEXT,
+      content TEXT NOT NULL,
+      contact TEXT NOT NULL DEFAULT '',
+      created TEXT NOT NULL))"},
+};
+
 struct Version {
   const SchemaStep* steps;
   std::size_t count;
 };
-const Version kVersions[] = {{kVersion1, std::size(kVersion1)}, {kVersion2, std::size(kVersion2)}};
+const Version kVersions[] = {{kVersion1, std::size(kVersion1)}, {kVersion2, std::size(kVersion2)},
+                             {kVersion3, std::size(kVersion3)}};
 static_assert(std::size(kVersions) == ServerSchema::kVersion);
 
 std::string readText(const fs::path& file) {

@@ -16,7 +16,7 @@ namespace tavemo::server {
 struct ServerSettings {
   std::string appKey = BuildDefaults::appKey();
   std::string appSecret = BuildDefaults::appSecret();
-  std::string currentVersion = "1.0";
+  std::string currentVersion = BuildDefaults::appVersion();  // the about page shows it too
   std::string updateLink;  // empty: the server's own "/kx/update" page
   std::string updateMessage = "发现新版本，是否现在更新？";
   // Empty: the SQLite file server.db in the data folder; else a libpq connection string

@@ -54,18 +54,33 @@ std::optional<InsertOrderedDictionary<std::string>> RequestVerifier::splitParame
   return pairs;
 }
 
-RequestVerifier::Verdict RequestVerifier::verify(std::string_view rawQuery) const {
-  auto refuse = [](const char* text) { return Verdict{std::nullopt, text}; };
-
-  // Query fields, each decoded once; a repeated field would leave the meaning open.
-  std::map<std::string, std::string> fields;
+std::optional<RequestVerifier::Fields> RequestVerifier::queryFields(std::string_view rawQuery) {
+  // A repeated field would leave the meaning open.
+  Fields fields;
   for (const std::string& piece : split(rawQuery, "&")) {
     if (piece.empty()) continue;
     auto eq = piece.find('=');
     std::string name = piece.substr(0, eq);
     auto value = percentUnescape(eq == std::string::npos ? std::string_view() : std::string_view(piece).substr(eq + 1));
-    if (!value || !fields.emplace(name, *value).second) return refuse(kMalformed);
+    if (!value || !fields.emplace(name, *value).second) return std::nullopt;
   }
+  return fields;
+}
+
+const std::vector<std::string>& RequestVerifier::signedFieldNames() {
+  static const std::vector<std::string> names = {"sign",   "parameters", "method", "timestamp",   "v",  "appkey",
+                                                 "uuid",   "client",     "currentdate", "uid", "usecret"};
+  return names;
+}
+
+RequestVerifier::Verdict RequestVerifier::verify(std::string_view rawQuery) const {
+  auto fields = queryFields(rawQuery);
+  if (!fields) return Verdict{std::nullopt, kMalformed};
+  return verifyFields(*fields);
+}
+
+RequestVerifier::Verdict RequestVerifier::verifyFields(const Fields& fields) const {
+  auto refuse = [](const char* text) { return Verdict{std::nullopt, text}; };
   auto field = [&](const char* name) -> const std::string* {
     auto it = fields.find(name);
     return it == fields.end() ? nullptr : &it->second;

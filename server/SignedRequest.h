@@ -3,9 +3,11 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/InsertOrderedDictionary.h"
 
@@ -40,6 +42,14 @@ class RequestVerifier {
     std::string failure;  // Chinese text for "status_msg" when there is no request
   };
   Verdict verify(std::string_view rawQuery) const;
+  // The same check on fields already decoded once, as a form carries them back.
+  Verdict verifyFields(const std::map<std::string, std::string>& fields) const;
+
+  using Fields = std::map<std::string, std::string>;
+  // A query's fields, each decoded once; nothing for an undecodable or repeated field.
+  static std::optional<Fields> queryFields(std::string_view rawQuery);
+  // The names of the fields a signed request consists of, in the order they are sent.
+  static const std::vector<std::string>& signedFieldNames();
 
   // "a=1&b=2" after Base64: pairs split on "&" and the first "=". A piece without "=" cannot
   // be a pair (the client writes every pair with one), so it is the rest of the previous

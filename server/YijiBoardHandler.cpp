@@ -4,8 +4,6 @@
 
 #include <charconv>
 #include <chrono>
-#include <map>
-#include <mutex>
 #include <set>
 
 #include "board/Date.h"
@@ -14,7 +12,7 @@
 #include "server/MethodHandlers.h"
 #include "server/Packet.h"
 #include "server/ServerContent.h"
-#include "tools/calendar/AstronomicalEvents.h"
+#include "server/SolarTermOfDay.h"
 #include "tools/calendar/JulianDay.h"
 
 namespace tavemo::server {
@@ -44,21 +42,6 @@ int boardDay(const SignedRequest& request) {
   }
   auto china = std::chrono::floor<std::chrono::days>(platform::Clock::currentTime() + std::chrono::hours(8));
   return kUnixEpochDayNumber + static_cast<int>(china.time_since_epoch().count());
-}
-
-// The solar term in force on a day (the latest begun on or before it), from our own astronomy.
-int jieqiOfDay(int dayNumber) {
-  static std::mutex mutex;
-  static std::map<int, int> known;
-  std::lock_guard<std::mutex> lock(mutex);
-  if (auto it = known.find(dayNumber); it != known.end()) return it->second;
-  int term = 0;
-  // Terms are about 15.2 days apart, so the 17 days before hold at least one.
-  for (const auto& event : calendar::AstronomicalEvents::solarTerms(dayNumber - 17.5, dayNumber + 1.5))
-    if (event.day <= dayNumber) term = event.id;
-  if (known.size() > 4096) known.clear();
-  known[dayNumber] = term;
-  return term;
 }
 
 std::set<std::string> weatherTags(const DayWeather& today) {
@@ -101,7 +84,7 @@ void handleYijiBoard(const RequestContext& context, Json& packet) {
   std::optional<int> hour = number(r.parameter("hour"), 0, 23);
 
   BoardMoment moment;
-  moment.jieqi = jieqiOfDay(day);
+  moment.jieqi = solarTermOfDay(day);
   moment.season = BoardPicker::seasonOfJieqi(moment.jieqi);
   moment.hour = hour;
 

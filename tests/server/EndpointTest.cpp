@@ -148,24 +148,13 @@ TEST_P(EndpointTest, CacheableFormOnlyForReadOnlyContent) {
   EXPECT_EQ(statusOf(answer(recipes.url())), "success");
 }
 
-TEST_P(EndpointTest, UnknownAndUnservedMethodsFailClearly) {
+TEST_P(EndpointTest, UnknownMethodsFailClearly) {
   HiRequest unknown = request("tavemo.kx.nothing");
   unknown.makeURL();
   EXPECT_EQ(messageOf(answer(unknown.url())), "未知的接口方法");
   HiRequest none = request("");
   none.makeURL();
   EXPECT_EQ(messageOf(answer(none.url())), "缺少接口方法");
-
-  std::string uid = addAccount("a@example.com", "USERSECRET1");
-  for (const char* method : {"tavemo.scene.list", "tavemo.scene.get", "tavemo.scene.favorite"}) {
-    HiRequest r = request(method);
-    r.setUid(uid);
-    r.setUsecret("USERSECRET1");
-    r.makeURL();
-    Json p = answer(r.url());
-    EXPECT_EQ(statusOf(p), "failure") << method;
-    EXPECT_EQ(messageOf(p), "该功能暂未开放") << method;
-  }
 }
 
 TEST_P(EndpointTest, UserSignedRequestsNeedTheAccountsSecret) {

@@ -67,6 +67,22 @@ class BasicServerFixture : public Base {
     return r;
   }
 
+  // A link to one of the server's pages as the More screen signs it: the e-mail, an empty
+  // password, and the user fields only for a signed-in user.
+  std::string pageLink(const std::string& path, const std::string& method, const std::string& uid = {},
+                       const std::string& usecret = {}) const {
+    HiRequest r = request(method);
+    r.setRequestUrl(server->baseUrl() + path);
+    r.setParameterForKey("email", uid.empty() ? "" : "page@example.com");
+    r.setParameterForKey("password", "");
+    if (!uid.empty()) {
+      r.setUid(uid);
+      r.setUsecret(usecret);
+    }
+    r.makeURL();
+    return r.url();
+  }
+
   // Path and query of a URL on this server.
   std::string target(const std::string& url) const { return url.substr(server->baseUrl().size()); }
 
