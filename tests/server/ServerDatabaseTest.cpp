@@ -180,6 +180,21 @@ TEST_P(ServerDatabaseTest, StatementsStillWorkAfterAnotherProcessChangedTheirTab
   EXPECT_EQ(inside, before + 2);
 }
 
+TEST_P(ServerDatabaseTest, ADatabaseOfTheBuildBeforeFeedbackWasInTheSchemaIsUpgradedKeepingIt) {
+  // That build made the feedback table itself and left the version at 2.
+  ASSERT_TRUE(db->insert("INSERT INTO feedback (uid, content, created) VALUES (NULLIF(?, ''), ?, ?)",
+                         {"", "好用", "2026-01-01 08:00:00 +0000"}))
+      << db->lastError();
+  ASSERT_TRUE(GetParam() == TestEngine::Sqlite ? db->execute("PRAGMA user_version = 2")
+                                               : db->execute("UPDATE schema_version SET version = 2"));
+  db.reset();
+  db = open();
+  ASSERT_TRUE(db);
+  EXPECT_EQ(one("SELECT content FROM feedback WHERE uid IS NULL"), "好用");
+  EXPECT_TRUE(db->insert("INSERT INTO feedback (uid, content, created) VALUES (?, ?, ?)", {"5", "再来", "x"}));
+  EXPECT_EQ(one("SELECT COUNT(*) FROM feedback"), "2");
+}
+
 TEST_P(ServerDatabaseTest, ADatabaseOfANewerServerIsRefused) {
   db.reset();
   {
