@@ -11,6 +11,7 @@
 #include "app/AppScreens.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/render/Image.h"
@@ -90,6 +91,12 @@ int AppHost::runTour() {
   // The walk runs on a manual clock that starts now, so timers and fades are stepped exactly.
   auto clock = std::make_shared<platform::ManualClock>(std::chrono::system_clock::now());
   platform::Clock::setCurrent(clock);
+  // A step that jumps the walk a day ahead leaves the app's clock ahead of the server's, which
+  // refuses one-time signed requests that far off. The walk posts this once its screens have
+  // settled (a timer still waiting is held back by the difference), and the clock rejoins the
+  // real time, as a phone's clock follows the network's.
+  auto clockToRealTime = platform::NotificationCenter::defaultCenter().addObserver(
+      kTourClockToRealTime, [clock](const platform::Notification&) { clock->set(std::chrono::system_clock::now()); });
   options_.scale = 2;
   std::string error;
   auto script = platform::ui::DriverScript::load(platform::AppFolders::current().resources / "tour" / "tour.json", &error);

@@ -36,6 +36,8 @@ class AppHost {
   // Headless: launches and walks the scripted tour (resources/tour/tour.json) on a manual
   // clock, printing the path of each picture it writes; 1 when a step fails.
   int runTour();
+  // Posted by the tour: its manual clock jumps back to the real time.
+  static constexpr const char* kTourClockToRealTime = "tourClockToRealTime";
 
  private:
   void launch();

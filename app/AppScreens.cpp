@@ -5,6 +5,8 @@
 #include "constitution/ConstitutionScreens.h"
 #include "family/FamilyScreens.h"
 #include "foods/FoodScreens.h"
+#include "more/MoreScreens.h"
+#include "scenes/ScenePageScreens.h"
 #include "shopping/ShoppingScreens.h"
 
 namespace tavemo {
@@ -14,7 +16,8 @@ platform::ui::ScreenRegistry& appScreens() {
     platform::ui::ScreenRegistry r;
     // Each subsystem adds its screens.
     for (auto registerScreens : {registerAccountScreens, registerConstitutionScreens, registerFamilyScreens,
-                                 registerShoppingScreens, registerBoardScreens, registerFoodScreens})
+                                 registerShoppingScreens, registerBoardScreens, registerFoodScreens,
+                                 registerSceneScreens, registerMoreScreens})
       registerScreens(r);
     return r;
   }();

@@ -1,6 +1,7 @@
 #include "foods/FoodsListViewController.h"
 
 #include "account/User.h"
+#include "foods/FoodSectionHeader.h"
 #include "foods/SupermarketCell.h"
 #include "foods/SupermarketDetailViewController.h"
 #include "foods/WaitingTableView.h"
@@ -133,29 +134,7 @@ std::shared_ptr<View> FoodsListViewController::viewForHeaderInSection(TableView&
   if (section < kFirstListSection || peoplePicker_->isShowed() || showsSpinner() ||
       listSection(section) >= static_cast<int>(listDataSource_.size()))
     return nullptr;
-  const Json& info = listDataSource_[listSection(section)]["section"];
-  std::string title = stringForKey(info, "title");
-  std::string color = stringForKey(info, "color");
-  auto header = std::make_shared<View>(Rect{0, 0, 320, 40});
-  const Font font = Font::named("STHeitiSC-Medium", 11);
-  double w = platform::render::TextMeasurer::sizeWithFont(title, font, {1000, 0}).width + 26;
-  auto flag = std::make_shared<Button>(ButtonType::Custom, Rect{325 - w, 3, w, 30});
-  flag->setTitle(title);
-  flag->setTitleFont(font);
-  auto bg = Image::named("flag" + color + ".png");
-  flag->setBackgroundImage(bg ? bg->stretchableImageWithLeftCapWidth(13, 0) : nullptr);
-  flag->setContentHorizontalAlignment(ContentHorizontalAlignment::Right);
-  flag->setTitleEdgeInsets({0, 0, 0, 12});
-  if (color == "4") {
-    flag->setTitleColor(Color::rgb(128, 128, 128));
-    flag->setTitleColor(Color::white(), ControlStateHighlighted);
-  } else {
-    flag->setTitleColor(Color::white());
-    flag->setTitleShadowOffset({0, platform::DeviceInfo::current().screenScale == 2 ? -0.5 : -1});
-  }
-  if (!bg) flag->setBackgroundColor(color == "4" ? Color::rgb(220, 220, 220) : Color::rgb(90, 140, 60));
-  header->addSubview(flag);
-  return header;
+  return foodSectionHeader(listDataSource_[listSection(section)]["section"]);
 }
 
 std::shared_ptr<TableViewCell> FoodsListViewController::cellForRowAtIndexPath(TableView& tableView, IndexPath indexPath) {

@@ -31,6 +31,9 @@ const Field kFields[] = {
     {"appsecret", &Settings::appSecret},
     {"uuid", &Settings::deviceId},
     {"client", &Settings::client},
+    {"homePage", &Settings::homePage},
+    {"reviewPage", &Settings::reviewPage},
+    {"shareLink", &Settings::shareLink},
 };
 
 // The environment's settings, loaded once per app root.
@@ -135,5 +138,14 @@ void Settings::setCurrent(const Settings& settings) {
   cached->settings = settings;
 }
 
+namespace {
+std::string orPageOfHost(const std::string& set, const Settings& settings, const char* path) {
+  return set.empty() ? settings.mobileHost + path : set;
+}
+}  // namespace
+
+std::string Settings::homePageURL() const { return orPageOfHost(homePage, *this, "/"); }
+std::string Settings::reviewPageURL() const { return orPageOfHost(reviewPage, *this, "/kx/review"); }
+std::string Settings::shareLinkURL() const { return orPageOfHost(shareLink, *this, "/kx/app"); }
 
 }  // namespace tavemo

@@ -1,6 +1,7 @@
 #pragma once
 // Where the server is and how requests are signed: endpoint base URL, static image host,
-// mobile web page host, application key and secret, device id and client text.
+// mobile web page host, application key and secret, device id and client text; and the
+// maker's pages the More screen opens (home page, review page, short share link).
 //
 // The build's shared defaults (the local server's address, key and secret; see
 // BuildDefaults), then "settings.json" under the app root when there is one, then a file
@@ -23,6 +24,17 @@ struct Settings {
   std::string appSecret;  // 32 capital letters and digits; signed, never sent
   std::string deviceId;
   std::string client;  // "model,system version"
+  // Empty: a page of the mobile web page host (see the accessors below).
+  std::string homePage;
+  std::string reviewPage;
+  std::string shareLink;
+
+  // The maker's home page: `homePage`, else the page host's root.
+  std::string homePageURL() const;
+  // The store's review page of the app: `reviewPage`, else the page host's "/kx/review".
+  std::string reviewPageURL() const;
+  // The short link that sharing hands on: `shareLink`, else the page host's "/kx/app".
+  std::string shareLinkURL() const;
 
   // The settings of the current app folders, loaded once per folder.
   static Settings current();

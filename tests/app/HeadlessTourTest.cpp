@@ -70,6 +70,10 @@ TEST(HeadlessTourTest, WithoutADisplayTheAppWalksItsScriptAndPrintsEachPicture) 
   EXPECT_TRUE(has("register"));
   EXPECT_TRUE(has("questionnaire"));
   EXPECT_TRUE(has("result"));
+  EXPECT_TRUE(has("more"));
+  EXPECT_TRUE(has("about-page"));
+  // The walk ends signed out, on the welcome screen.
+  EXPECT_EQ(shot.back(), "57-signed-out-welcome.png");
   for (const auto& p : pictures) {
     EXPECT_TRUE(p.is_absolute()) << p;
     EXPECT_EQ(p.parent_path(), fs::absolute(tour));
@@ -85,6 +89,10 @@ TEST(HeadlessTourTest, WithoutADisplayTheAppWalksItsScriptAndPrintsEachPicture) 
   auto accounts = server.database().query("SELECT email FROM accounts", {});
   ASSERT_TRUE(accounts);
   EXPECT_EQ(accounts->size(), 1u);
+  // The about page and the last upload were taken as signed by the account, after the walk's day jump.
+  std::string log = test::readFile(options.dataDir / "server.log");
+  EXPECT_NE(log.find("GET /kx/about2 method=tavemo.page.about uid=1 200 page"), std::string::npos) << log;
+  EXPECT_NE(log.find("method=tavemo.userinfo.upload uid=1 200 success"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(env.root() / "home" / "documents" / "tavemo.db"));
 }
 

@@ -51,6 +51,16 @@ TEST_F(SettingsTest, TheNamedFileWinsOverTheOwnOne) {
   EXPECT_EQ(s.imageHost, BuildDefaults::requestEndpoint());  // not in either file: the default
 }
 
+TEST_F(SettingsTest, TheMakersPagesFollowThePageHostUnlessSetThemselves) {
+  fs::path shared = env.root() / "client-settings.json";
+  test::writeFile(shared, R"({"mobileHost":"http://127.0.0.1:5555","shareLink":"http://s.example/a"})");
+  ::setenv("TAVEMO_SETTINGS", shared.c_str(), 1);
+  Settings s = Settings::load(env.folders());
+  EXPECT_EQ(s.homePageURL(), "http://127.0.0.1:5555/");
+  EXPECT_EQ(s.reviewPageURL(), "http://127.0.0.1:5555/kx/review");
+  EXPECT_EQ(s.shareLinkURL(), "http://s.example/a");
+}
+
 TEST_F(SettingsTest, AnUnreadableFileIsReportedAndLeftAsItIs) {
   fs::path file = env.root() / "settings.json";
   test::writeFile(file, "{not json");

@@ -21,6 +21,18 @@ void drawRegisterFooterLink(Canvas& c, Size s);
 // Symbols inside a scene page's rows.
 void drawSceneSeparator(Canvas& c, Size s);
 void drawSceneEndMark(Canvas& c, Size s);
+void drawSceneHeaderBand(Canvas& c, Size s);
+void drawSceneHeaderShadow(Canvas& c, Size s);
+void drawScenePageBackground(Canvas& c, Size s);
+void drawSceneHeaderBorder(Canvas& c, Size s);
+void drawSceneHeaderFooter(Canvas& c, Size s, bool light);
+void drawCatalogueCell(Canvas& c, Size s, bool first, bool active);
+void drawSceneListHeader(Canvas& c, Size s);
+void drawSceneStart(Canvas& c, Size s);
+void drawSceneVote(Canvas& c, Size s, bool voted);
+void drawSceneAddTodo(Canvas& c, Size s);
+void drawSceneTourHeader(Canvas& c, Size s);
+void drawSceneTourLeaf(Canvas& c, Size s);
 
 // The launch picture.
 void drawSplash(Canvas& c, Size s);
@@ -48,6 +60,13 @@ template <int Type, int Gender, int Number>
 void drawTizhiStrip(Canvas& c, Size s) {
   drawTizhiStripPicture(c, s, Type, Gender, Number);
 }
+
+// The More menu: its three icons and the footer.
+void drawReviewIcon(Canvas& c, Size s);
+void drawShareIcon(Canvas& c, Size s);
+void drawFeedbackIcon(Canvas& c, Size s);
+void drawPoweredBy(Canvas& c, Size s);
+void drawDisclosureArrow(Canvas& c, Size s);
 
 // The shopping list: tick boxes, the toolbar's mark-all picture, the guide over an empty
 // list, the add screen's background and the main screen's shortcut to the list.

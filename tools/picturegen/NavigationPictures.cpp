@@ -86,9 +86,10 @@ void drawHeader(Canvas& c, Size s) {
   c.fillRect({0, s.height - 1, s.width, 1}, palette::greenDeeper());
 }
 
+// A scene's bar: translucent paper, so the dark title with its white shadow reads on it.
 void drawSceneHeader(Canvas& c, Size s) {
-  c.fillRect({0, 0, s.width, s.height}, palette::night());
-  c.fillRect({0, s.height - 1, s.width, 1}, Color::rgb(0, 0, 0, 0.9));
+  c.fillRect({0, 0, s.width, s.height}, Color::rgb(247, 244, 235, 0.94));
+  c.fillRect({0, s.height - 1, s.width, 1}, palette::linenDark());
 }
 
 void drawNavButton(Canvas& c, Size s, NavIcon icon, bool active) {

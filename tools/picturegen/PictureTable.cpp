@@ -33,6 +33,12 @@ const std::vector<Picture>& pictureTable() {
       {"contentBG.jpg", {320, 416}, drawContentBackground},
       {"shopping_cart_entry.png", {56, 56}, [](Canvas& c, Size s) { drawShoppingCartEntry(c, s, false); }},
       {"shopping_cart_entry_active.png", {56, 56}, [](Canvas& c, Size s) { drawShoppingCartEntry(c, s, true); }},
+      // More menu
+      {"reviewInAppStore.png", {25, 25}, drawReviewIcon},
+      {"shareToFriends.png", {25, 25}, drawShareIcon},
+      {"feedback.png", {25, 25}, drawFeedbackIcon},
+      {"poweredByTavemo.png", {200, 24}, drawPoweredBy},
+      {"disclosure_arrow.png", {12, 16}, drawDisclosureArrow},
       // Account screens
       {"iforget_link.png", {60, 15}, drawIForgetLink},
       {"register_footer.png", {260, 35}, drawRegisterFooter},
@@ -47,6 +53,26 @@ const std::vector<Picture>& pictureTable() {
       // Symbols of a scene page: separator and end of contents
       {"separa_line.png", {320, 20}, drawSceneSeparator},
       {"sence_contents_EOF.png", {320, 40}, drawSceneEndMark},
+
+      // Scene pages: bar band and shadow, page paper, header frame and foot strips, catalogue
+      // rows (top cap 1), goods-list header, start and vote buttons, the add-to-list pill
+      {"0.png", {320, 64}, drawSceneHeaderBand},
+      {"sence_header_shadow.png", {320, 8}, drawSceneHeaderShadow},
+      {"sence_default_background.png", {16, 16}, drawScenePageBackground},
+      {"pic_border.png", {61, 61}, drawSceneHeaderBorder},
+      {"pic_footer_light.png", {320, 45}, [](Canvas& c, Size s) { drawSceneHeaderFooter(c, s, true); }},
+      {"pic_footer_dark.png", {320, 45}, [](Canvas& c, Size s) { drawSceneHeaderFooter(c, s, false); }},
+      {"catelog_cell_bg_normal.png", {320, 3}, [](Canvas& c, Size s) { drawCatalogueCell(c, s, false, false); }},
+      {"catelog_cell_bg_active.png", {320, 3}, [](Canvas& c, Size s) { drawCatalogueCell(c, s, false, true); }},
+      {"catelog_first_cell_bg_normal.png", {320, 3}, [](Canvas& c, Size s) { drawCatalogueCell(c, s, true, false); }},
+      {"catelog_first_cell_bg_active.png", {320, 3}, [](Canvas& c, Size s) { drawCatalogueCell(c, s, true, true); }},
+      {"recipeNavBg.jpg", {320, 64}, drawSceneListHeader},
+      {"scene_start.png", {120, 40}, drawSceneStart},
+      {"scene_vote_bg.png", {37, 36}, [](Canvas& c, Size s) { drawSceneVote(c, s, false); }},
+      {"scene_vote_bg_active.png", {37, 36}, [](Canvas& c, Size s) { drawSceneVote(c, s, true); }},
+      {"scene_add_todo.png", {17, 26}, drawSceneAddTodo},
+      {"scene_tour_header.png", {320, 180}, drawSceneTourHeader},
+      {"scene_tour_walk.png", {30, 30}, drawSceneTourLeaf},
 
       // Repeated background of the main navigation
       {"lightGrayBg.png", {16, 16}, drawLightGrayBackground},

@@ -1,0 +1,197 @@
+#pragma once
+// An opened scene on the window: a document given as JSON, a signed-in user, and a small
+// server on 127.0.0.1 that serves pictures and answers the vote method, on the manual clock.
+
+#include <cairo.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "account/User.h"
+#include "net/Settings.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/http/ResponseCache.h"
+#include "scenes/MainSceneController.h"
+#include "scenes/SceneNavigationController.h"
+#include "scenes/SceneParser.h"
+#include "server/SignedRequest.h"
+#include "tests/support/GifBytes.h"
+#include "tests/support/ScreenTest.h"
+
+namespace tavemo::test {
+
+inline std::string pngBytes(int width, int height) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 0.2, 0.6, 0.3);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  std::string bytes;
+  cairo_surface_write_to_png_stream(
+      surface,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &bytes);
+  cairo_surface_destroy(surface);
+  return bytes;
+}
+
+// Answers "tavemo.scene.favorite" with a count it keeps per page, and serves "/pic/<name>".
+class SceneTestServer {
+ public:
+  SceneTestServer() : verifier_("scene-test-key", "scene-test-secret", 1 << 30, [] { return platform::Clock::currentTime(); }) {
+    server_.Get("/request/", [this](const httplib::Request& req, httplib::Response& res) {
+      auto query = req.target.substr(req.target.find('?') == std::string::npos ? req.target.size() : req.target.find('?') + 1);
+      auto verdict = verifier_.verify(query);
+      std::lock_guard lock(mutex_);
+      if (!verdict.request || verdict.request->method != "tavemo.scene.favorite") {
+        res.status = 404;
+        return;
+      }
+      const auto& r = *verdict.request;
+      const std::string page = r.parameter("sceneId") + "/" + r.parameter("pageId");
+      requests_.push_back(r.parameter("uid") + " " + page + " " + r.parameter("vote"));
+      if (status_ != 200) {
+        res.status = status_;
+        return;
+      }
+      if (!failure_.empty()) {
+        res.set_content(R"({"status":"failure","status_msg":")" + failure_ + R"("})", "application/json");
+        return;
+      }
+      if (r.parameter("vote") == "doVote") ++counts_[page];
+      res.set_content(R"({"status":"success","data":{"count":)" + std::to_string(counts_[page]) + "}}",
+                      "application/json");
+    });
+    server_.Get(R"(/pic/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex_);
+      auto it = pictures_.find(req.matches[1]);
+      if (it == pictures_.end()) {
+        res.status = 404;
+        res.set_content("missing", "text/plain");
+        return;
+      }
+      res.set_content(it->second, "image/png");
+    });
+    // One request per connection, so stopping waits for no idle connection.
+    server_.set_keep_alive_max_count(1);
+    server_.set_tcp_nodelay(true);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  ~SceneTestServer() {
+    server_.stop();
+    thread_.join();
+  }
+
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string picture(const std::string& name) const { return base() + "/pic/" + name; }
+  void servePicture(const std::string& name, std::string bytes) {
+    std::lock_guard lock(mutex_);
+    pictures_[name] = std::move(bytes);
+  }
+  void setCount(const std::string& page, int count) {
+    std::lock_guard lock(mutex_);
+    counts_[page] = count;
+  }
+  void setStatus(int status) {
+    std::lock_guard lock(mutex_);
+    status_ = status;
+  }
+  void setFailure(std::string message) {
+    std::lock_guard lock(mutex_);
+    failure_ = std::move(message);
+  }
+  std::vector<std::string> requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  httplib::Server server_;
+  server::RequestVerifier verifier_;
+  std::thread thread_;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  std::map<std::string, std::string> pictures_;
+  std::map<std::string, int> counts_;
+  std::vector<std::string> requests_;
+  int status_ = 200;
+  std::string failure_;
+};
+
+class DocumentSource : public SceneDataSource {
+ public:
+  std::shared_ptr<Scene> sceneForSceneID(const std::string& sceneID) override {
+    asked.push_back(sceneID);
+    return scene;
+  }
+  std::shared_ptr<Scene> scene;
+  std::vector<std::string> asked;
+};
+
+class ScenePagesTest : public ScreenTest {
+ protected:
+  ScenePagesTest() : ScreenTest(Store::Migrated) {
+    Settings s;
+    s.requestEndpoint = s.imageHost = s.mobileHost = server.base();
+    s.appKey = "scene-test-key";
+    s.appSecret = "scene-test-secret";
+    s.deviceId = "TEST-DEVICE";
+    s.client = "Linux x86_64,6.1";
+    Settings::setCurrent(s);
+    dao::getInstance()->insertInto("user", {{"uid", "42"}, {"name", "我"}, {"tizhi", "1"}, {"beloved", "1"}});
+    User::setCurrentUserID("42", false, "me@example.com");
+  }
+  ~ScenePagesTest() override {
+    platform::RunLoop::main().advance(10);
+    window->setRootViewController(nullptr);
+    platform::RunLoop::main().runUntilIdle();
+    platform::http::ResponseCache::resetShared();
+  }
+
+  // Opens the document (JSON with "{server}" standing for the server's address) as the shelf does.
+  void open(std::string json) {
+    for (std::size_t at; (at = json.find("{server}")) != std::string::npos;) json.replace(at, 8, server.base());
+    auto parsed = SceneParser::getSceneFromJsonString(json);
+    ASSERT_TRUE(parsed) << json;
+    source->scene = std::make_shared<Scene>(*parsed);
+    scene = std::make_unique<MainSceneController>(source, parsed->sceneID);
+    scene->loadSceneData();
+    base = std::make_shared<platform::ui::ViewController>();
+    show(base);
+    container = std::make_shared<SceneNavigationController>(scene->rootSceneGroupController());
+    base->presentModalViewController(container, false);
+    driver.settle();
+  }
+  std::shared_ptr<SceneGroupController> group() const { return scene->rootSceneGroupController(); }
+  template <class T>
+  std::shared_ptr<T> pageAt(const SceneGroupController& g, int index) const {
+    return std::dynamic_pointer_cast<T>(g.pageViews().at(index));
+  }
+  bool waitFor(const std::function<bool()>& done) {
+    bool ok = platform::RunLoop::main().runUntil(
+        [&] {
+          driver.settle();
+          return done();
+        },
+        30);
+    driver.settle();
+    return ok;
+  }
+
+  SceneTestServer server;
+  std::shared_ptr<DocumentSource> source = std::make_shared<DocumentSource>();
+  std::unique_ptr<MainSceneController> scene;
+  std::shared_ptr<platform::ui::ViewController> base;
+  std::shared_ptr<SceneNavigationController> container;
+};
+
+}  // namespace tavemo::test

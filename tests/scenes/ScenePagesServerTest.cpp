@@ -1,0 +1,150 @@
+// A guide of the local server, opened and read as the shelf opens it: paged, voted on (the
+// count kept by the server), its catalogue followed to its goods list.
+#include <gtest/gtest.h>
+
+#include "net/HiRequest.h"
+#include "net/HiResponseGuarder.h"
+#include "platform/http/HttpClient.h"
+#include "platform/http/ResponseCache.h"
+#include "scenes/MainSceneController.h"
+#include "scenes/PageViewController.h"
+#include "scenes/SceneListViewController.h"
+#include "scenes/SceneNavigationController.h"
+#include "scenes/SceneParser.h"
+#include "shopping/Todo.h"
+#include "store/dao.h"
+#include "tests/support/AccountClient.h"
+#include "tests/support/ScreenTest.h"
+
+namespace tavemo::test {
+namespace {
+
+using namespace platform::ui;
+
+class ServerGuide : public SceneDataSource {
+ public:
+  std::shared_ptr<Scene> sceneForSceneID(const std::string&) override { return scene; }
+  std::shared_ptr<Scene> scene;
+};
+
+class ScenePagesServerTest : public ScreenTest {
+ protected:
+  ScenePagesServerTest() : ScreenTest(Store::Migrated) {
+    server::LocalServer::Options options;
+    options.dataDir = env.root() / "server";
+    options.keepAliveSeconds = 1;
+    server = startServerForClient(options, "PAGES-DEVICE");
+  }
+  ~ScenePagesServerTest() override {
+    platform::RunLoop::main().advance(10);
+    window->setRootViewController(nullptr);
+    platform::RunLoop::main().runUntilIdle();
+    if (server) server->stop();
+    platform::http::ResponseCache::resetShared();
+  }
+
+  // The guide's document as the scene request delivers it.
+  std::shared_ptr<Scene> fetchGuide(const std::string& sceneId) {
+    HiRequest hi;
+    hi.setMethod("tavemo.scene.get");
+    hi.setParameterForKey("uid", User::getInstance()->uid());
+    hi.setParameterForKey("sceneId", sceneId);
+    hi.makeURL();
+    std::optional<Json> packet;
+    platform::http::Callbacks callbacks;
+    callbacks.finished = [&](const platform::http::Request&, const platform::http::Response& r) {
+      packet = HiResponseGuarder::processResponsePacket(r);
+    };
+    callbacks.failed = [&](const platform::http::Request&, const platform::http::Error&) { packet = Json(); };
+    auto call = platform::http::HttpClient::shared().get(platform::http::Request(hi.url()), std::move(callbacks));
+    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return packet.has_value(); }, 30));
+    if (!packet || !packet->is_object() || !packet->contains("data")) return nullptr;
+    auto scene = SceneParser::getSceneFromDictionary(packet->at("data"));
+    return scene ? std::make_shared<Scene>(std::move(*scene)) : nullptr;
+  }
+
+  void open() {
+    scene = std::make_unique<MainSceneController>(guide, guide->scene->sceneID);
+    scene->loadSceneData();
+    container = std::make_shared<SceneNavigationController>(scene->rootSceneGroupController());
+    base->presentModalViewController(container, false);
+    driver.settle();
+  }
+  bool waitFor(const std::function<bool()>& done) {
+    bool ok = platform::RunLoop::main().runUntil(
+        [&] {
+          driver.settle();
+          return done();
+        },
+        30);
+    driver.settle();
+    return ok;
+  }
+  std::shared_ptr<PageViewController> cover() {
+    return std::dynamic_pointer_cast<PageViewController>(scene->rootSceneGroupController()->pageViews().at(0));
+  }
+
+  std::unique_ptr<server::LocalServer> server;
+  std::shared_ptr<ServerGuide> guide = std::make_shared<ServerGuide>();
+  std::unique_ptr<MainSceneController> scene;
+  std::shared_ptr<ViewController> base = std::make_shared<ViewController>();
+  std::shared_ptr<SceneNavigationController> container;
+};
+
+TEST_F(ScenePagesServerTest, AServerGuideOpensTakesAVoteAndItsGoodsLandInTheShoppingList) {
+  ASSERT_TRUE(server);
+  ASSERT_FALSE(signInWithServer("pages@example.com", "secret-123", true).empty());
+  guide->scene = fetchGuide("spring");
+  ASSERT_TRUE(guide->scene);
+  show(base);
+  open();
+  auto group = scene->rootSceneGroupController();
+  ASSERT_GE(group->pageCount(), 2);
+  auto page = cover();
+  const auto headerParts = page->pageHeaderPanelView()->subviews().size();
+  ASSERT_TRUE(driver.perform(group->scrollView(), "scroll to", "10,0"));
+  ASSERT_TRUE(driver.perform(group->scrollView(), "scroll to", "0,0"));
+  EXPECT_EQ(page->pageHeaderPanelView()->subviews().size(), headerParts) << "built once while its picture comes";
+  ASSERT_TRUE(waitFor([&] { return page->pageHeaderImageView()->image() != nullptr; })) << "the header picture";
+
+  ASSERT_TRUE(driver.tap(page->voteButton()));
+  ASSERT_TRUE(waitFor([&] { return page->voteBG()->isHighlighted() || driver.currentAlert(); }));
+  ASSERT_FALSE(driver.currentAlert()) << driver.currentAlert()->title();
+  driver.advance(1);
+  EXPECT_EQ(page->voteButton()->currentTitle(), "1");
+
+  // Opened again, the voted page asks for the count only, and the server still has the vote.
+  container->dismissScene(false);
+  driver.settle();
+  open();
+  page = cover();
+  ASSERT_NE(page->voteButton(), nullptr);
+  ASSERT_TRUE(waitFor([&] { return page->voteBG()->isHighlighted(); }));
+  driver.advance(1);
+  EXPECT_EQ(page->voteButton()->currentTitle(), "1");
+  EXPECT_FALSE(page->voteButton()->isEnabled());
+
+  // The catalogue's last entry leads to the shopping list's goods.
+  group = scene->rootSceneGroupController();
+  ASSERT_TRUE(driver.perform(group->scrollView(), "scroll to", "320,0"));
+  auto catalogue = std::dynamic_pointer_cast<PageViewController>(group->pageViews().at(1));
+  ASSERT_TRUE(catalogue);
+  ASSERT_TRUE(driver.tapText("买菜清单"));
+  driver.advance(1);
+  auto pushed = std::dynamic_pointer_cast<SceneGroupController>(container->topViewController());
+  ASSERT_TRUE(pushed && pushed != group);
+  auto goods = std::dynamic_pointer_cast<SceneListViewController>(pushed->pageViews().at(0));
+  ASSERT_TRUE(goods);
+  auto table = goods->listTableView();
+  ASSERT_GT(table->numberOfSections(), 0);
+  auto cell = table->cellForRowAtIndexPath({0, 0});
+  ASSERT_TRUE(cell && cell->accessoryView());
+  ASSERT_TRUE(driver.tap(cell->accessoryView()));
+  auto today = Todo::getInstance()->getTodayTodoList();
+  ASSERT_EQ(today.size(), 1u);
+  EXPECT_EQ(today[0].at("name"), stringForKey(goods->listDataSource()[0]["items"][0], "foodname"));
+  EXPECT_EQ(today[0].at("uid"), User::getInstance()->uid());
+}
+
+}  // namespace
+}  // namespace tavemo::test

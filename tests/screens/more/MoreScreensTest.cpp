@@ -1,0 +1,451 @@
+// The More menu and its web pages, driven as a person would use them: on the manual clock,
+// with the local server on 127.0.0.1 where a page or the sign-out needs one.
+
+#include <fstream>
+#include <map>
+
+#include "account/DataSyncUpProcessor.h"
+#include "account/User.h"
+#include "app/AppDelegate.h"
+#include "app/BaseViewController.h"
+#include "app/WelcomeViewController.h"
+#include "common/Json.h"
+#include "more/MoreViewController.h"
+#include "more/MoreWebViewController.h"
+#include "net/Base64.h"
+#include "net/Settings.h"
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/render/Image.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/ProgressHUD.h"
+#include "server/LocalServer.h"
+#include "server/SignedRequest.h"
+#include "tests/support/AccountClient.h"
+#include "tests/support/FaultProxy.h"
+#include "tests/support/ScreenTest.h"
+
+namespace tavemo {
+namespace {
+
+using namespace platform::ui;
+
+// The texts of a view tree's labels, in order.
+void collectTexts(const View& view, std::vector<std::string>& out) {
+  if (auto label = dynamic_cast<const Label*>(&view)) out.push_back(label->text());
+  for (const auto& child : view.subviews()) collectTexts(*child, out);
+}
+std::vector<std::string> texts(const View& view) {
+  std::vector<std::string> out;
+  collectTexts(view, out);
+  return out;
+}
+std::vector<std::string> pictures(const View& view) {
+  std::vector<std::string> out;
+  for (const auto& child : view.subviews())
+    if (auto image = std::dynamic_pointer_cast<ImageView>(child))
+      out.push_back(image->image() ? image->image()->name() : "(none)");
+  return out;
+}
+
+class MoreScreenTest : public test::ScreenTest {
+ protected:
+  MoreScreenTest() : ScreenTest(Store::Migrated) {}
+  void SetUp() override { Pasteboard::general().clear(); }
+  void TearDown() override {
+    MessageComposeViewController::setCanSendText(std::nullopt);
+    Pasteboard::general().clear();
+  }
+
+  void signIn(const std::string& uid, const std::string& secret, const std::string& email) {
+    auto db = dao::getInstance();
+    db->deleteFrom("user", {{"uid", uid}});
+    ASSERT_GT(db->insertInto("user", {{"uid", uid}, {"name", "我"}, {"password", secret}}), 0);
+    ASSERT_TRUE(User::setCurrentUserID(uid, false, email));
+  }
+  // The menu presented over a first screen, as the main screen presents it.
+  void open() {
+    base_ = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+    show(base_);
+    more_ = std::make_shared<MoreViewController>();
+    base_->topViewController()->presentModalViewController(std::make_shared<NavigationController>(more_), true);
+    driver.advance(0.5);
+    ASSERT_EQ(driver.visibleViewController(), more_);
+  }
+  TableView& table() const { return *more_->tableView(); }
+  std::shared_ptr<TableViewCell> cell(int section, int row) const { return table().cellForRowAtIndexPath({section, row}); }
+  bool tapRow(int section, int row) {
+    bool tapped = driver.tapRow(table(), {section, row});
+    driver.advance(0.5);
+    return tapped;
+  }
+
+  std::shared_ptr<NavigationController> base_;
+  std::shared_ptr<MoreViewController> more_;
+};
+
+TEST_F(MoreScreenTest, TheMenuShowsThreeSectionsWithIconsHeadersTheVersionAndTheFooter) {
+  auto device = platform::DeviceInfo::current();
+  device.bundleVersion = "1.2";
+  platform::DeviceInfo::setCurrent(device);
+  signIn("7", "S", "me@example.com");
+  open();
+  NavigationBar& bar = *more_->navigationController()->navigationBar();
+  EXPECT_EQ(bar.topItem()->title(), "更多");
+  EXPECT_EQ(bar.tintColor(), Color::rgb(138, 174, 47));
+  ASSERT_TRUE(bar.backgroundImage());
+  EXPECT_EQ(bar.backgroundImage()->name(), "header.png");
+
+  ASSERT_EQ(table().numberOfSections(), 3);
+  const std::vector<std::vector<std::string>> rows = {
+      {"给安和记评分", "推荐给朋友", "意见反馈"}, {"关于安和记", "官方微博", "友情链接"}, {"退出登录"}};
+  for (int s = 0; s < 3; ++s) {
+    ASSERT_EQ(table().numberOfRowsInSection(s), static_cast<int>(rows[s].size()));
+    for (int r = 0; r < static_cast<int>(rows[s].size()); ++r) {
+      auto c = cell(s, r);
+      ASSERT_TRUE(c);
+      EXPECT_EQ(texts(*c->contentView()).front(), rows[s][r]);
+      EXPECT_EQ(c->accessoryType(), TableViewCellAccessoryType::DisclosureIndicator);
+      auto arrow = std::dynamic_pointer_cast<ImageView>(c->accessoryView());
+      ASSERT_TRUE(arrow && arrow->image());
+      EXPECT_EQ(arrow->image()->name(), "disclosure_arrow.png");
+    }
+  }
+  // Icons only in the first section, the label moved beside them.
+  const char* icons[] = {"reviewInAppStore.png", "shareToFriends.png", "feedback.png"};
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(pictures(*cell(0, r)->contentView()), std::vector<std::string>{icons[r]});
+    EXPECT_TRUE(platform::render::Image::named(icons[r])) << icons[r];
+  }
+  EXPECT_TRUE(pictures(*cell(1, 1)->contentView()).empty());
+  EXPECT_EQ(texts(*cell(1, 0)->contentView()), (std::vector<std::string>{"关于安和记", "V 1.2"}));
+  EXPECT_EQ(texts(*cell(1, 1)->contentView()), std::vector<std::string>{"官方微博"});
+
+  // No header over the first section; the others are titled.
+  EXPECT_EQ(more_->heightForHeaderInSection(table(), 0).value_or(-1), 0);
+  EXPECT_FALSE(more_->viewForHeaderInSection(table(), 0));
+  EXPECT_EQ(more_->heightForHeaderInSection(table(), 1).value_or(-1), 25);
+  EXPECT_EQ(texts(*more_->viewForHeaderInSection(table(), 1)), std::vector<std::string>{"其他"});
+  EXPECT_EQ(texts(*more_->viewForHeaderInSection(table(), 2)), std::vector<std::string>{"账号"});
+
+  auto footer = table().tableFooterView();
+  ASSERT_TRUE(footer);
+  EXPECT_EQ(footer->frame().height, 50);
+  EXPECT_EQ(pictures(*footer), std::vector<std::string>{"poweredByTavemo.png"});
+  EXPECT_TRUE(platform::render::Image::named("poweredByTavemo.png"));
+
+  // "关闭" takes the whole menu away.
+  ASSERT_TRUE(driver.tapText("关闭"));
+  driver.advance(0.6);
+  EXPECT_EQ(driver.visibleViewController(), base_->topViewController());
+}
+
+// The four links, checked as the server checks a request: application key, signature and
+// time; then what they carry.
+class PageLinkTest : public MoreScreenTest {
+ protected:
+  std::optional<server::SignedRequest> verified(const std::string& url, const std::string& path) {
+    const Settings settings = Settings::current();
+    const std::string prefix = settings.mobileHost + path + "?";
+    if (url.rfind(prefix, 0) != 0) {
+      ADD_FAILURE() << url << " does not start with " << prefix;
+      return std::nullopt;
+    }
+    server::RequestVerifier verifier(settings.appKey, settings.appSecret, 300,
+                                     [] { return platform::Clock::currentTime(); });
+    auto verdict = verifier.verify(url.substr(prefix.size()));
+    if (!verdict.request) ADD_FAILURE() << verdict.failure << " for " << url;
+    return verdict.request;
+  }
+  void expectLinks(const std::string& uid, const std::string& email) {
+    const std::map<std::string, std::pair<std::string, std::string>> pages = {
+        {"feedback", {"/kx/feedback", "tavemo.page.feedback"}},
+        {"about", {"/kx/about2", "tavemo.page.about"}},
+        {"weibo", {"/kx/weibo", "tavemo.page.weibo"}},
+        {"links", {"/kx/friendlink", "tavemo.page.friendlink"}},
+    };
+    ASSERT_EQ(more_->urls().size(), pages.size());
+    for (const auto& [key, page] : pages) {
+      SCOPED_TRACE(key);
+      auto link = more_->urls().find(key);
+      ASSERT_NE(link, more_->urls().end());
+      auto request = verified(link->second, page.first);
+      ASSERT_TRUE(request);
+      EXPECT_EQ(request->method, page.second);
+      EXPECT_FALSE(request->cacheable());
+      EXPECT_EQ(request->uid, uid.empty() ? "0" : uid);
+      EXPECT_EQ(request->parameter("email"), email);
+      // The access secret never travels as the "password" parameter.
+      EXPECT_TRUE(request->parameters.contains("password"));
+      EXPECT_EQ(request->parameter("password"), "");
+      if (uid.empty()) {
+        EXPECT_EQ(link->second.find("&uid="), std::string::npos);
+        EXPECT_EQ(link->second.find("&usecret="), std::string::npos);
+      }
+    }
+  }
+};
+
+TEST_F(PageLinkTest, WithASignedInUserEveryLinkIsSignedWithTheAccountAndRebuiltOnEachAppearance) {
+  signIn("7", "FIRSTSECRET", "me@example.com");
+  open();
+  expectLinks("7", "me@example.com");
+  EXPECT_EQ(verified(more_->urls().at("about"), "/kx/about2")->usecret, "FIRSTSECRET");
+  const std::string before = more_->urls().at("about");
+
+  // A new secret while a page is open: the menu signs with it when it shows again.
+  ASSERT_TRUE(tapRow(1, 0));
+  signIn("7", "SECONDSECRET", "me@example.com");
+  env.clock().advanceBy(60);
+  more_->navigationController()->popViewControllerAnimated(false);
+  driver.advance(0.5);
+  ASSERT_EQ(driver.visibleViewController(), more_);
+  expectLinks("7", "me@example.com");
+  EXPECT_NE(more_->urls().at("about"), before);
+  EXPECT_EQ(verified(more_->urls().at("about"), "/kx/about2")->usecret, "SECONDSECRET");
+}
+
+TEST_F(PageLinkTest, WithoutASignedInUserTheLinksCarryNoUser) {
+  open();
+  expectLinks("", "");
+}
+
+TEST_F(MoreScreenTest, SharingUsesTheComposerWhenThereIsOneAndOtherwiseOffersToCopyTheLink) {
+  Settings settings = Settings::current();
+  settings.shareLink = "http://127.0.0.1:1/kx/app?from=share";
+  Settings::setCurrent(settings);
+  signIn("7", "S", "me@example.com");
+  open();
+
+  MessageComposeViewController::setCanSendText(false);
+  ASSERT_TRUE(tapRow(0, 1));
+  auto alert = driver.currentAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), "推荐给朋友");
+  EXPECT_EQ(alert->message(), platform::localizedString("MoreViewController.share.msg"));
+  ASSERT_TRUE(driver.tapAlertButton("取消"));
+  EXPECT_FALSE(Pasteboard::general().string());
+  ASSERT_TRUE(tapRow(0, 1));
+  ASSERT_TRUE(driver.tapAlertButton("复制"));
+  EXPECT_EQ(Pasteboard::general().string().value_or(""), "http://127.0.0.1:1/kx/app?from=share");
+  EXPECT_EQ(driver.visibleViewController(), more_);
+
+  MessageComposeViewController::setCanSendText(true);
+  ASSERT_TRUE(tapRow(0, 1));
+  auto composer = std::dynamic_pointer_cast<MessageComposeViewController>(driver.visibleViewController());
+  ASSERT_TRUE(composer);
+  EXPECT_EQ(composer->body(), platform::localizedString("MoreViewController.share.msg"));
+  EXPECT_EQ(Application::shared().statusBarStyle(), StatusBarStyle::Default);
+  ASSERT_TRUE(driver.typeText("13800138000"));
+  ASSERT_TRUE(driver.perform(composer->view(), "send"));
+  driver.advance(0.6);
+  ASSERT_TRUE(driver.currentAlert());
+  EXPECT_EQ(driver.currentAlert()->title(), "短信已发送");
+  ASSERT_TRUE(driver.tapAlertButton("知道了"));
+  EXPECT_EQ(Application::shared().statusBarStyle(), StatusBarStyle::BlackOpaque);
+  EXPECT_EQ(driver.visibleViewController(), more_);
+
+  // Cancelled: no alert, and the status bar goes back all the same.
+  ASSERT_TRUE(tapRow(0, 1));
+  composer = std::dynamic_pointer_cast<MessageComposeViewController>(driver.visibleViewController());
+  ASSERT_TRUE(composer);
+  ASSERT_TRUE(driver.perform(composer->view(), "cancel"));
+  driver.advance(0.6);
+  EXPECT_FALSE(driver.currentAlert());
+  EXPECT_EQ(Application::shared().statusBarStyle(), StatusBarStyle::BlackOpaque);
+  EXPECT_EQ(driver.visibleViewController(), more_);
+}
+
+TEST_F(MoreScreenTest, RatingOpensTheReviewPageOfTheSettings) {
+  Settings settings = Settings::current();
+  settings.reviewPage = "http://127.0.0.1:1/review/app";
+  Settings::setCurrent(settings);
+  open();
+  Application::shared().clearOpenedURLs();
+  ASSERT_TRUE(tapRow(0, 0));
+  EXPECT_EQ(Application::shared().openedURLs(), std::vector<std::string>{"http://127.0.0.1:1/review/app"});
+  EXPECT_EQ(driver.visibleViewController(), more_);
+}
+
+// The pages come from the local server through a proxy that can cut a connection.
+class MorePageTest : public MoreScreenTest {
+ protected:
+  void SetUp() override {
+    MoreScreenTest::SetUp();
+    server::LocalServer::Options options;
+    options.dataDir = env.root() / "server";
+    server_ = std::make_unique<server::LocalServer>(options);
+    std::string error;
+    ASSERT_TRUE(server_->start(error)) << error;
+    proxy_ = std::make_unique<test::FaultProxy>(server_->port());
+    Settings s = Settings::current();
+    s.requestEndpoint = s.imageHost = s.mobileHost = proxy_->baseUrl();
+    s.appKey = server_->settings().appKey;
+    s.appSecret = server_->settings().appSecret;
+    Settings::setCurrent(s);
+  }
+  std::shared_ptr<MoreWebViewController> page() const {
+    return std::dynamic_pointer_cast<MoreWebViewController>(driver.visibleViewController());
+  }
+  bool waitForLoadToEnd() {
+    return platform::RunLoop::main().runUntil([&] { return !page()->mainWebView()->isLoading(); }, 60);
+  }
+
+  std::unique_ptr<server::LocalServer> server_;
+  std::unique_ptr<test::FaultProxy> proxy_;
+};
+
+TEST_F(MorePageTest, APageThatCannotBeFetchedShowsTheAlertAndRefreshTriesAgain) {
+  ASSERT_FALSE(test::signInWithServer("page@example.com", "secret-123", true).empty());
+  open();
+  proxy_->setFault("GET /kx/about2", test::FaultProxy::Fault::CutBeforeForward);
+  ASSERT_TRUE(driver.tapRow(table(), {1, 0}));
+  auto about = page();
+  ASSERT_TRUE(about);
+  // Pushed, the page wears the row's title at once.
+  EXPECT_EQ(about->title(), "关于安和记");
+  EXPECT_EQ(about->webViewHeight(), 416);
+  EXPECT_EQ(about->mainWebView()->frame(), (Rect{0, 0, 320, 416}));
+  EXPECT_EQ(about->url(), more_->urls().at("about"));
+  ASSERT_TRUE(about->progressOverlay());
+  EXPECT_TRUE(about->progressOverlay()->isShowing());
+
+  ASSERT_TRUE(waitForLoadToEnd());
+  driver.advance(0.5);
+  ASSERT_TRUE(driver.currentAlert());
+  EXPECT_EQ(driver.currentAlert()->title(), "网络不给力，请稍后再试");
+  EXPECT_FALSE(about->progressOverlay());  // faded and removed
+  ASSERT_TRUE(driver.tapAlertButton("知道了"));
+  EXPECT_EQ(page(), about);
+
+  proxy_->clearFault();
+  auto refresh = about->navigationItem()->rightBarButtonItem();
+  ASSERT_TRUE(refresh);
+  EXPECT_EQ(refresh->systemItem(), BarButtonSystemItem::Refresh);
+  platform::UserDefaults::standard()->setInteger(3, MoreWebViewController::kCacheModelKey);
+  ASSERT_TRUE(driver.tap(refresh->view(BarKind::NavigationBar)));
+  ASSERT_TRUE(about->progressOverlay());
+  ASSERT_TRUE(waitForLoadToEnd());
+  driver.advance(0.5);
+  EXPECT_FALSE(driver.currentAlert());
+  EXPECT_FALSE(about->progressOverlay());
+  EXPECT_EQ(platform::UserDefaults::standard()->integerForKey(MoreWebViewController::kCacheModelKey), 0);
+  // The server took the signed link for the account: its about page, not its refusal.
+  EXPECT_TRUE(driver.showsText("关于我们")) << about->mainWebView()->visibleText();
+  EXPECT_EQ(about->title(), "关于安和记");  // pages do not retitle the screen
+  EXPECT_GE(proxy_->forwarded("GET /kx/about2"), 1);
+}
+
+TEST_F(MorePageTest, FeedbackOpensUnderItsOwnTitleAndAWebPageStartsAsLoading) {
+  EXPECT_EQ(MoreWebViewController("withNavBar").title(), "载入中");
+  EXPECT_EQ(MoreWebViewController("full").webViewHeight(), 460);
+  EXPECT_EQ(MoreWebViewController("other").webViewHeight(), 366);
+  EXPECT_EQ(MoreWebViewController("other").url(), Settings::current().homePageURL());
+  signIn("7", "S", "me@example.com");
+  open();
+  ASSERT_TRUE(driver.tapRow(table(), {0, 2}));
+  auto feedback = page();
+  ASSERT_TRUE(feedback);
+  EXPECT_EQ(feedback->title(), "建议反馈");
+  EXPECT_EQ(feedback->url(), more_->urls().at("feedback"));
+  ASSERT_TRUE(waitForLoadToEnd());
+  driver.advance(0.5);
+  EXPECT_EQ(proxy_->forwarded("GET /kx/feedback"), 1);
+}
+
+// Signing out from the menu the main screen opens: the real application object swaps the
+// worlds when the sign-out is done.
+class SignOutTest : public ::testing::Test {
+ protected:
+  SignOutTest() { Application::shared().setDeliversDeviceToken(false); }
+  ~SignOutTest() override {
+    if (delegate && delegate->syncUpProcessor()) delegate->syncUpProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
+    if (more && more->uploadProcessor()) more->uploadProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
+    platform::RunLoop::main().advance(10);
+    more.reset();
+    delegate.reset();
+  }
+  // The endpoint on a port where nothing listens any more.
+  void serverDown() {
+    int port = 0;
+    {
+      server::LocalServer::Options options;
+      options.dataDir = env.root() / "gone";
+      server::LocalServer gone(options);
+      std::string error;
+      ASSERT_TRUE(gone.start(error)) << error;
+      port = gone.port();
+    }
+    Settings s = Settings::current();
+    s.requestEndpoint = s.imageHost = s.mobileHost = "http://127.0.0.1:" + std::to_string(port);
+    Settings::setCurrent(s);
+  }
+  void launchSignedIn() {
+    dao db;
+    db.DBVersionUpdateTo("2");
+    ASSERT_GT(db.insertInto("user", {{"uid", "7"}, {"name", "我"}, {"password", "S"}, {"has_local_change", "1"}}), 0);
+    ASSERT_TRUE(User::setCurrentUserID("7", false, "me@example.com"));
+    delegate = std::make_shared<AppDelegate>();
+    Application::shared().setDelegate(delegate);
+    ASSERT_TRUE(Application::shared().launch());
+    driver = UIDriver(delegate->window());
+    driver.advance(1.1);  // past the splash
+    ASSERT_TRUE(std::dynamic_pointer_cast<BaseViewController>(driver.visibleViewController()));
+  }
+  void openMenu() {
+    ASSERT_TRUE(driver.tap(driver.viewWithTag(BaseViewController::kMoreButtonTag)));
+    driver.advance(0.6);
+    more = std::dynamic_pointer_cast<MoreViewController>(driver.visibleViewController());
+    ASSERT_TRUE(more);
+  }
+  void askToSignOut() {
+    ASSERT_TRUE(driver.tapRow(*more->tableView(), {2, 0}));
+    driver.advance(0.3);
+    ASSERT_TRUE(driver.currentAlert());
+    EXPECT_EQ(driver.currentAlert()->title(), "me@example.com");
+  }
+
+  test::TestEnvironment env;
+  std::shared_ptr<AppDelegate> delegate;
+  std::shared_ptr<MoreViewController> more;
+  UIDriver driver;
+};
+
+TEST_F(SignOutTest, TheAlertsSecondButtonChangesNothing) {
+  serverDown();
+  launchSignedIn();
+  openMenu();
+  askToSignOut();
+  ASSERT_TRUE(driver.tapAlertButton(1));
+  driver.advance(0.5);
+  EXPECT_FALSE(driver.currentAlert());
+  EXPECT_FALSE(more->uploadProcessor());
+  EXPECT_TRUE(User::isAlreadyLoggedIn());
+  EXPECT_EQ(driver.visibleViewController(), more);
+  EXPECT_EQ(dao::getInstance()->selectFrom("user", {{"uid", "7"}})[0]["has_local_change"], "1");
+}
+
+TEST_F(SignOutTest, WithTheServerDownSigningOutStillReachesTheWelcomeScreen) {
+  serverDown();
+  launchSignedIn();
+  openMenu();
+  askToSignOut();
+  ASSERT_TRUE(driver.tapAlertButton("退出登录"));
+  ASSERT_TRUE(more->uploadProcessor());
+  more->uploadProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
+  driver.advance(1.0);
+  EXPECT_TRUE(std::dynamic_pointer_cast<WelcomeViewController>(driver.visibleViewController()));
+  EXPECT_FALSE(User::isAlreadyLoggedIn());
+  // What could not go stays marked for the next sign-in.
+  EXPECT_EQ(dao::getInstance()->selectFrom("user", {{"uid", "7"}})[0]["has_local_change"], "1");
+}
+
+}  // namespace
+}  // namespace tavemo
