@@ -1,11 +1,19 @@
-// Load test of the local server on loopback: signed "tavemo.kx.vercom" requests (without and
-// with a user, whose secret each request looks up in the database) against the same server's
-// static picture path, in one run, each phase bounded in count and time.
+// Load test of the local server on loopback, in one run: signed "tavemo.kx.vercom" requests
+// and the static picture path at several numbers of keep-alive connections, each phase
+// bounded in count and time, with the median and 99th-percentile latency and the errors of
+// each; then the time the server takes to stop with idle keep-alive connections open.
 //
-//   tavemo-server-load [--threads T] [--requests N] [--seconds S] [--database CONNINFO]
+//   tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K] [--rate R]
+//                      [--database CONNINFO]
 //
-// --database: a PostgreSQL connection string (its tables are created when missing); without it
-// a SQLite file in a temp folder.
+// "user" requests are signed with an account, whose secret each one looks up in the database:
+// SQLite in a temp folder, or with --database the PostgreSQL database it names (its tables are
+// created when missing; the run's account is removed at the end).
+//
+// Without --rate every connection sends its next request as soon as the last is answered, so
+// the server runs flat out and the wait grows with the connections. With --rate the whole run
+// offers R requests a second, spread evenly over the connections, and each latency counts
+// from when its request was due: how much more connections, mostly idle, cost everyone.
 
 #include <httplib.h>
 
@@ -16,11 +24,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/Json.h"
+#include "common/TextConventions.h"
 #include "net/HiRequest.h"
 #include "server/LocalServer.h"
 
@@ -37,69 +48,110 @@ struct Phase {
   double perSecond() const { return seconds > 0 ? done / seconds : 0; }
 };
 
-double percentile(const std::vector<double>& sorted, double p) {
+double percentile(std::vector<double>& sorted, double p) {
   if (sorted.empty()) return 0;
-  return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(p * sorted.size()))];
+  auto at = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+  return sorted[std::min(at, sorted.size() - 1)];
 }
 
-// Each thread keeps one connection; a request counts when `ok` accepts its answer.
-Phase run(const std::string& base, int threads, long requests, double seconds,
+// Each connection is one thread with one keep-alive client; a request counts as an error
+// when `ok` refuses its answer (no answer, a timeout or a wrong one).
+Phase run(const std::string& base, int connections, long requests, double seconds, double rate,
           const std::function<std::string()>& target, const std::function<bool(const httplib::Result&)>& ok) {
-  std::atomic<long> issued{0}, done{0}, errors{0};
+  std::atomic<long> issued{0}, errors{0};
+  std::mutex mutex;
+  std::vector<double> latencies;
   auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
   auto started = Clock::now();
   std::vector<std::thread> pool;
-  std::vector<std::vector<double>> latencies(threads);
-  for (int t = 0; t < threads; ++t) {
+  // Paced: connection t sends at started + (t + k × connections) / rate.
+  const auto beat = std::chrono::duration<double>(rate > 0 ? connections / rate : 0);
+  for (int t = 0; t < connections; ++t) {
     pool.emplace_back([&, t] {
       httplib::Client client(base);
       client.set_url_encode(false);
       client.set_keep_alive(true);
       client.set_tcp_nodelay(true);
+      client.set_read_timeout(10);
+      std::vector<double> own;
+      auto due = started + std::chrono::duration_cast<Clock::duration>(beat * (static_cast<double>(t) / connections));
       while (issued.fetch_add(1) < requests && Clock::now() < deadline) {
-        const std::string path = target();
-        auto sent = Clock::now();
+        std::string path = target();
+        if (rate > 0) std::this_thread::sleep_until(due);
+        auto sent = rate > 0 ? due : Clock::now();
+        due += std::chrono::duration_cast<Clock::duration>(beat);
         auto res = client.Get(path.c_str());
-        latencies[t].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-        ++done;
+        own.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
         if (!ok(res)) ++errors;
       }
+      std::lock_guard<std::mutex> lock(mutex);
+      latencies.insert(latencies.end(), own.begin(), own.end());
     });
   }
   for (auto& t : pool) t.join();
   Phase phase;
-  phase.done = done;
-  phase.errors = errors;
   phase.seconds = std::chrono::duration<double>(Clock::now() - started).count();
-  std::vector<double> all;
-  for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-  std::sort(all.begin(), all.end());
-  phase.p50 = percentile(all, 0.5);
-  phase.p99 = percentile(all, 0.99);
+  phase.done = static_cast<long>(latencies.size());
+  phase.errors = errors;
+  std::sort(latencies.begin(), latencies.end());
+  phase.p50 = percentile(latencies, 0.50);
+  phase.p99 = percentile(latencies, 0.99);
   return phase;
+}
+
+// Opens `count` keep-alive connections, one answered request each, and times the stop.
+double stopSeconds(tavemo::server::LocalServer& server, int count) {
+  std::vector<std::unique_ptr<httplib::Client>> idle;
+  for (int i = 0; i < count; ++i) {
+    idle.push_back(std::make_unique<httplib::Client>(server.baseUrl()));
+    idle.back()->set_keep_alive(true);
+    if (!idle.back()->Get("/mobile/60/1_60.jpg")) std::fprintf(stderr, "idle connection %d got no answer\n", i);
+  }
+  auto started = Clock::now();
+  server.stop();
+  return std::chrono::duration<double>(Clock::now() - started).count();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int threads = 4;
+  std::vector<int> levels = {8, 64, 256};
   long requests = 20000;
-  double seconds = 10;
+  double seconds = 5;
+  int idle = 100;
+  double rate = 0;
   std::string database;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
-    if (flag == "--threads") threads = std::atoi(argv[i + 1]);
-    else if (flag == "--requests") requests = std::atol(argv[i + 1]);
-    else if (flag == "--seconds") seconds = std::atof(argv[i + 1]);
-    else if (flag == "--database") database = argv[i + 1];
+    if (flag == "--connections") {
+      levels.clear();
+      for (const std::string& n : tavemo::split(argv[i + 1], ",")) levels.push_back(std::atoi(n.c_str()));
+    } else if (flag == "--requests") {
+      requests = std::atol(argv[i + 1]);
+    } else if (flag == "--seconds") {
+      seconds = std::atof(argv[i + 1]);
+    } else if (flag == "--idle") {
+      idle = std::atoi(argv[i + 1]);
+    } else if (flag == "--rate") {
+      rate = std::atof(argv[i + 1]);
+    } else if (flag == "--database") {
+      database = argv[i + 1];
+    }
   }
-  if (threads < 1 || requests < 1 || seconds <= 0) {
-    std::fprintf(stderr, "usage: tavemo-server-load [--threads T] [--requests N] [--seconds S] [--database CONNINFO]\n");
+  bool sound = !levels.empty() && requests >= 1 && seconds > 0 && idle >= 0 && rate >= 0;
+  for (int n : levels) sound = sound && n >= 1 && n <= 4096;
+  if (!sound) {
+    std::fprintf(stderr, "usage: tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K] [--rate R] [--database CONNINFO]\n");
     return 2;
   }
 
   fs::path data = fs::temp_directory_path() / ("tavemo-load-" + std::to_string(::getpid()));
-  tavemo::server::LocalServer server([&] { tavemo::server::LocalServer::Options o; o.dataDir = data; o.database = database; return o; }());
+  tavemo::server::LocalServer server([&] {
+    tavemo::server::LocalServer::Options o;
+    o.dataDir = data;
+    o.database = database;
+    return o;
+  }());
   std::string error;
   if (!server.start(error)) {
     std::fprintf(stderr, "tavemo-server-load: %s\n", error.c_str());
@@ -127,7 +179,7 @@ int main(int argc, char** argv) {
     return packet && tavemo::stringForKey(*packet, "status") == "success" &&
            tavemo::stringForKey(*packet, "msg_type") == "2";
   };
-  // A user of its own for this run, removed at the end (the database may outlive the run).
+  // An account of its own for this run (the database may outlive the run).
   const std::string usecret = "LOADTEST" + std::to_string(::getpid());
   auto uid = server.database().insert("INSERT INTO accounts (email, usecret) VALUES (?, ?)",
                                       {"load-" + std::to_string(::getpid()) + "-" +
@@ -149,23 +201,48 @@ int main(int argc, char** argv) {
   auto pictureTarget = [] { return std::string("/mobile/60/1_60.jpg"); };
   auto picture = [](const httplib::Result& res) { return res && res->status == 200 && res->body.size() > 1000; };
 
-  std::printf("threads %d, at most %ld requests or %.0f s per phase, server %s on %s\n", threads, requests, seconds,
+  std::printf("at most %ld requests or %.0f s per phase, server %s, data on %s\n", requests, seconds,
               server.baseUrl().c_str(),
               server.database().engine() == tavemo::server::DatabaseEngine::Kind::Postgres ? "PostgreSQL" : "SQLite");
-  Phase api = run(server.baseUrl(), threads, requests, seconds, signedTarget, offered);
-  Phase user = run(server.baseUrl(), threads, requests, seconds, userTarget, offered);
-  Phase files = run(server.baseUrl(), threads, requests, seconds, pictureTarget, picture);
-  auto print = [](const char* name, const Phase& p) {
-    std::printf("%s: %ld requests, %ld errors, %.2f s, %.0f req/s, p50 %.2f ms, p99 %.2f ms\n", name, p.done,
-                p.errors, p.seconds, p.perSecond(), p.p50, p.p99);
-  };
-  print("signed tavemo.kx.vercom", api);
-  print("signed with a user", user);
-  print("static /mobile/60/1_60.jpg", files);
-  std::printf("ratio signed/static: %.2f\n", files.perSecond() > 0 ? api.perSecond() / files.perSecond() : 0);
+  if (rate > 0) std::printf("paced: %.0f requests a second over all connections\n", rate);
+  std::printf("%-8s %11s %9s %7s %9s %9s %9s\n", "kind", "connections", "requests", "errors", "req/s", "p50 ms",
+              "p99 ms");
+  long errors = 0;
+  struct Kind {
+    const char* name;
+    std::function<std::string()> target;
+    std::function<bool(const httplib::Result&)> ok;
+    std::vector<double> p99s;
+    std::vector<double> queueing;  // ms a request must wait at this throughput: connections / (req/s)
+  } kinds[] = {{"signed", signedTarget, offered, {}, {}},
+               {"user", userTarget, offered, {}, {}},
+               {"static", pictureTarget, picture, {}, {}}};
+  for (auto& kind : kinds) {
+    for (int connections : levels) {
+      Phase p = run(server.baseUrl(), connections, requests, seconds, rate, kind.target, kind.ok);
+      std::printf("%-8s %11d %9ld %7ld %9.0f %9.3f %9.3f\n", kind.name, connections, p.done, p.errors, p.perSecond(),
+                  p.p50, p.p99);
+      std::fflush(stdout);
+      errors += p.errors;
+      kind.p99s.push_back(p.p99);
+      kind.queueing.push_back(p.perSecond() > 0 ? 1000.0 * connections / p.perSecond() : 0);
+    }
+  }
+  // Once the server is saturated, the mean wait grows with the connections (Little's law):
+  // the second figure shows how far the slowest answers stay from that mean.
+  for (const auto& kind : kinds) {
+    if (kind.p99s.size() < 2 || kind.p99s.front() <= 0) continue;
+    std::printf("%s: p99 at %d connections is %.1f times p99 at %d", kind.name, levels.back(),
+                kind.p99s.back() / kind.p99s.front(), levels.front());
+    if (rate <= 0 && kind.queueing.back() > 0)
+      std::printf(", and %.1f times the mean wait of %.2f ms", kind.p99s.back() / kind.queueing.back(),
+                  kind.queueing.back());
+    std::printf("\n");
+  }
   server.database().execute("DELETE FROM accounts WHERE uid = ?", {std::to_string(*uid)});
-  server.stop();
+  double stop = stopSeconds(server, idle);
+  std::printf("stop with %d idle keep-alive connections: %.3f s\n", idle, stop);
   std::error_code ec;
   fs::remove_all(data, ec);
-  return api.errors == 0 && user.errors == 0 && files.errors == 0 ? 0 : 1;
+  return errors == 0 ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/http/HttpClient.h"
 
 namespace tavemo {
 
@@ -34,6 +35,7 @@ const Field kFields[] = {
     {"homePage", &Settings::homePage},
     {"reviewPage", &Settings::reviewPage},
     {"shareLink", &Settings::shareLink},
+    {"caFile", &Settings::caFile},
 };
 
 // The environment's settings, loaded once per app root.
@@ -126,6 +128,7 @@ Settings Settings::current() {
     cached->root = folders.root;
     cached->settings = load(folders, &error);
     if (!error.empty()) std::fprintf(stderr, "tavemo: settings: %s\n", error.c_str());
+    platform::http::HttpClient::shared().setCaFile(cached->settings->caFile);
   }
   return *cached->settings;
 }
@@ -136,6 +139,7 @@ void Settings::setCurrent(const Settings& settings) {
   std::lock_guard<std::mutex> lock(cached->mutex);
   cached->root = env.folders().root;
   cached->settings = settings;
+  platform::http::HttpClient::shared().setCaFile(settings.caFile);
 }
 
 namespace {

@@ -36,6 +36,10 @@ struct Settings {
   // The short link that sharing hands on: `shareLink`, else the page host's "/kx/app".
   std::string shareLinkURL() const;
 
+  // PEM file of the certificate authorities an HTTPS server is checked against; empty: the
+  // system's. Applied to the shared HTTP client with the current settings.
+  std::string caFile;
+
   // The settings of the current app folders, loaded once per folder.
   static Settings current();
   static void setCurrent(const Settings& settings);

@@ -5,6 +5,7 @@ TAVEMO_PACKAGES=(
   libpango1.0-dev libcairo2-dev fonts-noto-cjk liblitehtml-dev libsdl2-dev libgif-dev libturbojpeg0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev postgresql
   xvfb xauth wrk chromium chromium-driver python3-selenium
+  openssl iproute2
 )
 
 # Installs whatever is missing; prints nothing when everything is there.

@@ -1,9 +1,14 @@
 #include "server/LocalServer.h"
 
 #include <httplib.h>
-#include <netinet/in.h>
+#include <fcntl.h>
 #include <openssl/crypto.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +21,7 @@
 #include "common/TextConventions.h"
 #include "net/UrlEscaping.h"
 #include "platform/foundation/Clock.h"
+#include "server/ConnectionWatch.h"
 #include "server/FeedbackStore.h"
 #include "server/MethodTable.h"
 #include "server/MobilePages.h"
@@ -26,6 +32,7 @@
 #include "server/ServerContent.h"
 #include "server/SignedRequest.h"
 #include "server/StaticFiles.h"
+#include "server/WorkerPool.h"
 
 #ifndef TAVEMO_SERVER_CONTENT_DIR
 #define TAVEMO_SERVER_CONTENT_DIR "server/content"
@@ -109,29 +116,15 @@ bool readBody(const httplib::Request& req, const httplib::ContentReader& reader,
   return reader(receive);
 }
 
-// Shuts down the connections this process accepted on `port` (their local end is the port),
-// so the workers waiting on idle keep-alive connections return at once instead of after
-// the keep-alive timeout. The workers still close the sockets themselves.
-void shutDownConnectionsOn(int port) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
-    auto fd = parseInteger(entry.path().filename().string());
-    if (!fd) continue;
-    sockaddr_storage local{}, peer{};
-    socklen_t localSize = sizeof local, peerSize = sizeof peer;
-    int type = 0;
-    socklen_t typeSize = sizeof type;
-    if (::getsockopt(static_cast<int>(*fd), SOL_SOCKET, SO_TYPE, &type, &typeSize) != 0 || type != SOCK_STREAM)
-      continue;
-    if (::getsockname(static_cast<int>(*fd), reinterpret_cast<sockaddr*>(&local), &localSize) != 0) continue;
-    int localPort = local.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port)
-                    : local.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port)
-                                                  : -1;
-    if (localPort != port) continue;
-    // The listening socket has no peer; the server has closed it already.
-    if (::getpeername(static_cast<int>(*fd), reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) continue;
-    ::shutdown(static_cast<int>(*fd), SHUT_RDWR);
-  }
+// The database holds password hashes and access secrets: owner-only, as are the journals
+// SQLite makes beside it (they take the database file's mode).
+bool makePrivate(const fs::path& file) {
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, 0600) == 0;
+  ::close(fd);
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) ::chmod((file.string() + suffix).c_str(), 0600);
+  return ok;
 }
 
 std::string readHead(const fs::path& file, std::string& body) {
@@ -156,12 +149,20 @@ struct LocalServer::Impl {
   std::filesystem::path contentRoot;  // canonical, for the fetch counts' keys
   mutable std::mutex fetchesMutex;
   std::map<std::string, std::size_t> fetches;
-  httplib::Server http;
+  std::unique_ptr<httplib::Server> http;
+  std::unique_ptr<ConnectionWatch> watch;
+  int listeningSocket = -1;
   std::thread thread;
   int port = 0;
   bool started = false;
 
-  std::string baseUrl() const { return "http://" + options.host + ":" + std::to_string(port); }
+  std::string baseUrl() const {
+    return (options.certFile.empty() ? "http://" : "https://") + options.host + ":" + std::to_string(port);
+  }
+
+  static std::string peerOf(const httplib::Request& req) {
+    return req.remote_addr + ":" + std::to_string(req.remote_port);
+  }
 
   // Checks the signature (which covers the query only), the method and the user, and only
   // then calls `readForm` for a post: no body is read for a request refused on those.
@@ -408,38 +409,55 @@ struct LocalServer::Impl {
 
   void routes() {
     // Before any body is read: only GET and HEAD anywhere, and POST to the endpoint.
-    http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-      bool served = req.method == "GET" || req.method == "HEAD" ||
-                    (req.method == "POST" && (req.path == kEndpointPath || req.path == PasswordReset::kPagePath ||
-                                                   req.path == MobilePages::kFeedbackPath));
+    // HEAD not on the endpoint and the reset page, where it would run a method.
+    http->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      if (watch) watch->requestBegun(peerOf(req));
+      bool dynamic = req.path == kEndpointPath || req.path == PasswordReset::kPagePath;
+      bool served = req.method == "GET" || (req.method == "HEAD" && !dynamic) ||
+                    (req.method == "POST" && (dynamic || req.path == MobilePages::kFeedbackPath));
       if (served) return httplib::Server::HandlerResponse::Unhandled;
       res.status = req.method == "POST" ? 404 : 405;
+      if (res.status == 405) res.set_header("Allow", dynamic ? "GET, POST" : "GET, HEAD");
       res.set_header("Connection", "close");
       res.set_content("refused\n", "text/plain; charset=utf-8");
       return httplib::Server::HandlerResponse::Handled;
     });
-    http.Get(kEndpointPath, [this](const httplib::Request& req, httplib::Response& res) { endpoint(req, res); });
-    http.Post(kEndpointPath, [this](const httplib::Request& req, httplib::Response& res,
+    http->set_logger([this](const httplib::Request& req, const httplib::Response&) {
+      if (watch) watch->requestEnded(peerOf(req));
+    });
+    http->Get(kEndpointPath, [this](const httplib::Request& req, httplib::Response& res) { endpoint(req, res); });
+    http->Post(kEndpointPath, [this](const httplib::Request& req, httplib::Response& res,
                                     const httplib::ContentReader& reader) { postEndpoint(req, res, reader); });
-    http.Get(PasswordReset::kPagePath,
+    http->Get(PasswordReset::kPagePath,
              [this](const httplib::Request& req, httplib::Response& res) { resetPage(req, res, nullptr); });
-    http.Post(PasswordReset::kPagePath, [this](const httplib::Request& req, httplib::Response& res,
+    http->Post(PasswordReset::kPagePath, [this](const httplib::Request& req, httplib::Response& res,
                                               const httplib::ContentReader& reader) { resetPage(req, res, &reader); });
     for (const MobilePages::Page& page : MobilePages::pages())
-      http.Get(page.path, [this, &page](const httplib::Request& req, httplib::Response& res) { mobilePage(req, res, page); });
-    http.Post(MobilePages::kFeedbackPath, [this](const httplib::Request& req, httplib::Response& res,
-                                                 const httplib::ContentReader& reader) { feedbackPost(req, res, reader); });
-    http.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { staticFile(req, res); });
-    http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+      http->Get(page.path, [this, &page](const httplib::Request& req, httplib::Response& res) { mobilePage(req, res, page); });
+    http->Post(MobilePages::kFeedbackPath, [this](const httplib::Request& req, httplib::Response& res,
+                                                  const httplib::ContentReader& reader) { feedbackPost(req, res, reader); });
+    http->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { staticFile(req, res); });
+    http->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
       res.status = 500;
       res.set_content(jsonText(failurePacket(kInternal)), "application/json; charset=utf-8");
     });
     // Bodies with a stated length beyond the bound are skipped by the library without being kept.
-    http.set_payload_max_length(kMaxBody);
-    http.set_keep_alive_max_count(1000);
-    http.set_keep_alive_timeout(options.keepAliveSeconds);
+    http->set_payload_max_length(kMaxBody);
+    http->set_keep_alive_max_count(1000);
+    http->set_keep_alive_timeout(options.keepAliveSeconds);
+    http->set_read_timeout(options.ioTimeoutSeconds);
+    http->set_write_timeout(options.ioTimeoutSeconds);
+    const auto workers = static_cast<std::size_t>(std::max(1, options.workerThreads));
+    http->new_task_queue = [workers] { return new WorkerPool(workers); };
+    // Address reuse lets a restart bind while old connections linger, but unlike port reuse
+    // it never lets a second server listen on a port that is taken.
+    http->set_socket_options([this](int sock) {
+      int yes = 1;
+      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      listeningSocket = sock;
+    });
     // Headers and body leave in separate writes; without this each answer waits for a delayed ACK.
-    http.set_tcp_nodelay(true);
+    http->set_tcp_nodelay(true);
   }
 };
 
@@ -467,10 +485,16 @@ bool LocalServer::start(std::string& error) {
     error = "cannot create " + s.options.dataDir.string();
     return false;
   }
+  ::chmod(s.options.dataDir.c_str(), 0700);
   auto settings = ServerSettings::load(s.options.dataDir, error);
   if (!settings) return false;
   s.settings = *settings;
   const std::string database = s.options.database.empty() ? s.settings.database : s.options.database;
+  // The SQLite file only: on PostgreSQL there is none to make.
+  if (database.empty() && !makePrivate(s.options.dataDir / "server.db")) {
+    error = "cannot create " + (s.options.dataDir / "server.db").string() + ": " + std::strerror(errno);
+    return false;
+  }
   const fs::path seed = s.options.contentDir / "diseases.sql";
   s.database = database.empty() ? ServerDatabase::open(s.options.dataDir / "server.db", seed, error)
                                 : ServerDatabase::openPostgres(database, seed, error, s.settings.databaseConnections);
@@ -489,35 +513,66 @@ bool LocalServer::start(std::string& error) {
                                                      [] { return platform::Clock::currentTime(); });
   s.files = std::make_unique<StaticFiles>(s.options.contentDir);
   s.contentRoot = fs::weakly_canonical(s.options.contentDir, ec);
-  s.routes();
-  if (s.options.port == 0) {
-    s.port = s.http.bind_to_any_port(s.options.host);
+  if (s.options.certFile.empty() != s.options.keyFile.empty()) {
+    error = "a certificate needs its key, and a key its certificate";
+    return false;
+  }
+  if (s.options.certFile.empty()) {
+    s.http = std::make_unique<httplib::Server>();
   } else {
-    s.port = s.http.bind_to_port(s.options.host, s.options.port) ? s.options.port : -1;
+    auto tls = std::make_unique<httplib::SSLServer>(s.options.certFile.c_str(), s.options.keyFile.c_str());
+    if (!tls->is_valid()) {
+      error = "cannot use the certificate " + s.options.certFile.string() + " with the key " +
+              s.options.keyFile.string();
+      return false;
+    }
+    s.http = std::move(tls);
+  }
+  s.routes();
+  errno = 0;
+  if (s.options.port == 0) {
+    s.port = s.http->bind_to_any_port(s.options.host);
+  } else {
+    s.port = s.http->bind_to_port(s.options.host, s.options.port) ? s.options.port : -1;
   }
   if (s.port <= 0) {
-    error = "cannot listen on " + s.options.host + ":" + std::to_string(s.options.port);
+    int cause = errno;
+    error = "cannot listen on " + s.options.host + ":" + std::to_string(s.options.port) +
+            (cause == EADDRINUSE ? ": the port is already in use" : cause ? std::string(": ") + std::strerror(cause) : "");
     return false;
   }
+  // The library listens with a short backlog; listening again on the bound socket raises it.
+  if (s.listeningSocket >= 0) ::listen(s.listeningSocket, s.options.listenBacklog);
   if (!s.settings.writeClientSettings(s.options.dataDir / "client-settings.json", s.baseUrl(), error)) {
-    s.http.stop();
+    s.http->stop();
     return false;
   }
+  s.watch = std::make_unique<ConnectionWatch>(s.port, std::chrono::seconds(std::max(1, s.options.headerSeconds)));
   s.log->note("listening on " + s.baseUrl() + ", content " + s.options.contentDir.string() + ", data on " +
               (database.empty() ? "SQLite" : "PostgreSQL"));
-  s.thread = std::thread([&s] { s.http.listen_after_bind(); });
+  s.thread = std::thread([&s] { s.http->listen_after_bind(); });
   // Until the accept loop runs, stop() would not reach it.
-  for (int i = 0; i < 5000 && !s.http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 5000 && !s.http->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }
 
 void LocalServer::stop() {
-  if (!impl_->thread.joinable()) return;
-  impl_->http.stop();
-  shutDownConnectionsOn(impl_->port);
-  impl_->thread.join();
-  impl_->log->note("stopped");
+  Impl& s = *impl_;
+  if (!s.thread.joinable()) return;
+  s.http->stop();
+  // Idle keep-alive workers return at once; an answer being written still goes out.
+  ConnectionWatch::shutDownAll(s.port);
+  s.thread.join();
+  s.watch.reset();
+  s.log->note("stopped");
+  s.log->flush();
 }
+
+void LocalServer::flushLog() {
+  if (impl_->log) impl_->log->flush();
+}
+
+std::size_t LocalServer::connectionsCutOff() const { return impl_->watch ? impl_->watch->cutOff() : 0; }
 
 int LocalServer::port() const { return impl_->port; }
 std::string LocalServer::baseUrl() const { return impl_->baseUrl(); }

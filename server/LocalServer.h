@@ -30,6 +30,15 @@ class LocalServer {
     bool logToStderr = false;
     int passwordIterations = 0;            // 0: PasswordHash::kDefaultIterations
     int keepAliveSeconds = 5;              // how long an idle connection is kept open
+    // Connections served at once; more wait for a worker. Above the keep-alive clients
+    // expected, so idle connections do not hold back new ones.
+    int workerThreads = 512;
+    int headerSeconds = 10;       // a request's head must have arrived within this
+    int ioTimeoutSeconds = 5;     // the longest silence while reading a request or writing an answer
+    int listenBacklog = 1024;     // connections the kernel queues before they are accepted
+    // Both set: HTTPS with this certificate (PEM, chain first) and private key.
+    std::filesystem::path certFile;
+    std::filesystem::path keyFile;
     // Asked once per endpoint request with its API method; called on the server's threads.
     std::function<AnswerFault(const std::string& apiMethod)> answerFault;
   };
@@ -49,9 +58,13 @@ class LocalServer {
   void stop();
 
   int port() const;
-  std::string baseUrl() const;  // "http://127.0.0.1:<port>"
+  std::string baseUrl() const;  // "http://127.0.0.1:<port>", "https://…" with a certificate
   const ServerSettings& settings() const;
   ServerDatabase& database();
+  // Returns once every request logged so far is in the log file.
+  void flushLog();
+  // Connections shut down so far for not sending a request's head in time.
+  std::size_t connectionsCutOff() const;
 
   // How many times each file of the content folder has been served whole (GET, status 200),
   // keyed by its path under the folder as a URL path ("/m/kx/scenes/spring/cover.png"); counted

@@ -21,12 +21,21 @@ constexpr const char* kBadTimestamp = "请求时间格式错误";
 constexpr const char* kStale = "请求已过期，请检查手机时间";
 constexpr const char* kUserIncomplete = "用户信息不完整";
 constexpr const char* kBadSignature = "签名验证失败";
+constexpr const char* kBadCharacters = "请求含有无效字符";
 
 bool equalInConstantTime(const std::string& a, const std::string& b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 }  // namespace
+
+bool isCleanText(std::string_view text) {
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7f) return false;
+  }
+  return isValidUtf8(text);
+}
 
 std::string SignedRequest::parameter(const std::string& key) const {
   const std::string* value = parameters.objectForKey(key);
@@ -49,6 +58,8 @@ std::optional<InsertOrderedDictionary<std::string>> RequestVerifier::splitParame
     }
     if (eq == 0) return std::nullopt;
     lastKey = piece.substr(0, eq);
+    // A repeated name would leave its meaning open, as a repeated query field would.
+    if (pairs.objectForKey(lastKey)) return std::nullopt;
     pairs.setObject(piece.substr(eq + 1), lastKey);
   }
   return pairs;
@@ -81,6 +92,10 @@ RequestVerifier::Verdict RequestVerifier::verify(std::string_view rawQuery) cons
 
 RequestVerifier::Verdict RequestVerifier::verifyFields(const Fields& fields) const {
   auto refuse = [](const char* text) { return Verdict{std::nullopt, text}; };
+  for (const std::string& name : signedFieldNames()) {
+    auto it = fields.find(name);
+    if (it != fields.end() && !isCleanText(it->second)) return refuse(kBadCharacters);
+  }
   auto field = [&](const char* name) -> const std::string* {
     auto it = fields.find(name);
     return it == fields.end() ? nullptr : &it->second;
@@ -134,7 +149,8 @@ RequestVerifier::Verdict RequestVerifier::verifyFields(const Fields& fields) con
   }
 
   auto decoded = base64Decode(packed);
-  if (!decoded || !isValidUtf8(*decoded)) return refuse(kBadParameters);
+  if (!decoded) return refuse(kBadParameters);
+  if (!isCleanText(*decoded)) return refuse(kBadCharacters);
   auto parameters = splitParameters(*decoded);
   if (!parameters) return refuse(kBadParameters);
   request.parameters = std::move(*parameters);

@@ -31,6 +31,10 @@ struct SignedRequest {
   std::string parameter(const std::string& key) const;
 };
 
+// Text a stored value may hold: valid UTF-8 without control characters other than tab and
+// line breaks (no NUL, no escape sequences).
+bool isCleanText(std::string_view text);
+
 // Decodes the raw query of "/request/" and checks application key, signature and timestamp.
 class RequestVerifier {
  public:
@@ -53,7 +57,8 @@ class RequestVerifier {
 
   // "a=1&b=2" after Base64: pairs split on "&" and the first "=". A piece without "=" cannot
   // be a pair (the client writes every pair with one), so it is the rest of the previous
-  // value, which held an "&". Nothing for a first piece without "=" or an empty name.
+  // value, which held an "&". Nothing for a first piece without "=", an empty name or a
+  // repeated name.
   static std::optional<InsertOrderedDictionary<std::string>> splitParameters(std::string_view text);
 
  private:

@@ -20,6 +20,12 @@ bool usesCache(const Request& request) {
   return request.cachePolicy == CachePolicy::StoredElseLoad && request.downloadPath.empty();
 }
 
+void post(Transfer& transfer, std::string body) {
+  transfer.post = true;
+  transfer.body = std::move(body);
+  transfer.contentType = "application/x-www-form-urlencoded; charset=utf-8";
+}
+
 }  // namespace
 
 void HttpClient::deliver(const std::shared_ptr<Call>& call, const Callbacks& callbacks,
@@ -45,6 +51,8 @@ HttpClient::~HttpClient() = default;
 
 HttpClient& HttpClient::shared() { return *Environment::current().object<HttpClient>(); }
 
+void HttpClient::setCaFile(const std::string& file) { engine_->setCaFile(file); }
+
 long HttpClient::connectionsOpened() const { return engine_->connectionsOpened(); }
 
 std::shared_ptr<Call> HttpClient::get(Request request, Callbacks callbacks) {
@@ -53,9 +61,16 @@ std::shared_ptr<Call> HttpClient::get(Request request, Callbacks callbacks) {
   return call;
 }
 
-void HttpClient::start(const std::shared_ptr<Call>& call, Callbacks callbacks, std::function<void()> ended) {
+std::shared_ptr<Call> HttpClient::postForm(Request request, const FormFields& fields, Callbacks callbacks) {
+  auto call = std::make_shared<Call>(std::move(request));
+  start(call, std::move(callbacks), nullptr, encodeForm(fields));
+  return call;
+}
+
+void HttpClient::start(const std::shared_ptr<Call>& call, Callbacks callbacks, std::function<void()> ended,
+                       std::optional<std::string> formBody) {
   const Request& request = call->request();
-  std::shared_ptr<ResponseCache> cache = usesCache(request) ? ResponseCache::shared() : nullptr;
+  std::shared_ptr<ResponseCache> cache = !formBody && usesCache(request) ? ResponseCache::shared() : nullptr;
   if (cache) {
     if (auto stored = cache->lookup(request.url)) {
       postToMain([call, callbacks = std::move(callbacks), ended = std::move(ended), stored = std::move(stored)] {
@@ -67,6 +82,7 @@ void HttpClient::start(const std::shared_ptr<Call>& call, Callbacks callbacks, s
 
   auto transfer = std::make_shared<Transfer>();
   transfer->request = request;
+  if (formBody) post(*transfer, std::move(*formBody));
   transfer->done = [call, callbacks = std::move(callbacks), ended = std::move(ended), cache](Transfer& t) {
     if (t.error && t.error->kind == Error::Kind::Cancelled) return;  // the client has stopped
     std::optional<Response> response;
@@ -99,11 +115,7 @@ Outcome HttpClient::perform(const Request& request, bool post, std::string body)
 
   auto transfer = std::make_shared<Transfer>();
   transfer->request = request;
-  if (post) {
-    transfer->post = true;
-    transfer->body = std::move(body);
-    transfer->contentType = "application/x-www-form-urlencoded; charset=utf-8";
-  }
+  if (post) http::post(*transfer, std::move(body));
   auto ended = std::make_shared<std::promise<void>>();
   std::future<void> waiting = ended->get_future();
   transfer->done = [ended](Transfer&) { ended->set_value(); };

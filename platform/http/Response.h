@@ -14,6 +14,9 @@ struct Response {
   std::vector<std::pair<std::string, std::string>> headers;
   // The body as received (empty for downloads into a file).
   std::string body;
+  // Where the answer came from when redirects led elsewhere than the request's URL; empty
+  // when not known (answers from the cache).
+  std::string url;
   // Answered from the permanent response cache rather than the server.
   bool fromCache = false;
 

@@ -140,6 +140,11 @@ void TransferEngine::cancel(std::uint64_t id) {
   if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
+void TransferEngine::setCaFile(std::string file) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  caFile_ = std::move(file);
+}
+
 void TransferEngine::begin(std::uint64_t id, std::shared_ptr<Transfer> transfer) {
   auto active = std::make_unique<Active>();
   active->id = id;
@@ -174,6 +179,10 @@ void TransferEngine::begin(std::uint64_t id, std::shared_ptr<Transfer> transfer)
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!caFile_.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
+  }
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, active->errorBuffer);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Active::onBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, active.get());
@@ -230,6 +239,9 @@ void TransferEngine::end(Active& active, int result) {
   };
   if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && !fileOk)) {
     t.response.statusCode = status;
+    char* effective = nullptr;
+    if (curl_easy_getinfo(active.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+      t.response.url = effective;
     if (!active.temp.empty()) {
       if (!fileOk) {
         t.error = fileError();

@@ -41,6 +41,9 @@ class TransferEngine {
   std::uint64_t start(std::shared_ptr<Transfer> transfer);
   // Thread-safe: the transfer is dropped and its `done` never runs.
   void cancel(std::uint64_t id);
+  // Thread-safe. HTTPS peers are verified against the certificates in this PEM file
+  // instead of the system's; empty: the system's. Verification is never switched off.
+  void setCaFile(std::string file);
   // New connections opened so far (a reused connection adds none).
   long connectionsOpened() const { return connections_; }
 
@@ -56,6 +59,7 @@ class TransferEngine {
   std::mutex mutex_;
   std::vector<std::pair<std::uint64_t, std::shared_ptr<Transfer>>> incoming_;
   std::vector<std::uint64_t> cancels_;
+  std::string caFile_;
   bool stopping_ = false;
   std::uint64_t nextId_ = 1;
   std::vector<std::unique_ptr<Active>> active_;  // engine thread only

@@ -127,6 +127,35 @@ void forEachVisible(const litehtml::element::ptr& el, const F& visit) {
   for (std::size_t i = 0; i < el->get_children_count(); ++i) forEachVisible(el->get_child(static_cast<int>(i)), visit);
 }
 
+std::string loweredText(const char* text) {
+  std::string out = text ? text : "";
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool isTag(const litehtml::element::ptr& el, const char* name) {
+  const char* tag = el->get_tagName();
+  return tag && litehtml::t_strcasecmp(tag, name) == 0;
+}
+
+geometry::Rect borderBoxOf(const litehtml::element::ptr& el) {
+  litehtml::position p = el->get_placement();
+  const int left = el->padding_left() + el->border_left(), top = el->padding_top() + el->border_top();
+  return {double(p.x - left), double(p.y - top), double(p.width + left + el->padding_right() + el->border_right()),
+          double(p.height + top + el->padding_bottom() + el->border_bottom())};
+}
+
+// Every element in document order, shown or not, with the index of the form it is inside.
+template <class F>
+void forEachInForms(const litehtml::element::ptr& el, int& forms, int form, bool shown, const F& visit) {
+  if (!el) return;
+  shown = shown && el->is_visible();
+  if (isTag(el, "form")) form = forms++;
+  visit(el, form, shown);
+  for (std::size_t i = 0; i < el->get_children_count(); ++i)
+    forEachInForms(el->get_child(static_cast<int>(i)), forms, form, shown, visit);
+}
+
 }  // namespace
 
 HtmlContainer::HtmlContainer(const std::string& html, const std::string& baseURL)
@@ -291,6 +320,55 @@ std::optional<std::string> HtmlContainer::linkAt(geometry::Point point) {
   auto url = std::move(clicked_);
   clicked_.reset();
   return url;
+}
+
+std::vector<HtmlForm> HtmlContainer::forms() const {
+  std::vector<HtmlForm> found;
+  int count = 0;
+  forEachInForms(document_ ? document_->root() : nullptr, count, -1, true,
+                 [&](const litehtml::element::ptr& el, int form, bool) {
+                   if (form < static_cast<int>(found.size()) || !isTag(el, "form")) return;
+                   const char* action = el->get_attr("action");
+                   found.push_back({loweredText(el->get_attr("method")) == "post" ? "post" : "get", action ? action : ""});
+                 });
+  return found;
+}
+
+std::vector<HtmlFormField> HtmlContainer::formFields() const {
+  std::vector<HtmlFormField> found;
+  int count = 0;
+  forEachInForms(document_ ? document_->root() : nullptr, count, -1, true,
+                 [&](const litehtml::element::ptr& el, int form, bool shown) {
+                   HtmlFormField field;
+                   if (auto control = std::dynamic_pointer_cast<HtmlFormControl>(el)) {
+                     field.kind = control->kind();
+                     field.value = control->initialValue();
+                     field.label = control->label();
+                     const bool text = field.kind != HtmlFieldKind::Submit;
+                     field.frame = !shown ? geometry::Rect{} : text ? rectOf(el->get_placement()) : borderBoxOf(el);
+                   } else if (isTag(el, "button")) {
+                     const std::string type = loweredText(el->get_attr("type"));
+                     if (!type.empty() && type != "submit") return;
+                     field.kind = HtmlFieldKind::Submit;
+                     const char* value = el->get_attr("value");
+                     field.value = value ? value : "";
+                     litehtml::tstring text;
+                     el->get_text(text);
+                     field.label = collapseSpaces(text);
+                     if (shown) field.frame = borderBoxOf(el);
+                   } else {
+                     return;
+                   }
+                   field.form = form;
+                   const char* name = el->get_attr("name");
+                   const char* placeholder = el->get_attr("placeholder");
+                   field.name = name ? name : "";
+                   field.placeholder = placeholder ? placeholder : "";
+                   field.disabled = el->get_attr("disabled") != nullptr;
+                   field.fontSize = el->get_font_size();
+                   found.push_back(std::move(field));
+                 });
+  return found;
 }
 
 std::string HtmlContainer::resolve(const std::string& reference) const {
@@ -541,6 +619,18 @@ void HtmlContainer::applyClips(Canvas& canvas) const {
 void HtmlContainer::get_client_rect(litehtml::position& client) const {
   client = litehtml::position(0, 0, static_cast<int>(std::lround(viewportWidth_)),
                               static_cast<int>(std::lround(viewportHeight_)));
+}
+
+std::shared_ptr<litehtml::element> HtmlContainer::create_element(const litehtml::tchar_t* tag_name,
+                                                                 const litehtml::string_map& attributes,
+                                                                 const std::shared_ptr<litehtml::document>& doc) {
+  if (!tag_name) return nullptr;
+  if (litehtml::t_strcasecmp(tag_name, "textarea") == 0) return std::make_shared<HtmlFormControl>(doc, HtmlFieldKind::TextArea);
+  if (litehtml::t_strcasecmp(tag_name, "input") != 0) return nullptr;
+  auto type = attributes.find("type");
+  HtmlFieldKind kind = inputKind(type == attributes.end() ? std::string() : type->second);
+  if (kind == HtmlFieldKind::Other) return nullptr;
+  return std::make_shared<HtmlFormControl>(doc, kind);
 }
 
 void HtmlContainer::get_media_features(litehtml::media_features& media) const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/render/Font.h"
+#include "platform/render/HtmlFormControl.h"
 #include "platform/render/Image.h"
 #include "platform/geometry/Geometry.h"
 
@@ -26,6 +27,28 @@ struct HtmlLink {
   std::string href;  // as written in the page
   std::string text;  // its text, spaces collapsed
   geometry::Rect frame;    // document coordinates
+};
+
+// A <form> as the page has it: method "get" or "post" (lower case; "get" when missing or
+// unknown) and its action as written (empty: the page itself).
+struct HtmlForm {
+  std::string method;
+  std::string action;
+};
+
+// One control of a form, in document order. Controls outside every form belong to none (-1).
+struct HtmlFormField {
+  int form = -1;
+  HtmlFieldKind kind = HtmlFieldKind::Text;
+  std::string name;
+  std::string value;        // as the page starts it
+  std::string placeholder;  // text controls
+  std::string label;        // buttons: what they show
+  bool disabled = false;
+  // Text controls: the content box, where the text goes; buttons: the border box, where a
+  // tap lands. Empty when the control does not show. Document coordinates.
+  geometry::Rect frame;
+  double fontSize = 16;
 };
 
 class HtmlContainer final : public litehtml::document_container {
@@ -62,6 +85,11 @@ class HtmlContainer final : public litehtml::document_container {
   std::optional<double> anchorTop(const std::string& name) const;
   // A tap at a document point: the href of the link it lands on, as written.
   std::optional<std::string> linkAt(geometry::Point point);
+
+  // The page's forms and their controls (hidden ones included), in document order; frames as
+  // last laid out.
+  std::vector<HtmlForm> forms() const;
+  std::vector<HtmlFormField> formFields() const;
 
   // An absolute URL for a reference in the page.
   std::string resolve(const std::string& reference) const;
@@ -100,9 +128,7 @@ class HtmlContainer final : public litehtml::document_container {
   void get_client_rect(litehtml::position& client) const override;
   std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag_name,
                                                     const litehtml::string_map& attributes,
-                                                    const std::shared_ptr<litehtml::document>& doc) override {
-    return nullptr;
-  }
+                                                    const std::shared_ptr<litehtml::document>& doc) override;
   void get_media_features(litehtml::media_features& media) const override;
   void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
   void split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,

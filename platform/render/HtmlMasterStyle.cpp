@@ -63,7 +63,10 @@ th { text-align: center; }
 table[border] td, table[border] th { border: 1px solid #808080; }
 table[border] { border: 1px solid #808080; }
 
-input, textarea, select, button { display: inline-block; }
+input, textarea, select, button { display: inline-block; font-size: 14px; }
+input, textarea { border: 1px solid #a0a0a0; padding: 2px 3px; background-color: #ffffff; color: #000000; }
+button, input[type="submit"] { border: 1px solid #a0a0a0; border-radius: 3px; padding: 3px 10px;
+                               background-color: #efefef; color: #000000; text-align: center; }
 )css";
 }
 

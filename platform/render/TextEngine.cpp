@@ -2,6 +2,7 @@
 #include "platform/render/TextEngine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <list>
@@ -289,6 +290,19 @@ FontMetrics TextEngine::metrics(const Font& font) {
 double TextEngine::advance(std::string_view text, const Font& font) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->lookup(TextRequest{.text = text, .font = font}).advance;
+}
+
+geometry::Rect TextEngine::caret(const TextRequest& request, std::size_t index) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  const Laid& laid = impl_->lookup(request);
+  const char* text = pango_layout_get_text(laid.layout);
+  // Broken text was laid out repaired: its bytes no longer match, so the cursor goes last.
+  const std::size_t length = std::strlen(text);
+  const int at = static_cast<int>(std::min(index, length) == index && text == std::string_view(request.text) ? index : length);
+  PangoRectangle strong;
+  pango_layout_get_cursor_pos(laid.layout, at, &strong, nullptr);
+  return {static_cast<double>(strong.x) / PANGO_SCALE, static_cast<double>(strong.y) / PANGO_SCALE, 0,
+          static_cast<double>(Impl::saneHeight(strong.height, request.font.size)) / PANGO_SCALE};
 }
 
 std::string TextEngine::resolvedFamily(const Font& font) {

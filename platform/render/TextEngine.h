@@ -49,6 +49,9 @@ class TextEngine {
   // Unrounded width of the text set on one line: words placed one after another (web pages)
   // add up without the rounding of measure().
   double advance(std::string_view text, const Font& font);
+  // Where a text cursor stands before byte `index` of the text as laid out (top left at
+  // 0, 0): a line's height, zero wide.
+  geometry::Rect caret(const TextRequest& request, std::size_t index);
   // Family of the installed face a font resolves to.
   std::string resolvedFamily(const Font& font);
 

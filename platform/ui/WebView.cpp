@@ -11,6 +11,8 @@
 #include "platform/http/HttpClient.h"
 #include "platform/render/Canvas.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
 
 namespace platform::ui {
 
@@ -123,7 +125,8 @@ void WebView::loadRequest(const http::Request& request) {
 void WebView::reload() {
   const std::string& address = source_.isRequest ? source_.request.url : source_.baseURL;
   if (!source_.isRequest && source_.html.empty() && !page_) return;
-  if (!shouldStart(address.empty() ? "about:blank" : address, WebViewNavigationType::Reload)) return;
+  const auto type = source_.post ? WebViewNavigationType::FormResubmitted : WebViewNavigationType::Reload;
+  if (!shouldStart(address.empty() ? "about:blank" : address, type)) return;
   begin(source_);
 }
 
@@ -160,8 +163,10 @@ void WebView::fetch(std::uint64_t generation) {
   callbacks.finished = [this, generation](const http::Request& request, const http::Response& response) {
     if (generation_ != generation) return;
     pageCall_ = nullptr;
+    // After redirects the page is where they led (a form's answer often is).
+    if (!response.url.empty()) url_ = response.url;
     const std::string type = response.header("Content-Type");
-    show(type.rfind("text/plain", 0) == 0 ? plainTextPage(response.body) : response.body, request.url);
+    show(type.rfind("text/plain", 0) == 0 ? plainTextPage(response.body) : response.body, url_);
   };
   callbacks.failed = [this, generation](const http::Request&, const http::Error& error) {
     if (generation_ != generation) return;
@@ -169,12 +174,14 @@ void WebView::fetch(std::uint64_t generation) {
     loading_ = false;
     if (auto d = delegate()) d->webViewDidFailLoadWithError(*this, error);
   };
-  pageCall_ = http::HttpClient::shared().get(source_.request, std::move(callbacks));
+  if (source_.post) pageCall_ = http::HttpClient::shared().postForm(source_.request, *source_.post, std::move(callbacks));
+  else pageCall_ = http::HttpClient::shared().get(source_.request, std::move(callbacks));
 }
 
 void WebView::show(const std::string& html, const std::string& baseURL) {
   page_ = std::make_unique<render::HtmlContainer>(html, baseURL);
   scrollView_->setContentOffset(scrollView_->minimumContentOffset());
+  makeFields();
   layOut();
   fetchPictures();
   finishIfDone();
@@ -219,7 +226,144 @@ void WebView::layOut() {
   const double height = page_ ? page_->height() : 0;
   documentView_->setFrame({0, 0, width, height});
   scrollView_->setContentSize({width, height});
+  placeFields();
   setNeedsDisplay();
+}
+
+// One text field per text control of the page, over its box; they scroll with the page.
+void WebView::makeFields() {
+  for (auto& view : fieldViews_)
+    if (view) view->removeFromSuperview();
+  fieldViews_.clear();
+  forms_ = page_ ? page_->forms() : std::vector<render::HtmlForm>{};
+  fields_ = page_ ? page_->formFields() : std::vector<render::HtmlFormField>{};
+  std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    const auto& field = fields_[i];
+    using Kind = render::HtmlFieldKind;
+    std::shared_ptr<TextField> view;
+    if (field.kind == Kind::TextArea) {
+      view = std::make_shared<TextView>();
+    } else if (field.kind == Kind::Text || field.kind == Kind::Password) {
+      view = std::make_shared<TextField>();
+      view->setSecureTextEntry(field.kind == Kind::Password);
+      view->addTarget(ControlEventEditingDidEndOnExit, [weak, i](Control&) {
+        if (auto self = weak.lock()) self->submit(i);
+      });
+    }
+    if (view) {
+      view->setFont(render::Font{.name = "Web", .size = field.fontSize});
+      view->setText(field.value);
+      view->setPlaceholder(field.placeholder);
+      view->setEnabled(!field.disabled);
+      view->setAutocapitalizationType(TextAutocapitalizationType::None);
+      view->setAutocorrectionType(TextAutocorrectionType::No);
+      view->addTarget(ControlEventEditingDidBegin | ControlEventEditingDidEnd, [weak, i](Control&) {
+        if (auto self = weak.lock()) self->fieldEditingChanged(i);
+      });
+      documentView_->addSubview(view);
+    }
+    fieldViews_.push_back(std::move(view));
+  }
+}
+
+void WebView::fieldEditingChanged(std::size_t field) {
+  bool editing = false;
+  for (const auto& view : fieldViews_) editing = editing || (view && view->isEditing());
+  double covered = 0;
+  if (Window* win = window(); editing && win && win->isKeyboardVisible()) {
+    const Rect mine = convertRect(bounds(), nullptr);
+    covered = std::clamp(mine.maxY() - win->keyboardFrame().y, 0.0, mine.height);
+  }
+  EdgeInsets inset = scrollView_->contentInset();
+  inset.bottom = covered;
+  scrollView_->setContentInset(inset);
+  if (editing && field < fields_.size() && fieldViews_[field] && fieldViews_[field]->isEditing()) reveal(fields_[field].frame);
+}
+
+// Scrolls the page so that the rectangle shows in the part of the view the keyboard leaves.
+void WebView::reveal(const Rect& r) {
+  const double height = frame().height - scrollView_->contentInset().bottom;
+  Point o = scrollView_->contentOffset();
+  if (r.maxY() > o.y + height) o.y = std::min(r.y, r.maxY() - height);
+  if (r.y < o.y) o.y = r.y;
+  o.y = std::clamp(o.y, scrollView_->minimumContentOffset().y, scrollView_->maximumContentOffset().y);
+  scrollView_->setContentOffset(o);
+}
+
+void WebView::placeFields() {
+  if (!page_ || fields_.empty()) return;
+  const auto now = page_->formFields();
+  for (std::size_t i = 0; i < fields_.size() && i < now.size(); ++i) {
+    fields_[i].frame = now[i].frame;
+    if (const auto& view = fieldViews_[i]) {
+      view->setFrame(now[i].frame);
+      view->setHidden(now[i].frame.width <= 0 || now[i].frame.height <= 0);
+    }
+  }
+}
+
+std::shared_ptr<TextField> WebView::formField(const std::string& name) const {
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (fieldViews_[i] && fields_[i].name == name) return fieldViews_[i];
+  return nullptr;
+}
+
+std::optional<std::size_t> WebView::buttonAt(Point point) const {
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i].kind == render::HtmlFieldKind::Submit && !fields_[i].disabled && fields_[i].frame.contains(point)) return i;
+  return std::nullopt;
+}
+
+std::optional<std::size_t> WebView::buttonNamed(const std::string& label) const {
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    const auto& f = fields_[i];
+    if (f.kind == render::HtmlFieldKind::Submit && f.label == label && f.frame.width > 0 && f.frame.height > 0) return i;
+  }
+  return std::nullopt;
+}
+
+bool WebView::submitFormWithButton(const std::string& label) {
+  auto button = buttonNamed(label);
+  if (!button || fields_[*button].disabled) return false;
+  submit(*button);
+  return true;
+}
+
+// The fields of the control's form as a browser sends them: in document order, each named
+// and enabled one, hidden ones too, and of the buttons only the one that submits.
+void WebView::submit(std::size_t control) {
+  if (!page_ || control >= fields_.size()) return;
+  const int form = fields_[control].form;
+  if (form < 0 || form >= static_cast<int>(forms_.size())) return;  // outside a form nothing is sent
+  using Kind = render::HtmlFieldKind;
+  // Return in a text field submits as the form's first button would.
+  if (fields_[control].kind != Kind::Submit) {
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+      if (fields_[i].form == form && fields_[i].kind == Kind::Submit && !fields_[i].disabled) {
+        control = i;
+        break;
+      }
+  }
+  http::FormFields data;
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    const auto& f = fields_[i];
+    if (f.form != form || f.disabled || f.name.empty()) continue;
+    if (f.kind == Kind::Hidden || (f.kind == Kind::Submit && i == control)) data.emplace_back(f.name, f.value);
+    else if (fieldViews_[i]) data.emplace_back(f.name, fieldViews_[i]->text());
+  }
+  const render::HtmlForm& how = forms_[form];
+  const std::string action = withoutFragment(escapedURL(how.action.empty() ? url_ : page_->resolve(how.action)));
+  // Forms go to the web only (no mail, no scripts).
+  if (!isWeb(schemeOf(action))) return;
+  if (how.method == "post") {
+    if (!shouldStart(action, WebViewNavigationType::FormSubmitted)) return;
+    begin(Source::fetch(http::Request(action), std::move(data)));
+  } else {
+    const std::string target = action.substr(0, action.find('?')) + "?" + http::encodeForm(data);
+    if (!shouldStart(target, WebViewNavigationType::FormSubmitted)) return;
+    begin(Source::fetch(http::Request(target)));
+  }
 }
 
 void WebView::layoutSubviews() { scrollView_->setFrame({0, 0, frame().width, frame().height}); }
@@ -264,7 +408,8 @@ void WebView::drawDocument(render::Canvas& canvas, const Rect& clip) const {
 void WebView::tapAtDocumentPoint(Point point) {
   auto self = weak_from_this().lock();  // the delegate may let go of this view while asked
   if (!page_) return;
-  if (auto href = page_->linkAt(point)) followLink(*href);
+  if (auto button = buttonAt(point)) submit(*button);
+  else if (auto href = page_->linkAt(point)) followLink(*href);
 }
 
 // A place in this page: the element of that id (or anchor of that name), "top" or nothing
@@ -298,6 +443,16 @@ DriverActions WebView::driverActions() {
          if (!link) return false;
          const Rect& f = link->frame;
          return input.tapAt(*self, {f.x + f.width / 2, f.y + f.height / 2});
+       }},
+      {"tap button", [weak](DriverInput& input, const std::string& label) {
+         auto self = weak.lock();
+         auto button = self ? self->buttonNamed(label) : std::nullopt;
+         if (!button) return false;
+         self->reveal(self->fields_[*button].frame);
+         input.settle();
+         const Rect f = self->fields_[*button].frame;
+         const Point offset = self->scrollView_->contentOffset();
+         return input.tapAt(*self, {f.x + f.width / 2 - offset.x, f.y + f.height / 2 - offset.y});
        }},
       {"wait for load", [weak](DriverInput& input, const std::string& value) {
          auto seconds = value.empty() ? std::optional<int>(30) : parseDriverInt(value);

@@ -9,6 +9,12 @@
 // "document.body.scrollHeight", "document.body.offsetHeight",
 // "document.documentElement.scrollHeight" and "document.title"; anything else answers "".
 //
+// Forms: text inputs (password ones shown as dots) and text areas are edited in text fields
+// placed over their boxes; a submit button sends its form's fields, hidden ones included, in
+// document order, URL-encoded as UTF-8: as the query of a GET or the body of a POST to the
+// form's action, after the delegate has been asked with FormSubmitted. The return key in a
+// one-line field submits its form, as in a browser.
+//
 // Loads report on the main run loop: started, then finished once the page and its pictures
 // have arrived (a picture that fails stays empty), or failed when the page itself could not
 // be fetched (an HTTP error page is still a page, and finishes). A new load or stopLoading()
@@ -22,8 +28,10 @@
 #include "platform/http/Call.h"
 #include "platform/http/Request.h"
 #include "platform/http/Response.h"
+#include "platform/http/FormEncoding.h"
 #include "platform/render/HtmlContainer.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 
 namespace platform::ui {
 
@@ -84,9 +92,15 @@ class WebView : public View {
   // Every link of the page, wherever it is scrolled.
   std::vector<WebLink> links() const;
 
+  // The field editing the form control of this name (text inputs and text areas), or null.
+  std::shared_ptr<TextField> formField(const std::string& name) const;
+  // Submits the form of the first shown submit button with this label; false when none.
+  bool submitFormWithButton(const std::string& label);
+
   std::string displayedText() const override { return visibleText(); }
   // "tap link" (its text): scrolled into view and tapped; "wait for load" (seconds, 30 when
   // empty; real time, pages come from a server): runs the main loop until the load has ended;
+  // "tap button" (its label): a form's submit button scrolled into view and tapped;
   // "scroll to" ("x,y") and "drag" ("dx,dy") move the page.
   DriverActions driverActions() override;
   const char* className() const override { return "WebView"; }
@@ -105,16 +119,18 @@ class WebView : public View {
     http::Request request;
     std::string html;
     std::string baseURL;
+    std::optional<http::FormFields> post;  // a form's fields, posted
     static Source page(std::string html, std::string baseURL) {
       Source s;
       s.html = std::move(html);
       s.baseURL = std::move(baseURL);
       return s;
     }
-    static Source fetch(http::Request request) {
+    static Source fetch(http::Request request, std::optional<http::FormFields> post = std::nullopt) {
       Source s;
       s.isRequest = true;
       s.request = std::move(request);
+      s.post = std::move(post);
       return s;
     }
   };
@@ -127,6 +143,14 @@ class WebView : public View {
   void finishIfDone();
   void followLink(const std::string& href);
   void scrollToFragment(const std::string& fragment);
+  void makeFields();
+  // While one of the page's fields is edited the page scrolls above the keyboard.
+  void fieldEditingChanged(std::size_t field);
+  void reveal(const Rect& documentRect);
+  void placeFields();
+  void submit(std::size_t submitter);
+  std::optional<std::size_t> buttonAt(Point point) const;
+  std::optional<std::size_t> buttonNamed(const std::string& label) const;
 
   std::shared_ptr<ScrollView> scrollView_;
   std::shared_ptr<View> documentView_;
@@ -139,6 +163,9 @@ class WebView : public View {
   http::ScopedCall pageCall_;
   std::vector<std::shared_ptr<http::Call>> pictureCalls_;
   int picturesPending_ = 0;
+  std::vector<render::HtmlForm> forms_;
+  std::vector<render::HtmlFormField> fields_;
+  std::vector<std::shared_ptr<TextField>> fieldViews_;  // by field; null where nothing is typed
 };
 
 }  // namespace platform::ui

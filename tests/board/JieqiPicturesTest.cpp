@@ -71,6 +71,7 @@ class JieqiPicturesTest : public ::testing::Test {
   }
   fs::path pictures() const { return env.folders().documents / "solarterm"; }
   static std::size_t requestsFor(const std::string& path) {
+    server->flushLog();
     std::string log = test::readFile(serverRoot / "data/server.log");
     std::size_t count = 0;
     for (auto at = log.find(path); at != std::string::npos; at = log.find(path, at + 1)) ++count;

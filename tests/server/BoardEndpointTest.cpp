@@ -121,7 +121,6 @@ TEST_F(BoardEndpointTest, MalformedValuesGetASoundBoard) {
   const Overrides cases[] = {
       {{"cityname", "北京\"'<>\\;--"}},
       {{"cityname", std::string(1500, 'x')}},
-      {{"cityname", "北京&provincename=x=y"}},
       {{"birthday", "2026-02-30"}}, {{"birthday", "99999999"}}, {{"birthday", "abc"}},
       {{"hour", "25"}}, {{"hour", "-1"}}, {{"hour", "ab"}}, {{"hour", "0800"}},
       {{"disease", ",,abc,0,-1,99999999999999999999"}},
@@ -134,6 +133,9 @@ TEST_F(BoardEndpointTest, MalformedValuesGetASoundBoard) {
     ASSERT_EQ(stringForKey(p, "status"), "success") << where << ": " << jsonText(p);
     expectItems(p["data"], where);
   }
+  // A value that packs into a second "provincename" cannot be told from a forged one: refused.
+  Json repeated = answer(board({{"cityname", "北京&provincename=x=y"}}).url());
+  EXPECT_EQ(stringForKey(repeated, "status_msg"), "请求参数无法解析") << jsonText(repeated);
   // "currentdate" is not signed, so anything may arrive there: a real date is the board's
   // day, anything else means today in China Standard Time (here noon of 1 January).
   using namespace std::chrono;

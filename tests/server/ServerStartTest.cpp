@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -172,6 +173,63 @@ TEST(ServerBinary, PrintsItsPortAndAnswersUrlsFromTheCli) {
 
   ::kill(server.pid, SIGTERM);
   EXPECT_EQ(waitFor(server), 0);
+}
+
+TEST(ServerBinary, StopsPromptlyOnASignalWithIdleKeepAliveClientsAndKeepsWhatItWrote) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    TestEnvironment env;
+    fs::path data = env.root() / "server";
+    Child server = spawn({TAVEMO_SERVER_BINARY, "--port", "0", "--data", data.string(), "--quiet"});
+    struct KillOnFailure {
+      pid_t& pid;
+      ~KillOnFailure() {
+        if (pid > 0) ::kill(pid, SIGKILL);
+      }
+    } guard{server.pid};
+    std::string line = readLine(server.out);
+    ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
+    std::string base = line.substr(std::string("listening on ").size());
+    env.clock().set(std::chrono::system_clock::now());  // the child signs against the real clock
+    Settings app;
+    app.requestEndpoint = base;
+    app.appKey = BuildDefaults::appKey();
+    app.appSecret = BuildDefaults::appSecret();
+    app.deviceId = "STOP-TEST";
+    app.client = "Linux,6.1";
+    // Many keep-alive clients, each with one request answered and then idle.
+    std::vector<std::unique_ptr<httplib::Client>> clients;
+    for (int i = 0; i < 100; ++i) {
+      clients.push_back(std::make_unique<httplib::Client>(base));
+      clients.back()->set_keep_alive(true);
+      clients.back()->set_url_encode(false);
+      HiRequest r(app);
+      r.setMethod("tavemo.kx.register");
+      r.setParameterForKey("email", "stop" + std::to_string(i) + "@example.com");
+      r.setParameterForKey("password", "secret-123");
+      if (i % 25 == 0) {  // a few writes that must survive the stop
+        r.makeURL();
+        auto res = clients.back()->Get(r.url().substr(base.size()).c_str());
+        ASSERT_TRUE(res);
+        ASSERT_EQ(stringForKey(*parseJson(res->body), "status"), "success") << res->body;
+      } else {
+        ASSERT_TRUE(clients.back()->Get("/mobile/60/1_60.jpg"));
+      }
+    }
+    auto sent = std::chrono::steady_clock::now();
+    ::kill(server.pid, signal);
+    EXPECT_EQ(waitFor(server), 0);
+    server.pid = -1;
+    // Generous: a stop that waited out the keep-alive timeout would take 5 s for each worker round.
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(4));
+    server::LocalServer again(optionsFor(data));
+    std::string error;
+    ASSERT_TRUE(again.start(error)) << error;
+    auto rows = again.database().query("SELECT email FROM accounts ORDER BY email");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->size(), 4u);
+    again.stop();
+    EXPECT_NE(readFile(data / "server.log").find("stopped"), std::string::npos);
+  }
 }
 
 TEST(CliUrl, PrintsTheUrlHiRequestBuilds) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "net/Base64.h"
 #include "net/HiRequest.h"
+#include "net/UrlEscaping.h"
 #include "server/SignedRequest.h"
 #include "tests/support/TestSupport.h"
 
@@ -64,6 +66,52 @@ TEST_F(SignedRequestTest, DecodesEveryFieldAsTheClientMeantIt) {
   EXPECT_TRUE(verdict.request->parameters.empty());
 }
 
+TEST_F(SignedRequestTest, ControlCharactersAndBrokenUtf8InSignedValuesAreRefused) {
+  struct Case {
+    const char* what;
+    std::string parameter;  // a packed parameter's value
+    std::string deviceId;   // a plain query field
+    const char* failure;    // null: accepted
+  } cases[] = {
+      {"NUL in a parameter", std::string("a\0b", 3), "DEVICE-1", "请求含有无效字符"},
+      {"escape sequence", "\x1b[31mred", "DEVICE-1", "请求含有无效字符"},
+      {"invalid UTF-8", "\xff\xfe", "DEVICE-1", "请求含有无效字符"},
+      {"DEL", "a\x7f", "DEVICE-1", "请求含有无效字符"},
+      {"NUL in the device id", "fine", std::string("DEV\0ICE", 7), "请求含有无效字符"},
+      {"escape in the device id", "fine", "DEV\x1bICE", "请求含有无效字符"},
+      {"line breaks and tabs stay", "第一行\n第二行\t\r", "DEVICE-1", nullptr},
+  };
+  for (const auto& c : cases) {
+    Settings settings = clientSettings();
+    settings.deviceId = c.deviceId;
+    HiRequest r(settings);
+    r.setMethod("tavemo.kx.vercom");
+    r.setParameterForKey("note", c.parameter);
+    r.makeURL();
+    auto verdict = verifier.verify(queryOf(r.url()));
+    if (!c.failure) {
+      ASSERT_TRUE(verdict.request) << c.what << ": " << verdict.failure;
+      EXPECT_EQ(verdict.request->parameter("note"), c.parameter) << c.what;
+      continue;
+    }
+    EXPECT_FALSE(verdict.request) << c.what;
+    EXPECT_EQ(verdict.failure, c.failure) << c.what;
+  }
+
+  // A name packed twice is refused rather than letting the last one win.
+  HiRequest twice(clientSettings());
+  twice.setMethod("tavemo.kx.vercom");
+  twice.setParameters(base64Encode("appVersion=1.0&appVersion=9.9", false));
+  twice.setRequestTime(HiRequest::requestTimeText(platform::Clock::currentTime()));
+  twice.makeSign();
+  std::string url = "sign=" + twice.sign() + "&parameters=" + percentEscape(twice.parameters()) +
+                    "&method=tavemo.kx.vercom&timestamp=" + percentEscape(percentEscape(twice.requestTime())) +
+                    "&v=2.0&appkey=brightoak";
+  auto verdict = verifier.verify(url);
+  EXPECT_FALSE(verdict.request);
+  EXPECT_EQ(verdict.failure, "请求参数无法解析");
+}
+
 TEST(SplitParameters, SplitsOnAmpersandAndTheFirstEquals) {
   struct Case {
     const char* text;
@@ -83,7 +131,7 @@ TEST(SplitParameters, SplitsOnAmpersandAndTheFirstEquals) {
     std::vector<std::pair<std::string, std::string>> got(pairs->begin(), pairs->end());
     EXPECT_EQ(got, c.pairs) << c.text;
   }
-  for (const char* bad : {"novalue", "=1", "a=1&=2"}) EXPECT_FALSE(RequestVerifier::splitParameters(bad)) << bad;
+  for (const char* bad : {"novalue", "=1", "a=1&=2", "a=1&b=2&a=3"}) EXPECT_FALSE(RequestVerifier::splitParameters(bad)) << bad;
 }
 
 }  // namespace

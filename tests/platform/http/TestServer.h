@@ -12,6 +12,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace tavemo::test {
 
@@ -67,6 +69,28 @@ class TestServer {
       for (const auto& [name, value] : req.params) echo += name + "=" + value + "\n";
       res.set_content(echo, "text/plain; charset=utf-8");
     });
+    // A form arriving: its raw query (GET) or body (POST) is kept; a small page answers.
+    auto submitted = [this](const httplib::Request& req, httplib::Response& res, const std::string& form) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      submissions_.push_back({req.method, req.get_header_value("Content-Type"), form});
+      if (req.path == "/submit-then-page") res.set_redirect("/page/thanks.html", 303);
+      else res.set_content("<p>已收到</p>", "text/html; charset=utf-8");
+    };
+    server_.Get("/submit", [submitted](const httplib::Request& req, httplib::Response& res) {
+      const auto mark = req.target.find('?');
+      submitted(req, res, mark == std::string::npos ? "" : req.target.substr(mark + 1));
+    });
+    // Read as it comes: the library refuses URL-encoded bodies over 8 KB by itself.
+    auto posted = [submitted](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+      std::string body;
+      reader([&body](const char* data, size_t length) {
+        body.append(data, length);
+        return true;
+      });
+      submitted(req, res, body);
+    };
+    server_.Post("/submit", posted);
+    server_.Post("/submit-then-page", posted);
     // Whatever the test put there with serve().
     server_.Get(R"(/page/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -124,6 +148,30 @@ class TestServer {
     pages_[name] = {std::move(body), std::move(contentType)};
   }
 
+  struct Submission {
+    std::string method;
+    std::string contentType;
+    std::string form;  // as sent: name=value pairs, URL-encoded
+  };
+  std::vector<Submission> submissions() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return submissions_;
+  }
+  // A sent form's pairs in their order, decoded.
+  static std::vector<std::pair<std::string, std::string>> decodeForm(const std::string& form) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::size_t start = 0;
+    while (start <= form.size() && !form.empty()) {
+      std::size_t end = std::min(form.find('&', start), form.size());
+      const std::string pair = form.substr(start, end - start);
+      const std::size_t eq = pair.find('=');
+      fields.emplace_back(httplib::detail::decode_url(pair.substr(0, eq), true),
+                          eq == std::string::npos ? "" : httplib::detail::decode_url(pair.substr(eq + 1), true));
+      start = end + 1;
+    }
+    return fields;
+  }
+
   int inFlight() const { return inFlight_; }
   int maxInFlight() const { return maxInFlight_; }
   int slowDone() const { return slowDone_; }
@@ -142,6 +190,7 @@ class TestServer {
   mutable std::mutex mutex_;
   std::map<std::string, int> hits_;
   std::map<std::string, std::pair<std::string, std::string>> pages_;
+  std::vector<Submission> submissions_;
   std::condition_variable gateCv_;
   bool gateOpen_ = false;
   std::atomic<int> inFlight_{0};

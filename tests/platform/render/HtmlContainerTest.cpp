@@ -73,5 +73,75 @@ TEST(HtmlContainerTest, BrokenMarkupAndBytesStillMakeAPage) {
   EXPECT_EQ(empty.bodyScrollHeight(480), 480);  // no doctype: at least the viewport
 }
 
+
+TEST(HtmlContainerTest, FormControlsAreBoxesOfTheirOwnSizeListedInDocumentOrder) {
+  HtmlContainer page(R"(<body style="margin: 0; font-size: 16px">
+      <form method="Post" action="/send"><input type="HIDDEN" name="sig" value="a&amp;b">
+      <input type="text" name="who" size="10" placeholder="名字" style="font-size: 14px"><br>
+      <textarea name="text" rows="3" cols="30" style="display: block; width: 100%; box-sizing: border-box"><b>原样</b> 文字</textarea>
+      <input type="checkbox" name="tick"><input type="submit" value="发送" disabled><button type="button">不提交</button>
+      </form><input name="loose"><form><button name="b" value="2"> 好 的 </button></form></body>)",
+                     "");
+  page.layout(320, 480);
+  const auto forms = page.forms();
+  ASSERT_EQ(forms.size(), 2u);
+  EXPECT_EQ(forms[0].method, "post");
+  EXPECT_EQ(forms[0].action, "/send");
+  EXPECT_EQ(forms[1].method, "get");
+  EXPECT_EQ(forms[1].action, "");
+
+  const auto fields = page.formFields();
+  struct Expected {
+    int form;
+    HtmlFieldKind kind;
+    std::string name, value, label;
+    bool disabled;
+  };
+  const Expected expected[] = {
+      {0, HtmlFieldKind::Hidden, "sig", "a&b", "", false},
+      {0, HtmlFieldKind::Text, "who", "", "", false},
+      {0, HtmlFieldKind::TextArea, "text", "<b>原样</b> 文字", "", false},
+      {0, HtmlFieldKind::Submit, "", "发送", "发送", true},
+      {-1, HtmlFieldKind::Text, "loose", "", "", false},
+      {1, HtmlFieldKind::Submit, "b", "2", "好 的", false},
+  };
+  ASSERT_EQ(fields.size(), std::size(expected));
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const auto& f = fields[i];
+    const auto& e = expected[i];
+    EXPECT_EQ(f.form, e.form) << i;
+    EXPECT_EQ(f.kind, e.kind) << i;
+    EXPECT_EQ(f.name, e.name) << i;
+    EXPECT_EQ(f.value, e.value) << i;
+    EXPECT_EQ(f.label, e.label) << i;
+    EXPECT_EQ(f.disabled, e.disabled) << i;
+  }
+  EXPECT_EQ(fields[1].placeholder, "名字");
+  EXPECT_EQ(fields[1].fontSize, 14);
+
+  // Hidden: no box. The input: "size" characters of half an em, inside its border and padding.
+  EXPECT_EQ(fields[0].frame.width, 0);
+  const geometry::Rect input = fields[1].frame;
+  EXPECT_EQ(input.width, 10 * 7);
+  EXPECT_EQ(input.x, 1 + 3);
+  // The text area spans the line, border and padding inside its width; three rows high.
+  const geometry::Rect area = fields[2].frame;
+  EXPECT_EQ(area.x, 4);
+  EXPECT_EQ(area.width, 320 - 8);
+  EXPECT_GT(area.y, input.maxY());
+  EXPECT_NEAR(area.height, 3 * fields[1].frame.height, 3);
+
+  // Borders are drawn, a text area's markup is not, a button's label is.
+  const std::string text = page.textIn({0, 0, 320, 480});
+  EXPECT_EQ(text.find("原样"), std::string::npos) << text;
+  EXPECT_NE(text.find("发送"), std::string::npos) << text;
+  test::PixelSurface pixels(320, 200, 1);
+  page.draw(pixels.canvas(), {0, 0, 320, 200});
+  EXPECT_FALSE(pixels.at(input.x - 3.5, input.y + input.height / 2).near(255, 255, 255)) << "the input's left border";
+  EXPECT_TRUE(pixels.at(input.x + 5, input.y + input.height / 2).near(255, 255, 255)) << "inside the input";
+  const geometry::Rect send = fields[3].frame;
+  EXPECT_GT(inkIn(pixels, send), 10) << "the button's label";
+}
+
 }  // namespace
 }  // namespace platform::render

@@ -6,8 +6,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/render/TextMeasurer.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
+#include "tests/platform/render/PixelSurface.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
@@ -142,6 +145,36 @@ TEST_F(ControlsTest, LabelsFitTheirTextOnOneLineOrWrappedAtTheirWidth) {
   label->sizeToFit();
   EXPECT_EQ(label->frame().size(), wrapped);
   EXPECT_TRUE(driver.showsText("倾向痰湿质"));
+}
+
+
+TEST_F(ControlsTest, ATextViewWrapsItsLinesAndKeepsTheInsertionPointInView) {
+  auto view = add(std::make_shared<TextView>(Rect{10, 100, 100, 66}));
+  const render::Font font = render::Font::systemFontOfSize(16);
+  view->setFont(font);
+  const double line = render::TextMeasurer::lineHeight(font);
+  // Ink (black text) in the band of line `n` counted from the view's top.
+  auto inkOnLine = [&](int n) {
+    render::test::PixelSurface pixels(100, 66, 1);
+    view->draw(pixels.canvas());
+    int ink = 0;
+    for (double y = n * line + 2; y < (n + 1) * line - 2 && y < 66; ++y)
+      for (double x = 0; x < 100; ++x) ink += pixels.at(x, y).near(0, 0, 0, 90) ? 1 : 0;
+    return ink;
+  };
+  ASSERT_TRUE(driver.typeInto(*view, "一二三四五六七八九十"));  // 160 points: two lines of 100
+  EXPECT_GT(inkOnLine(0), 0);
+  EXPECT_GT(inkOnLine(1), 0);
+  ASSERT_TRUE(driver.pressReturn());  // a new line, the focus stays
+  EXPECT_TRUE(view->isFirstResponder());
+  EXPECT_EQ(view->text(), "一二三四五六七八九十\n");
+  EXPECT_EQ(inkOnLine(2), 0);
+  // Taller than the view: the lines at the insertion point show, the first goes up.
+  ASSERT_TRUE(driver.typeText("甲\n乙"));
+  EXPECT_GT(inkOnLine(2), 0) << "乙 on the last line that shows";
+  const int lastLineOnly = inkOnLine(2);
+  ASSERT_TRUE(driver.typeText("乙乙乙乙"));
+  EXPECT_GT(inkOnLine(2), lastLineOnly);
 }
 
 }  // namespace

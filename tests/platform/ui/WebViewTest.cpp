@@ -8,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/JpegCodec.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "tests/platform/http/TestServer.h"
@@ -32,7 +33,12 @@ std::string jpegBytes(int width, int height) {
 class Events : public WebViewDelegate {
  public:
   bool webViewShouldStartLoadWithRequest(WebView&, const std::string& url, WebViewNavigationType type) override {
-    log.push_back(std::string(type == WebViewNavigationType::LinkClicked ? "link " : "load ") + url);
+    const char* kind = type == WebViewNavigationType::LinkClicked     ? "link "
+                       : type == WebViewNavigationType::FormSubmitted ? "form "
+                       : type == WebViewNavigationType::FormResubmitted ? "resubmit "
+                                                                          : "load ";
+    log.push_back(kind + url);
+    if (type == WebViewNavigationType::FormSubmitted) return !refuseForms;
     return !refuseLinks || type != WebViewNavigationType::LinkClicked;
   }
   void webViewDidStartLoad(WebView&) override { log.push_back("start"); }
@@ -48,6 +54,7 @@ class Events : public WebViewDelegate {
   std::vector<http::Error::Kind> errors;
   std::string heightAtFinish;
   bool refuseLinks = false;
+  bool refuseForms = false;
 };
 
 class URLHandler : public ApplicationDelegate {
@@ -269,6 +276,132 @@ TEST_F(WebViewTest, ScrollsItsPageAndLaysItOutAgainForANewWidth) {
   // Twenty characters take two lines at half the width.
   web->setFrame({0, 20, 160, 460});
   EXPECT_EQ(web->contentHeight(), 860);
+}
+
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+TEST_F(WebViewTest, APostedFormSendsEveryFieldInDocumentOrderExactlyAsTyped) {
+  server.serve("form.html", R"(<html><body style="margin: 0">
+<form method="POST" action="/submit#sent">
+<input type="hidden" name="sig" value="a&amp;b=c+d 中">
+<p><input type="text" name="contact" placeholder="联系方式"></p>
+<p><input type="password" name="pw"></p>
+<textarea name="content" rows="4"><b>原有</b></textarea>
+<input type="text" name="off" value="不发送" disabled><input type="text" value="无名">
+<p><input type="submit" name="go" value="提交反馈"> <button name="other" value="2">另一个</button></p>
+</form><form action="/elsewhere"><input type="text" name="x" value="别的表单"></form>
+</body></html>)", "text/html; charset=utf-8");
+  web->loadRequest(server.url("/page/form.html"));
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+
+  auto contact = web->formField("contact");
+  auto pw = web->formField("pw");
+  auto content = web->formField("content");
+  ASSERT_TRUE(contact && pw && content);
+  EXPECT_FALSE(web->formField("sig"));  // hidden: nothing to type into
+  EXPECT_TRUE(std::dynamic_pointer_cast<TextView>(content));
+  EXPECT_EQ(content->text(), "<b>原有</b>");  // a text area's markup is its text
+  EXPECT_TRUE(driver.hasText("联系方式"));     // the placeholder shows in the empty field
+  EXPECT_TRUE(driver.showsText("提交反馈"));   // and the button's label in the page
+
+  const std::string typed = "张三 & <script>alert(\"x\")</script> 'q' 😀";
+  ASSERT_TRUE(driver.perform(contact, "type", typed));
+  ASSERT_TRUE(driver.perform(pw, "type", "p@ss 1"));
+  EXPECT_EQ(pw->displayedText(), "●●●●●●");
+  ASSERT_TRUE(driver.perform(content, "clear"));
+  ASSERT_TRUE(driver.perform(content, "type", "中文&=+%20"));
+  ASSERT_TRUE(driver.pressReturn());  // a new line in a text area, not a submission
+  std::string longText;
+  for (int i = 0; i < 2500; ++i) longText += "字a&=";  // 10,000 characters
+  ASSERT_TRUE(driver.typeText("第二行 😀" + longText));
+  EXPECT_TRUE(server.submissions().empty());
+
+  ASSERT_TRUE(driver.perform(*web, "tap button", "提交反馈"));
+  EXPECT_EQ(events->log[events->log.size() - 2], "form " + server.url("/submit"));
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  auto sent = server.submissions();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].method, "POST");
+  EXPECT_EQ(sent[0].contentType.rfind("application/x-www-form-urlencoded", 0), 0u) << sent[0].contentType;
+  EXPECT_EQ(tavemo::test::TestServer::decodeForm(sent[0].form),
+            (Fields{{"sig", "a&b=c+d 中"}, {"contact", typed}, {"pw", "p@ss 1"}, {"content", "中文&=+%20\n第二行 😀" + longText},
+                    {"go", "提交反馈"}}));
+  // Encoded as UTF-8 bytes; "+" and "%" escaped, so they arrive as typed.
+  EXPECT_NE(sent[0].form.find("sig=a%26b%3Dc%2Bd%20%E4%B8%AD&"), std::string::npos) << sent[0].form;
+  EXPECT_NE(sent[0].form.find("%F0%9F%98%80"), std::string::npos);
+  EXPECT_EQ(pageText(), "已收到");
+  EXPECT_EQ(web->url(), server.url("/submit"));
+
+  // Reloading the answer posts the same fields again, and says so to the delegate.
+  events->log.clear();
+  web->reload();
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  EXPECT_EQ(events->log.front(), "resubmit " + server.url("/submit"));
+  sent = server.submissions();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].form, sent[0].form);
+}
+
+TEST_F(WebViewTest, AGetFormSendsItsFieldsAsTheQueryAndTheReturnKeySubmitsIt) {
+  const std::string page = "<form action='/submit?old=1'><input name='q' value='预设'>"
+                           "<input type='hidden' name='h' value='1'></form>";
+  web->loadHTMLString(page, server.url("/page/search.html"));
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  const std::string typed = " 青禾 a+b&c=d 😀";
+  auto q = web->formField("q");
+  ASSERT_TRUE(q);
+  ASSERT_TRUE(driver.perform(q, "type", typed));
+
+  // Refused by the delegate: nothing is sent and the page stays.
+  events->refuseForms = true;
+  ASSERT_TRUE(driver.pressReturn());
+  EXPECT_FALSE(web->isLoading());
+  EXPECT_EQ(web->url(), server.url("/page/search.html"));
+
+  events->refuseForms = false;
+  ASSERT_TRUE(driver.perform(q, "tap"));  // the field again in focus
+  ASSERT_TRUE(driver.pressReturn());
+  const std::string expected = server.url("/submit?") + platform::http::encodeForm({{"q", "预设" + typed}, {"h", "1"}});
+  EXPECT_EQ(events->log[events->log.size() - 2], "form " + expected);  // the action's own query is replaced
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  auto sent = server.submissions();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].method, "GET");
+  EXPECT_EQ(tavemo::test::TestServer::decodeForm(sent[0].form), (Fields{{"q", "预设" + typed}, {"h", "1"}}));
+  EXPECT_EQ(web->url(), expected);
+}
+
+TEST_F(WebViewTest, TheAnswerToAFormIsWhereItsRedirectLed) {
+  server.serve("thanks.html", "<p>谢谢 <a href='next.html'>继续</a></p>", "text/html; charset=utf-8");
+  web->loadHTMLString("<form method='post' action='/submit-then-page'><button>发送</button></form>", server.url("/"));
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  EXPECT_FALSE(driver.perform(*web, "tap button", "不存在"));
+  ASSERT_TRUE(driver.perform(*web, "tap button", "发送"));
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  ASSERT_EQ(server.submissions().size(), 1u);
+  EXPECT_EQ(server.submissions()[0].form, "");  // a button without a name sends nothing of itself
+  EXPECT_EQ(web->url(), server.url("/page/thanks.html"));
+  ASSERT_EQ(web->links().size(), 1u);
+  EXPECT_EQ(web->links()[0].url, server.url("/page/next.html"));
+}
+
+TEST_F(WebViewTest, PicturesTakeTheirSizeFromAttributesAndABrokenOneStaysEmpty) {
+  server.serve("page.html", "<p>不是图片</p>", "text/html");
+  web->loadHTMLString("<body style='margin: 0'>"
+                      "<img style='display: block' src='" + server.url("/page/pic.jpg") + "' width='80' height='60'>"
+                      "<img style='display: block' src='page.html' width='20' height='20'>"
+                      "<img style='display: block' src='/page/missing.png'>"
+                      "<img style='display: block' src='pic.jpg'></body>",
+                      server.url("/page/index.html"));
+  ASSERT_TRUE(driver.perform(*web, "wait for load"));
+  EXPECT_EQ(events->log.back(), "finish");
+  EXPECT_EQ(server.hits("/page/pic.jpg"), 1);  // absolute and relative: one address, one fetch
+  EXPECT_EQ(server.hits("/page/page.html"), 1);
+  EXPECT_EQ(server.hits("/page/missing.png"), 1);
+  // 60 as its attributes say, 20 for the page that is no picture, 0 for the missing one and
+  // 30 for the picture at its own size.
+  EXPECT_EQ(web->contentHeight(), 60 + 20 + 0 + 30);
 }
 
 }  // namespace
