@@ -99,6 +99,8 @@ void BaseViewController::viewDidLoad() {
   calendarTitleLabel_->setShadowOffset({0, -1});
   titleView->addSubview(calendarTitleLabel_);
   navigationItem()->setTitleView(titleView);
+  // The shelf keeps the title on today's date and reloads the board when the day changes.
+  mainSceneViewController_->calendarTitleLabel = calendarTitleLabel_;
 
   if (isNeedToShowUpdateGuide()) showUpdateGuide();
 }

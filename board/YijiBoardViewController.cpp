@@ -79,6 +79,7 @@ void YijiBoardViewController::loadView() {
   root->addSubview(yijiBoardImage);
   yijiBoardScrollView = std::make_shared<ScrollView>(Rect{0, 0, kWidth, kHeight});
   yijiBoardScrollView->setPagingEnabled(true);
+  yijiBoardScrollView->setTag(kStripTag);
   yijiBoardScrollView->setBackgroundColor(Color::clear());
   root->addSubview(yijiBoardScrollView);
   yijiBoardPageControl = std::make_shared<View>(Rect{0, 160, kWidth, 10});

@@ -34,6 +34,8 @@ class YijiBoardViewController : public platform::ui::ViewController,
   // A board younger than this, with a stored place, spares the user's page a location fix.
   static constexpr double kLocationKeepSeconds = 3600;
   static constexpr double kBackgroundFadeSeconds = 3.0;
+  // The paged strip, found by this tag among the shelf's scroll views below it.
+  static constexpr int kStripTag = 880;
 
   YijiBoardViewController();
   ~YijiBoardViewController() override;

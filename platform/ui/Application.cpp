@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/View.h"
@@ -72,6 +73,7 @@ void Application::enterBackground() {
     delegate_->willResignActive();
     delegate_->didEnterBackground();
   }
+  platform::NotificationCenter::defaultCenter().post(kDidEnterBackgroundNotification);
 }
 
 void Application::enterForeground() {

@@ -45,6 +45,9 @@ class ApplicationDelegate {
 
 class Application {
  public:
+  // Posted on the default notification centre once the delegate has heard of it.
+  static constexpr const char* kDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+
   static Application& shared();
 
   // Kept for the life of the process, as the phone keeps its application delegate.

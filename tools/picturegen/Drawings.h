@@ -21,6 +21,15 @@ void drawRegisterFooterLink(Canvas& c, Size s);
 // Symbols inside a scene page's rows.
 void drawSceneSeparator(Canvas& c, Size s);
 void drawSceneEndMark(Canvas& c, Size s);
+// The scene shelf: row header band and ground, the shadow under the board, the badges, the
+// frame over a cover and the cover's placeholder.
+void drawShelfSectionHeader(Canvas& c, Size s);
+void drawShelfRowBackground(Canvas& c, Size s);
+void drawShadowDown(Canvas& c, Size s);
+void drawSceneUnreadFlag(Canvas& c, Size s);
+void drawSceneUnloadedFlag(Canvas& c, Size s);
+void drawSceneButton(Canvas& c, Size s, bool active);
+void drawSceneCoverPlaceholder(Canvas& c, Size s);
 void drawSceneHeaderBand(Canvas& c, Size s);
 void drawSceneHeaderShadow(Canvas& c, Size s);
 void drawScenePageBackground(Canvas& c, Size s);

@@ -54,6 +54,17 @@ const std::vector<Picture>& pictureTable() {
       {"separa_line.png", {320, 20}, drawSceneSeparator},
       {"sence_contents_EOF.png", {320, 40}, drawSceneEndMark},
 
+      // The scene shelf: row headers and grounds (stretched by their middle row), the board's
+      // shadow, badges, the cover frame (caps of 10) and the cover placeholder
+      {"mainGoPathSectionHeaderBg.png", {320, 30}, drawShelfSectionHeader},
+      {"mainGoPathSectionBg.png", {320, 5}, drawShelfRowBackground},
+      {"11px_shadow_down2.png", {320, 11}, drawShadowDown},
+      {"sceneUnreadFlag.png", {35, 35}, drawSceneUnreadFlag},
+      {"sceneUnloadedFlag.png", {35, 35}, drawSceneUnloadedFlag},
+      {"sceneButton.png", {21, 21}, [](Canvas& c, Size s) { drawSceneButton(c, s, false); }},
+      {"sceneButtonActive.png", {21, 21}, [](Canvas& c, Size s) { drawSceneButton(c, s, true); }},
+      {"sceneCoverPlaceholder.png", {100, 130}, drawSceneCoverPlaceholder},
+
       // Scene pages: bar band and shadow, page paper, header frame and foot strips, catalogue
       // rows (top cap 1), goods-list header, start and vote buttons, the add-to-list pill
       {"0.png", {320, 64}, drawSceneHeaderBand},

@@ -314,8 +314,9 @@ TEST_F(MorePageTest, APageThatCannotBeFetchedShowsTheAlertAndRefreshTriesAgain) 
   EXPECT_EQ(about->webViewHeight(), 416);
   EXPECT_EQ(about->mainWebView()->frame(), (Rect{0, 0, 320, 416}));
   EXPECT_EQ(about->url(), more_->urls().at("about"));
+  // The overlay is made when the load starts and goes only once it has faded on the manual
+  // clock; whether the cut has already been reported (and the fade begun) is up to the threads.
   ASSERT_TRUE(about->progressOverlay());
-  EXPECT_TRUE(about->progressOverlay()->isShowing());
 
   ASSERT_TRUE(waitForLoadToEnd());
   driver.advance(0.5);
