@@ -4,6 +4,11 @@
 // each; then the time the server takes to stop with idle keep-alive connections open.
 //
 //   tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K] [--rate R]
+//                      [--database CONNINFO]
+//
+// "user" requests are signed with an account, whose secret each one looks up in the database:
+// SQLite in a temp folder, or with --database the PostgreSQL database it names (its tables are
+// created when missing; the run's account is removed at the end).
 //
 // Without --rate every connection sends its next request as soon as the last is answered, so
 // the server runs flat out and the wait grows with the connections. With --rate the whole run
@@ -115,6 +120,7 @@ int main(int argc, char** argv) {
   double seconds = 5;
   int idle = 100;
   double rate = 0;
+  std::string database;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--connections") {
@@ -128,12 +134,14 @@ int main(int argc, char** argv) {
       idle = std::atoi(argv[i + 1]);
     } else if (flag == "--rate") {
       rate = std::atof(argv[i + 1]);
+    } else if (flag == "--database") {
+      database = argv[i + 1];
     }
   }
   bool sound = !levels.empty() && requests >= 1 && seconds > 0 && idle >= 0 && rate >= 0;
   for (int n : levels) sound = sound && n >= 1 && n <= 4096;
   if (!sound) {
-    std::fprintf(stderr, "usage: tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K] [--rate R]\n");
+    std::fprintf(stderr, "usage: tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K] [--rate R] [--database CONNINFO]\n");
     return 2;
   }
 
@@ -141,6 +149,7 @@ int main(int argc, char** argv) {
   tavemo::server::LocalServer server([&] {
     tavemo::server::LocalServer::Options o;
     o.dataDir = data;
+    o.database = database;
     return o;
   }());
   std::string error;
@@ -170,10 +179,31 @@ int main(int argc, char** argv) {
     return packet && tavemo::stringForKey(*packet, "status") == "success" &&
            tavemo::stringForKey(*packet, "msg_type") == "2";
   };
+  // An account of its own for this run (the database may outlive the run).
+  const std::string usecret = "LOADTEST" + std::to_string(::getpid());
+  auto uid = server.database().insert("INSERT INTO accounts (email, usecret) VALUES (?, ?)",
+                                      {"load-" + std::to_string(::getpid()) + "-" +
+                                           std::to_string(Clock::now().time_since_epoch().count()) + "@example.com",
+                                       usecret});
+  if (!uid) {
+    std::fprintf(stderr, "tavemo-server-load: %s\n", server.database().lastError().c_str());
+    return 1;
+  }
+  auto userTarget = [&] {
+    tavemo::HiRequest r(settings);
+    r.setMethod("tavemo.kx.vercom");
+    r.setParameterForKey("appVersion", "0.9");
+    r.setUid(std::to_string(*uid));
+    r.setUsecret(usecret);
+    r.makeURL();
+    return r.url().substr(baseLength);
+  };
   auto pictureTarget = [] { return std::string("/mobile/60/1_60.jpg"); };
   auto picture = [](const httplib::Result& res) { return res && res->status == 200 && res->body.size() > 1000; };
 
-  std::printf("at most %ld requests or %.0f s per phase, server %s\n", requests, seconds, server.baseUrl().c_str());
+  std::printf("at most %ld requests or %.0f s per phase, server %s, data on %s\n", requests, seconds,
+              server.baseUrl().c_str(),
+              server.database().engine() == tavemo::server::DatabaseEngine::Kind::Postgres ? "PostgreSQL" : "SQLite");
   if (rate > 0) std::printf("paced: %.0f requests a second over all connections\n", rate);
   std::printf("%-8s %11s %9s %7s %9s %9s %9s\n", "kind", "connections", "requests", "errors", "req/s", "p50 ms",
               "p99 ms");
@@ -184,7 +214,9 @@ int main(int argc, char** argv) {
     std::function<bool(const httplib::Result&)> ok;
     std::vector<double> p99s;
     std::vector<double> queueing;  // ms a request must wait at this throughput: connections / (req/s)
-  } kinds[] = {{"signed", signedTarget, offered, {}, {}}, {"static", pictureTarget, picture, {}, {}}};
+  } kinds[] = {{"signed", signedTarget, offered, {}, {}},
+               {"user", userTarget, offered, {}, {}},
+               {"static", pictureTarget, picture, {}, {}}};
   for (auto& kind : kinds) {
     for (int connections : levels) {
       Phase p = run(server.baseUrl(), connections, requests, seconds, rate, kind.target, kind.ok);
@@ -207,6 +239,7 @@ int main(int argc, char** argv) {
                   kind.queueing.back());
     std::printf("\n");
   }
+  server.database().execute("DELETE FROM accounts WHERE uid = ?", {std::to_string(*uid)});
   double stop = stopSeconds(server, idle);
   std::printf("stop with %d idle keep-alive connections: %.3f s\n", idle, stop);
   std::error_code ec;

@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
+source scripts/pgcluster.sh
 tavemo_install_packages
 
 jobs="${TAVEMO_JOBS:-4}"
@@ -22,6 +23,9 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 cmake --build build-sanitize -j "$jobs" -- --quiet
 
+# The server's tests on PostgreSQL as well, on a cluster of their own removed at the end.
+trap tavemo_pg_stop EXIT
+tavemo_pg_start || echo "TAVEMO_TEST_POSTGRES not set: the PostgreSQL runs are skipped"
 cd build-sanitize
 # Two kinds of tests run apart, with those options changed and every other check on:
 # - the window tests go through SDL, X11, D-Bus and the GL driver, which keep state for the

@@ -138,9 +138,11 @@ bool AccountUpload::read(const std::map<std::string, std::string>& form) {
 }
 
 bool AccountUpload::apply() {
-  ack_ = Json::object();
-  rids_.clear();
   bool ok = db_.transaction([&] {
+    // Run again from the start when the database asks for it (a race with another process).
+    ack_ = Json::object();
+    rids_.clear();
+    error_.clear();
     for (const char* name : kFields) {
       auto it = fields_.find(name);
       if (it == fields_.end()) continue;
@@ -226,12 +228,15 @@ std::optional<std::string> AccountUpload::memberRid(const Json& entry) {
   std::string rid = has(entry, "rid") ? text(entry, "rid") : "-1";
   if (rid == "-1") return rid;
   if (auto it = rids_.find(rid); it != rids_.end()) return it->second;
-  auto byId = db_.query("SELECT uid FROM members WHERE rid = ?", {rid});
-  if (!byId) return std::nullopt;
-  if (!byId->empty()) {
-    if (byId->front().at("uid") == uid_) return rid;
-    fail(kOtherAccount);
-    return std::nullopt;
+  // Only an integer can be a member's id (and only one is compared with the id column).
+  if (isId(rid)) {
+    auto byId = db_.query("SELECT uid FROM members WHERE rid = ?", {rid});
+    if (!byId) return std::nullopt;
+    if (!byId->empty()) {
+      if (byId->front().at("uid") == uid_) return rid;
+      fail(kOtherAccount);
+      return std::nullopt;
+    }
   }
   std::string name = text(entry, "name");
   if (!name.empty()) {

@@ -2,12 +2,6 @@
 
 namespace tavemo::server {
 
-bool FeedbackStore::prepare() {
-  return db_.execute(
-      "CREATE TABLE IF NOT EXISTS feedback (id INTEGER PRIMARY KEY, uid TEXT, content TEXT NOT NULL, "
-      "contact TEXT NOT NULL DEFAULT '', created TEXT NOT NULL)");
-}
-
 std::optional<std::int64_t> FeedbackStore::add(const Feedback& feedback) {
   // No account is stored as NULL, not as a made-up uid.
   return db_.insert("INSERT INTO feedback (uid, content, contact, created) VALUES (NULLIF(?, ''), ?, ?, ?)",

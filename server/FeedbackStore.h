@@ -1,6 +1,6 @@
 #pragma once
 // The feedback sent from the app's feedback page, each with the account it came from (none
-// for a visitor who is not signed in). Keeps its own table in the server database; every
+// for a visitor who is not signed in). Its table is the server schema's "feedback"; every
 // value is bound.
 
 #include <cstdint>
@@ -23,8 +23,6 @@ class FeedbackStore {
  public:
   explicit FeedbackStore(ServerDatabase& database) : db_(database) {}
 
-  // Creates the table when it is missing.
-  bool prepare();
   // The new entry's id, or nothing when it could not be stored.
   std::optional<std::int64_t> add(const Feedback& feedback);
   // Every entry, oldest first; nothing when the table cannot be read.

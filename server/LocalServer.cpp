@@ -200,6 +200,7 @@ struct LocalServer::Impl {
 
   // Why a request signed with a user does not stand for that account, or null when it does.
   const char* userRefusal(const SignedRequest& request) {
+    if (!parseInteger(request.uid)) return kBadUser;  // no account's id (nor one to compare with the column)
     auto rows = database->query("SELECT usecret FROM accounts WHERE uid = ?", {request.uid});
     if (!rows) return kInternal;
     const std::string stored = rows->empty() ? std::string() : rows->front().at("usecret");
@@ -485,14 +486,18 @@ bool LocalServer::start(std::string& error) {
     return false;
   }
   ::chmod(s.options.dataDir.c_str(), 0700);
-  if (!makePrivate(s.options.dataDir / "server.db")) {
-    error = "cannot create " + (s.options.dataDir / "server.db").string() + ": " + std::strerror(errno);
-    return false;
-  }
   auto settings = ServerSettings::load(s.options.dataDir, error);
   if (!settings) return false;
   s.settings = *settings;
-  s.database = ServerDatabase::open(s.options.dataDir / "server.db", s.options.contentDir / "diseases.sql", error);
+  const std::string database = s.options.database.empty() ? s.settings.database : s.options.database;
+  // The SQLite file only: on PostgreSQL there is none to make.
+  if (database.empty() && !makePrivate(s.options.dataDir / "server.db")) {
+    error = "cannot create " + (s.options.dataDir / "server.db").string() + ": " + std::strerror(errno);
+    return false;
+  }
+  const fs::path seed = s.options.contentDir / "diseases.sql";
+  s.database = database.empty() ? ServerDatabase::open(s.options.dataDir / "server.db", seed, error)
+                                : ServerDatabase::openPostgres(database, seed, error, s.settings.databaseConnections);
   if (!s.database) return false;
   if (!ServerContent::load(s.options.contentDir, s.content, error)) return false;
   s.log = std::make_unique<RequestLog>(s.options.dataDir / "server.log", s.options.logToStderr);
@@ -506,10 +511,6 @@ bool LocalServer::start(std::string& error) {
   s.formVerifier = std::make_unique<RequestVerifier>(s.settings.appKey, s.settings.appSecret,
                                                      std::max(s.settings.timestampWindowSeconds, kFeedbackFormSeconds),
                                                      [] { return platform::Clock::currentTime(); });
-  if (!FeedbackStore(*s.database).prepare()) {
-    error = "cannot prepare the feedback table: " + s.database->lastError();
-    return false;
-  }
   s.files = std::make_unique<StaticFiles>(s.options.contentDir);
   s.contentRoot = fs::weakly_canonical(s.options.contentDir, ec);
   if (s.options.certFile.empty() != s.options.keyFile.empty()) {
@@ -547,7 +548,8 @@ bool LocalServer::start(std::string& error) {
     return false;
   }
   s.watch = std::make_unique<ConnectionWatch>(s.port, std::chrono::seconds(std::max(1, s.options.headerSeconds)));
-  s.log->note("listening on " + s.baseUrl() + ", content " + s.options.contentDir.string());
+  s.log->note("listening on " + s.baseUrl() + ", content " + s.options.contentDir.string() + ", data on " +
+              (database.empty() ? "SQLite" : "PostgreSQL"));
   s.thread = std::thread([&s] { s.http->listen_after_bind(); });
   // Until the accept loop runs, stop() would not reach it.
   for (int i = 0; i < 5000 && !s.http->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));

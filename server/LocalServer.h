@@ -24,8 +24,9 @@ class LocalServer {
   struct Options {
     std::string host = "127.0.0.1";
     int port = 0;                          // 0: a free port
-    std::filesystem::path dataDir;         // settings.json, server.db, server.log, client-settings.json
+    std::filesystem::path dataDir;         // settings.json, server.db (SQLite), server.log, client-settings.json
     std::filesystem::path contentDir;      // empty: the content built with the server
+    std::string database;                  // a PostgreSQL connection string; empty: the settings' own
     bool logToStderr = false;
     int passwordIterations = 0;            // 0: PasswordHash::kDefaultIterations
     int keepAliveSeconds = 5;              // how long an idle connection is kept open

@@ -18,6 +18,7 @@ LoginThrottle::Attempt LoginThrottle::begin(const std::string& email, TimePoint 
   const std::int64_t lockout = std::chrono::duration_cast<std::chrono::seconds>(kLockout).count();
   Attempt attempt;
   bool stored = database_.transaction([&] {
+    attempt = Attempt{};
     auto rows =
         database_.query("SELECT failures, window_start, locked_until FROM login_failures WHERE email = ?", {email});
     if (!rows) return false;

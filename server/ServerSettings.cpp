@@ -26,8 +26,10 @@ const TextField kTextFields[] = {
     {"currentVersion", &ServerSettings::currentVersion},
     {"updateLink", &ServerSettings::updateLink},
     {"updateMessage", &ServerSettings::updateMessage},
+    {"database", &ServerSettings::database},
 };
 constexpr const char* kWindowKey = "timestampWindowSeconds";
+constexpr const char* kConnectionsKey = "databaseConnections";
 
 bool writePrivateFile(const fs::path& file, const std::string& text, std::string& error) {
   if (platform::writeFileAtomically(file, text, platform::FileAccess::OwnerOnly)) return true;
@@ -90,6 +92,14 @@ std::optional<ServerSettings> ServerSettings::load(const fs::path& dataDir, std:
       return std::nullopt;
     }
     settings.timestampWindowSeconds = window->get<int>();
+  }
+  if (const Json* connections = objectForKeyNotNull(doc, kConnectionsKey)) {
+    if (!connections->is_number_integer() || connections->get<std::int64_t>() < 1 ||
+        connections->get<std::int64_t>() > 1000) {
+      error = file.string() + ": \"" + kConnectionsKey + "\" must be a whole number from 1 to 1000";
+      return std::nullopt;
+    }
+    settings.databaseConnections = connections->get<int>();
   }
   if (!isValidVersion(settings.currentVersion)) {
     error = file.string() + ": \"currentVersion\" must be numbers joined by dots";

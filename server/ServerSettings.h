@@ -2,13 +2,14 @@
 // The local server's own settings: the build's shared defaults (application key and secret,
 // the same the app starts with), with DIR/settings.json read on top when there is one: key
 // and secret of another deployment, the current app version that update checks compare
-// against, the offer's link and text, and the timestamp window.
+// against, the offer's link and text, the timestamp window, and the database.
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "net/BuildDefaults.h"
+#include "server/PostgresEngine.h"
 
 namespace tavemo::server {
 
@@ -18,6 +19,10 @@ struct ServerSettings {
   std::string currentVersion = BuildDefaults::appVersion();  // the about page shows it too
   std::string updateLink;  // empty: the server's own "/kx/update" page
   std::string updateMessage = "发现新版本，是否现在更新？";
+  // Empty: the SQLite file server.db in the data folder; else a libpq connection string
+  // ("postgresql://…" or "host=… dbname=…") of the PostgreSQL database the server keeps its data in.
+  std::string database;
+  int databaseConnections = PostgresEngine::kDefaultConnections;  // PostgreSQL: at most this many at once (request threads wait for one)
   int timestampWindowSeconds = 300;  // one-time requests may be this far from the server's clock
 
   // The defaults with DIR/settings.json over them; a missing file, or a key it leaves out,

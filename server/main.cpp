@@ -1,4 +1,6 @@
-// tavemo-server --data DIR [--port P] [--host H] [--content DIR] [--cert PEM --key PEM] [--quiet]
+// tavemo-server --data DIR [--port P] [--host H] [--content DIR] [--cert PEM --key PEM]
+//               [--database CONNINFO] [--quiet]
+// --database: a PostgreSQL connection string; without it the data folder's SQLite file.
 // Without --port and --host it listens where the app built with it calls by default.
 
 #include <csignal>
@@ -14,8 +16,10 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: tavemo-server --data DIR [--port P] [--host H] [--content DIR] [--cert PEM --key PEM] [--quiet]\n"
+  std::fprintf(stderr, "usage: tavemo-server --data DIR [--port P] [--host H] [--content DIR] [--cert PEM --key PEM]\n"
+                       "         [--database CONNINFO] [--quiet]\n"
                        "  --cert and --key: serve HTTPS with this certificate and private key\n"
+                       "  --database: keep the data in this PostgreSQL database (a libpq connection string)\n"
                        "  default address %s:%d; --port 0 picks a free port; the address is printed once the server listens\n",
                tavemo::BuildDefaults::serverHost().c_str(), tavemo::BuildDefaults::serverPort());
   return 2;
@@ -41,6 +45,8 @@ int main(int argc, char** argv) {
       options.contentDir = argv[++i];
     } else if (arg == "--host" && hasValue) {
       options.host = argv[++i];
+    } else if (arg == "--database" && hasValue) {
+      options.database = argv[++i];
     } else if (arg == "--cert" && hasValue) {
       options.certFile = argv[++i];
     } else if (arg == "--key" && hasValue) {

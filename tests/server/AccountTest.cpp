@@ -7,7 +7,7 @@
 namespace tavemo::test {
 namespace {
 
-class AccountTest : public ServerFixture {
+class AccountTest : public EngineServerFixture {
  protected:
   Json call(const std::string& method, const std::vector<std::pair<std::string, std::string>>& parameters,
             const std::string& uid = "0", const std::string& usecret = "0") {
@@ -33,7 +33,7 @@ class AccountTest : public ServerFixture {
 std::string statusOf(const Json& p) { return stringForKey(p, "status"); }
 std::string messageOf(const Json& p) { return stringForKey(p, "status_msg"); }
 
-TEST_F(AccountTest, RegistrationAndLoginAnswerTheSameAccountAndKeepOnlyASaltedHash) {
+TEST_P(AccountTest, RegistrationAndLoginAnswerTheSameAccountAndKeepOnlyASaltedHash) {
   Json registered = registerAccount("Xiao.Ming@example.com", "secret-123");
   ASSERT_EQ(statusOf(registered), "success") << jsonText(registered);
   const Json& user = registered["data"]["user"];
@@ -79,7 +79,7 @@ TEST_F(AccountTest, RegistrationAndLoginAnswerTheSameAccountAndKeepOnlyASaltedHa
   EXPECT_EQ(log.find(usecret), std::string::npos);
 }
 
-TEST_F(AccountTest, BadRegistrationsAndLoginsFailWithATextAPersonCanActOn) {
+TEST_P(AccountTest, BadRegistrationsAndLoginsFailWithATextAPersonCanActOn) {
   ASSERT_EQ(statusOf(registerAccount("taken@example.com", "secret-123")), "success");
   struct Case {
     const char* method;
@@ -106,7 +106,7 @@ TEST_F(AccountTest, BadRegistrationsAndLoginsFailWithATextAPersonCanActOn) {
   EXPECT_EQ(accountCount(), "1");
 }
 
-TEST_F(AccountTest, RepeatedFailedLoginsLockTheAddressForAWhileOnTheServersClock) {
+TEST_P(AccountTest, RepeatedFailedLoginsLockTheAddressForAWhileOnTheServersClock) {
   restartWithCheapHashing();
   ASSERT_EQ(statusOf(registerAccount("lock@example.com", "secret-123")), "success");
   for (int i = 1; i <= 4; ++i) {
@@ -135,7 +135,7 @@ TEST_F(AccountTest, RepeatedFailedLoginsLockTheAddressForAWhileOnTheServersClock
   }
 }
 
-TEST_F(AccountTest, AttemptsMadeAtTheSameTimeGetNoMoreThanTheAllowance) {
+TEST_P(AccountTest, AttemptsMadeAtTheSameTimeGetNoMoreThanTheAllowance) {
   restartWithCheapHashing();
   ASSERT_EQ(statusOf(registerAccount("burst@example.com", "secret-123")), "success");
   std::vector<std::string> urls;
@@ -160,7 +160,7 @@ TEST_F(AccountTest, AttemptsMadeAtTheSameTimeGetNoMoreThanTheAllowance) {
   EXPECT_EQ(std::count(messages.begin(), messages.end(), "密码错误次数太多，请15分钟后再试"), 6);
 }
 
-TEST_F(AccountTest, TheDownloadIsOnlyForTheAccountItIsSignedWith) {
+TEST_P(AccountTest, TheDownloadIsOnlyForTheAccountItIsSignedWith) {
   Json a = registerAccount("a@example.com", "secret-123");
   Json b = registerAccount("b@example.com", "secret-456");
   const std::string uidA = stringForKey(a["data"]["user"], "uid"), secretA = stringForKey(a["data"]["user"], "usecret");
@@ -199,6 +199,8 @@ TEST_F(AccountTest, TheDownloadIsOnlyForTheAccountItIsSignedWith) {
   EXPECT_EQ(messageOf(call("tavemo.kx.mydata", {{"uid", "424242"}}, "424242", secretA)), "用户验证失败，请重新登录");
   EXPECT_EQ(messageOf(call("tavemo.kx.mydata", {}, uidA, secretA)), "只能下载自己的账户数据");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, AccountTest, allEngines(), engineName);
 
 }  // namespace
 }  // namespace tavemo::test

@@ -10,7 +10,7 @@
 namespace tavemo::test {
 namespace {
 
-using EndpointTest = ServerFixture;
+using EndpointTest = EngineServerFixture;
 
 std::string statusOf(const Json& p) { return stringForKey(p, "status"); }
 std::string messageOf(const Json& p) { return stringForKey(p, "status_msg"); }
@@ -22,7 +22,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-TEST_F(EndpointTest, AcceptsARequestBuiltByTheClient) {
+TEST_P(EndpointTest, AcceptsARequestBuiltByTheClient) {
   HiRequest r = request("tavemo.kx.vercom");
   r.setParameterForKey("appVersion", "0.9");
   r.makeURL();
@@ -35,7 +35,7 @@ TEST_F(EndpointTest, AcceptsARequestBuiltByTheClient) {
   EXPECT_EQ(stringForKey(p["data"], "version"), "1.0");
 }
 
-TEST_F(EndpointTest, OffersAnUpdateOnlyToOlderVersions) {
+TEST_P(EndpointTest, OffersAnUpdateOnlyToOlderVersions) {
   server->stop();
   Json settings = Json::object();  // the defaults write no file of their own
   settings["currentVersion"] = "1.2";
@@ -66,7 +66,7 @@ TEST_F(EndpointTest, OffersAnUpdateOnlyToOlderVersions) {
   }
 }
 
-TEST_F(EndpointTest, RefusesAnythingThatDoesNotMatchItsSignature) {
+TEST_P(EndpointTest, RefusesAnythingThatDoesNotMatchItsSignature) {
   HiRequest r = request("tavemo.kx.vercom");
   r.setParameterForKey("appVersion", "0.9");
   r.makeURL();
@@ -109,7 +109,7 @@ TEST_F(EndpointTest, RefusesAnythingThatDoesNotMatchItsSignature) {
   EXPECT_EQ(statusOf(answer(good)), "success");
 }
 
-TEST_F(EndpointTest, OneTimeRequestsMustBeWithinTheWindow) {
+TEST_P(EndpointTest, OneTimeRequestsMustBeWithinTheWindow) {
   auto build = [&] {
     HiRequest r = request("tavemo.kx.vercom");
     r.setParameterForKey("appVersion", "1.0");
@@ -130,7 +130,7 @@ TEST_F(EndpointTest, OneTimeRequestsMustBeWithinTheWindow) {
   EXPECT_EQ(messageOf(answer(ahead)), "请求已过期，请检查手机时间");
 }
 
-TEST_F(EndpointTest, CacheableFormOnlyForReadOnlyContent) {
+TEST_P(EndpointTest, CacheableFormOnlyForReadOnlyContent) {
   for (const char* method : {"tavemo.kx.mydata", "tavemo.kx.vercom", "tavemo.device.register", "tavemo.scene.favorite"}) {
     HiRequest r = request(method);
     r.setParameterForKey("uid", "1");
@@ -148,7 +148,7 @@ TEST_F(EndpointTest, CacheableFormOnlyForReadOnlyContent) {
   EXPECT_EQ(statusOf(answer(recipes.url())), "success");
 }
 
-TEST_F(EndpointTest, UnknownMethodsFailClearly) {
+TEST_P(EndpointTest, UnknownMethodsFailClearly) {
   HiRequest unknown = request("tavemo.kx.nothing");
   unknown.makeURL();
   EXPECT_EQ(messageOf(answer(unknown.url())), "未知的接口方法");
@@ -157,7 +157,7 @@ TEST_F(EndpointTest, UnknownMethodsFailClearly) {
   EXPECT_EQ(messageOf(answer(none.url())), "缺少接口方法");
 }
 
-TEST_F(EndpointTest, UserSignedRequestsNeedTheAccountsSecret) {
+TEST_P(EndpointTest, UserSignedRequestsNeedTheAccountsSecret) {
   std::string uid = addAccount("b@example.com", "USERSECRET2");
   auto signedBy = [&](const std::string& id, const std::string& secret) {
     HiRequest r = request("tavemo.kx.vercom");
@@ -178,7 +178,7 @@ TEST_F(EndpointTest, UserSignedRequestsNeedTheAccountsSecret) {
   EXPECT_EQ(messageOf(answer(upload.url())), "请先登录");
 }
 
-TEST_F(EndpointTest, ParametersThatAreNotBase64AreRefused) {
+TEST_P(EndpointTest, ParametersThatAreNotBase64AreRefused) {
   HiRequest r = request("tavemo.kx.vercom");
   r.setParameters("not base64!");
   r.setRequestTime(HiRequest::requestTimeText(platform::Clock::currentTime()));
@@ -189,7 +189,7 @@ TEST_F(EndpointTest, ParametersThatAreNotBase64AreRefused) {
   EXPECT_EQ(messageOf(p), "请求参数无法解析") << jsonText(p);
 }
 
-TEST_F(EndpointTest, DeviceRegistrationIsStoredAndUpdated) {
+TEST_P(EndpointTest, DeviceRegistrationIsStoredAndUpdated) {
   DeviceRegistration device;
   device.appName = "tavemo";
   device.appVersion = "1.0";
@@ -237,7 +237,7 @@ TEST_F(EndpointTest, DeviceRegistrationIsStoredAndUpdated) {
   EXPECT_EQ(statusOf(answer(otherTask.url())), "failure");
 }
 
-TEST_F(EndpointTest, FormPostsAreVerifiedLikeGets) {
+TEST_P(EndpointTest, FormPostsAreVerifiedLikeGets) {
   HiRequest r = request("tavemo.kx.vercom");
   r.setParameterForKey("appVersion", "1.0");
   r.makeURL();
@@ -250,7 +250,7 @@ TEST_F(EndpointTest, FormPostsAreVerifiedLikeGets) {
   EXPECT_EQ(messageOf(*parseJson(res->body)), "请求格式错误");
 }
 
-TEST_F(EndpointTest, TheLogNamesRequestsButNoSecrets) {
+TEST_P(EndpointTest, TheLogNamesRequestsButNoSecrets) {
   std::string uid = addAccount("d@example.com", "USERSECRET5");
   HiRequest r = request("tavemo.kx.vercom");
   r.setParameterForKey("appVersion", "1.0");
@@ -265,7 +265,7 @@ TEST_F(EndpointTest, TheLogNamesRequestsButNoSecrets) {
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 
-TEST_F(EndpointTest, ConcurrentRequestsAreAllServed) {
+TEST_P(EndpointTest, ConcurrentRequestsAreAllServed) {
   constexpr int kThreads = 8, kEach = 25;
   std::vector<std::thread> threads;
   std::vector<int> successes(kThreads, 0);
@@ -290,6 +290,8 @@ TEST_F(EndpointTest, ConcurrentRequestsAreAllServed) {
   ASSERT_TRUE(count);
   EXPECT_EQ(count->front().at("n"), std::to_string(kThreads * ((kEach + 1) / 2)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, EndpointTest, allEngines(), engineName);
 
 }  // namespace
 }  // namespace tavemo::test

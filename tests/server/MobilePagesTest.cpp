@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kFormType = "application/x-www-form-urlencoded";
 
-class MobilePagesTest : public ServerFixture {
+class MobilePagesTest : public EngineServerFixture {
  protected:
   std::string feedbackLink(const std::string& uid = {}, const std::string& usecret = {}) {
     return pageLink("/kx/feedback", "tavemo.page.feedback", uid, usecret);
@@ -50,7 +50,7 @@ class MobilePagesTest : public ServerFixture {
   }
 };
 
-TEST_F(MobilePagesTest, EachPageOpensFromASignedLinkWithOrWithoutAUser) {
+TEST_P(MobilePagesTest, EachPageOpensFromASignedLinkWithOrWithoutAUser) {
   const std::string uid = addAccount("page@example.com", "SECRET-1");
   struct Case {
     const char* path;
@@ -91,7 +91,7 @@ TEST_F(MobilePagesTest, EachPageOpensFromASignedLinkWithOrWithoutAUser) {
   EXPECT_TRUE(has(member, "uid"));
 }
 
-TEST_F(MobilePagesTest, ALinkThatDoesNotCheckGetsTheErrorPage) {
+TEST_P(MobilePagesTest, ALinkThatDoesNotCheckGetsTheErrorPage) {
   const std::string uid = addAccount("page@example.com", "SECRET-1");
   const std::string good = pageLink("/kx/about2", "tavemo.page.about");
   auto replaced = [](std::string url, const std::string& from, const std::string& to) {
@@ -130,7 +130,7 @@ TEST_F(MobilePagesTest, ALinkThatDoesNotCheckGetsTheErrorPage) {
   EXPECT_NE(stale->body.find("请求已过期"), std::string::npos);
 }
 
-TEST_F(MobilePagesTest, FeedbackIsStoredWithTheAccountItCameFrom) {
+TEST_P(MobilePagesTest, FeedbackIsStoredWithTheAccountItCameFrom) {
   const std::string uid = addAccount("page@example.com", "SECRET-1");
   auto res = submit(feedbackLink(uid, "SECRET-1"), "体质测试的题目可以再多一些。", " page@example.com ");
   ASSERT_TRUE(res);
@@ -150,7 +150,7 @@ TEST_F(MobilePagesTest, FeedbackIsStoredWithTheAccountItCameFrom) {
   EXPECT_EQ(entries[1].contact, "");
 }
 
-TEST_F(MobilePagesTest, MarkupInFeedbackIsStoredAsTextAndEscapedWhenShown) {
+TEST_P(MobilePagesTest, MarkupInFeedbackIsStoredAsTextAndEscapedWhenShown) {
   const std::string content = "<script>alert('x')</script> & \"引号\" 😀\n第二行";
   auto res = submit(feedbackLink(), content, "<b>me</b>");
   ASSERT_TRUE(res);
@@ -166,7 +166,7 @@ TEST_F(MobilePagesTest, MarkupInFeedbackIsStoredAsTextAndEscapedWhenShown) {
   EXPECT_EQ(entries[0].contact, "<b>me</b>");
 }
 
-TEST_F(MobilePagesTest, LongFeedbackIsKeptWholeAndABodyOverTheLimitIsRefused) {
+TEST_P(MobilePagesTest, LongFeedbackIsKeptWholeAndABodyOverTheLimitIsRefused) {
   std::string tenThousand;
   for (int i = 0; i < 10000; ++i) tenThousand += i % 10 == 9 ? "。" : "好";
   auto res = submit(feedbackLink(), tenThousand);
@@ -185,7 +185,7 @@ TEST_F(MobilePagesTest, LongFeedbackIsKeptWholeAndABodyOverTheLimitIsRefused) {
   EXPECT_EQ(stored().size(), 1u);
 }
 
-TEST_F(MobilePagesTest, TheFormPostIsCheckedAgain) {
+TEST_P(MobilePagesTest, TheFormPostIsCheckedAgain) {
   const std::string uid = addAccount("page@example.com", "SECRET-1");
   const std::string pageUrl = feedbackLink(uid, "SECRET-1");
   auto fields = hiddenFields(get(pageUrl)->body);
@@ -234,6 +234,8 @@ TEST_F(MobilePagesTest, TheFormPostIsCheckedAgain) {
   EXPECT_EQ(post(fresh), 403);
   EXPECT_EQ(stored().size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, MobilePagesTest, allEngines(), engineName);
 
 }  // namespace
 }  // namespace tavemo::test

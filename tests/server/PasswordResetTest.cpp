@@ -8,7 +8,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PasswordResetTest : public ServerFixture {
+class PasswordResetTest : public EngineServerFixture {
  protected:
   Json call(const std::string& method, const std::vector<std::pair<std::string, std::string>>& parameters) {
     HiRequest r = request(method);
@@ -33,7 +33,7 @@ class PasswordResetTest : public ServerFixture {
   }
 };
 
-TEST_F(PasswordResetTest, TheMailInTheOutboxCarriesALinkThatSetsANewPasswordOnce) {
+TEST_P(PasswordResetTest, TheMailInTheOutboxCarriesALinkThatSetsANewPasswordOnce) {
   ASSERT_EQ(stringForKey(call("tavemo.kx.register", {{"email", "Reset@example.com"}, {"password", "old-secret"}}),
                          "status"),
             "success");
@@ -80,7 +80,7 @@ TEST_F(PasswordResetTest, TheMailInTheOutboxCarriesALinkThatSetsANewPasswordOnce
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 
-TEST_F(PasswordResetTest, LinksExpireAfterAnHourAndBadTokensOpenNothing) {
+TEST_P(PasswordResetTest, LinksExpireAfterAnHourAndBadTokensOpenNothing) {
   ASSERT_EQ(stringForKey(call("tavemo.kx.register", {{"email", "reset@example.com"}, {"password", "old-secret"}}),
                          "status"),
             "success");
@@ -99,7 +99,7 @@ TEST_F(PasswordResetTest, LinksExpireAfterAnHourAndBadTokensOpenNothing) {
   EXPECT_EQ(login("old-secret"), "success");
 }
 
-TEST_F(PasswordResetTest, FailuresSayWhyInStatusNo) {
+TEST_P(PasswordResetTest, FailuresSayWhyInStatusNo) {
   ASSERT_EQ(stringForKey(call("tavemo.kx.register", {{"email", "reset@example.com"}, {"password", "old-secret"}}),
                          "status"),
             "success");
@@ -128,6 +128,8 @@ TEST_F(PasswordResetTest, FailuresSayWhyInStatusNo) {
   auto rows = server->database().query("SELECT COUNT(*) AS n FROM password_resets");
   EXPECT_EQ(rows->front().at("n"), "0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, PasswordResetTest, allEngines(), engineName);
 
 }  // namespace
 }  // namespace tavemo::test

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using RequestLimitsTest = ServerFixture;
+using RequestLimitsTest = EngineServerFixture;
 
 // A one-time request signed for `requestTime` instead of now.
 std::string signedAt(HiRequest r, const std::string& requestTime) {
@@ -36,7 +36,7 @@ std::string localText(std::time_t t) {
   return text;
 }
 
-TEST_F(RequestLimitsTest, TimestampsBeyondWhatTheClockHoldsAreRefused) {
+TEST_P(RequestLimitsTest, TimestampsBeyondWhatTheClockHoldsAreRefused) {
   HiRequest r = request("tavemo.kx.vercom");
   r.setParameterForKey("appVersion", "1.0");
   const std::time_t now = std::chrono::system_clock::to_time_t(platform::Clock::currentTime());
@@ -51,7 +51,7 @@ TEST_F(RequestLimitsTest, TimestampsBeyondWhatTheClockHoldsAreRefused) {
   EXPECT_EQ(stringForKey(answer(signedAt(r, localText(now))), "status"), "success");
 }
 
-TEST_F(RequestLimitsTest, BodiesAreBoundedAndOnlyReadOnceTheSignatureHolds) {
+TEST_P(RequestLimitsTest, BodiesAreBoundedAndOnlyReadOnceTheSignatureHolds) {
   const std::string uid = addAccount("limits@example.com", "USERSECRET9");
   auto url = [&](bool goodSignature) {
     HiRequest r = request("tavemo.userinfo.upload");
@@ -166,6 +166,8 @@ TEST(LocalServerStop, DoesNotWaitForIdleKeepAliveConnections) {
   // The connections were closed by the server: a next request on them finds nobody.
   EXPECT_FALSE(clients.front()->Get("/request/"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RequestLimitsTest, allEngines(), engineName);
 
 }  // namespace
 }  // namespace tavemo::test

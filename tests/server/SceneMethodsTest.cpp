@@ -22,7 +22,7 @@ namespace {
 
 using Params = std::vector<std::pair<std::string, std::string>>;
 
-class SceneMethodsTest : public ServerFixture {
+class SceneMethodsTest : public EngineServerFixture {
  protected:
   // Signed with no account, or with `uid` and its secret.
   Json call(const std::string& method, const Params& parameters, bool cacheable = true, const std::string& uid = "0",
@@ -91,7 +91,7 @@ bool moves(const std::string& bytes) {
   return ok;
 }
 
-TEST_F(SceneMethodsTest, EveryEntryOfTheShelfIsServedWholeAndParsesWithNothingLeftOut) {
+TEST_P(SceneMethodsTest, EveryEntryOfTheShelfIsServedWholeAndParsesWithNothingLeftOut) {
   Json data = shelf({{"tizhi", "B"}, {"gender", "2"}, {"birthday", "19700505"}, {"cityname", "广州市"},
                      {"provincename", "广东省"}});
   ASSERT_FALSE(data.at("etag").get<std::string>().empty());
@@ -201,7 +201,7 @@ TEST_F(SceneMethodsTest, EveryEntryOfTheShelfIsServedWholeAndParsesWithNothingLe
   EXPECT_GE(widePictures, 1u);
 }
 
-TEST_F(SceneMethodsTest, UnknownScenesAndMalformedRequestsGetAClearFailure) {
+TEST_P(SceneMethodsTest, UnknownScenesAndMalformedRequestsGetAClearFailure) {
   struct Case {
     const char* what;
     std::string method;
@@ -230,7 +230,7 @@ TEST_F(SceneMethodsTest, UnknownScenesAndMalformedRequestsGetAClearFailure) {
   EXPECT_FALSE(odd.at("data").at("sections").empty());
 }
 
-TEST_F(SceneMethodsTest, AVoteCountsOncePerAccountAndOnlyForTheSignedAccount) {
+TEST_P(SceneMethodsTest, AVoteCountsOncePerAccountAndOnlyForTheSignedAccount) {
   std::string a = addAccount("a@example.com", "secret-a"), b = addAccount("b@example.com", "secret-b");
   auto favorite = [&](const std::string& uidParam, const std::string& signer, const std::string& secret, bool vote,
                       const std::string& page = "spring-cover") {
@@ -260,7 +260,7 @@ TEST_F(SceneMethodsTest, AVoteCountsOncePerAccountAndOnlyForTheSignedAccount) {
   EXPECT_EQ(countOf(favorite(a, "0", "0", false)), 2);
 }
 
-TEST_F(SceneMethodsTest, TheShelfFollowsTypeSeasonSexAgeAndPlace) {
+TEST_P(SceneMethodsTest, TheShelfFollowsTypeSeasonSexAgeAndPlace) {
   struct Case {
     const char* day;
     Params viewer;
@@ -372,7 +372,7 @@ TEST(SceneCatalog, ContentThatDoesNotHoldTogetherIsRefusedWithAReason) {
   }
 }
 
-TEST_F(SceneMethodsTest, TheServerCountsEveryWholeFetchOfEachPicture) {
+TEST_P(SceneMethodsTest, TheServerCountsEveryWholeFetchOfEachPicture) {
   Json spring, data = shelf({{"tizhi", "A"}});
   for (const auto& section : data.at("sections"))
     for (const auto& s : section.at("scenes"))
@@ -396,6 +396,8 @@ TEST_F(SceneMethodsTest, TheServerCountsEveryWholeFetchOfEachPicture) {
   EXPECT_EQ(get(server->baseUrl() + "/m/kx/scenes/spring/none.png")->status, 404);
   EXPECT_EQ(server->fileFetchCounts().count("/m/kx/scenes/spring/none.png"), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SceneMethodsTest, allEngines(), engineName);
 
 }  // namespace
 }  // namespace tavemo::test

@@ -1,6 +1,8 @@
 #pragma once
-// A local server on a free loopback port with its own data folder, the client settings that
-// reach it, and a plain HTTP client that sends URLs exactly as they are built.
+// A local server on a free loopback port with its own data folder (and, on PostgreSQL, its own
+// schema), the client settings that reach it, and a plain HTTP client that sends URLs exactly
+// as they are built. ServerFixture runs on SQLite; EngineServerFixture on each engine of
+// allEngines(), for the tests whose subject is the server's data.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -11,19 +13,29 @@
 #include "common/Json.h"
 #include "net/HiRequest.h"
 #include "server/LocalServer.h"
+#include "tests/server/TestDatabase.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {
 
-class ServerFixture : public ::testing::Test {
+template <class Base>
+class BasicServerFixture : public Base {
  protected:
+  virtual TestEngine engine() const { return TestEngine::Sqlite; }
+
   void SetUp() override {
     env.clock().set(*HiRequest::parseRequestTime("2026-01-01 08:00:00"));
+    if (engine() == TestEngine::Postgres) {
+      if (!PostgresSchema::available()) GTEST_SKIP() << kPostgresSkipped;
+      schema = std::make_unique<PostgresSchema>();
+      ASSERT_TRUE(schema->ok()) << schema->error();
+    }
     startServer();
   }
 
   void startServer(server::LocalServer::Options options = {}) {
     if (options.dataDir.empty()) options.dataDir = env.root() / "server";
+    if (schema && options.database.empty()) options.database = schema->conninfo();
     server = std::make_unique<server::LocalServer>(options);
     std::string error;
     ASSERT_TRUE(server->start(error)) << error;
@@ -97,8 +109,16 @@ class ServerFixture : public ::testing::Test {
   }
 
   TestEnvironment env;
+  std::unique_ptr<PostgresSchema> schema;  // outlives the server that uses it
   std::unique_ptr<server::LocalServer> server;
   std::unique_ptr<httplib::Client> client;
+};
+
+using ServerFixture = BasicServerFixture<::testing::Test>;
+
+class EngineServerFixture : public BasicServerFixture<::testing::TestWithParam<TestEngine>> {
+ protected:
+  TestEngine engine() const override { return GetParam(); }
 };
 
 }  // namespace tavemo::test

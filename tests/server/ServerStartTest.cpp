@@ -101,6 +101,10 @@ TEST(ServerStart, RefusesBrokenSettingsAndDatabasesWithAClearError) {
       {"window zero", R"({"timestampWindowSeconds":0})", nullptr, "\"timestampWindowSeconds\" must be"},
       {"version text", R"({"currentVersion":"new"})", nullptr, "\"currentVersion\" must be numbers"},
       {"secret a number", R"({"appsecret":5})", nullptr, "\"appsecret\" must be text"},
+      {"database not reachable", R"({"database":"postgresql://tavemo:hunter2@/x?host=/nonexistent-tavemo"})", nullptr,
+       "cannot connect to PostgreSQL"},
+      {"database a number", R"({"database":5})", nullptr, "\"database\" must be text"},
+      {"no connections", R"({"databaseConnections":0})", nullptr, "\"databaseConnections\" must be a whole number"},
       {"corrupt database", nullptr, "this is not a database, only some text that is long enough to look like a header.",
        "is not a sound database"},
   };
@@ -112,6 +116,7 @@ TEST(ServerStart, RefusesBrokenSettingsAndDatabasesWithAClearError) {
     Started started = startIn(data);
     EXPECT_FALSE(started.ok) << c.what;
     EXPECT_NE(started.error.find(c.error), std::string::npos) << c.what << ": " << started.error;
+    EXPECT_EQ(started.error.find("hunter2"), std::string::npos) << "a password is never shown: " << started.error;
     if (c.settings) {
       EXPECT_EQ(readFile(data / "settings.json"), c.settings) << "left as it was";
     }

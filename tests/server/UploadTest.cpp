@@ -14,10 +14,11 @@ struct Account {
   std::string uid, usecret;
 };
 
-class UploadTest : public ServerFixture {
+class UploadTest : public EngineServerFixture {
  protected:
   void SetUp() override {
-    ServerFixture::SetUp();
+    EngineServerFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     restartWithCheapHashing();
     me = registered("me@example.com");
     other = registered("other@example.com");
@@ -96,7 +97,7 @@ std::string filled(std::string text, const Account& a) {
   return text;
 }
 
-TEST_F(UploadTest, AppliesTheFourFieldsAndAcknowledgesByTheDevicesIdsOnlyOnce) {
+TEST_P(UploadTest, AppliesTheFourFieldsAndAcknowledgesByTheDevicesIdsOnlyOnce) {
   FormFields fields = {{"user", filled(kUser, me)},
                        {"relations", "{\"1000\":" + filled(kMother, me) + "}"},
                        {"tizhi", "{\"1001\":" + filled(kMothersExam, me) + ",\"1002\":" + filled(kOwnExam, me) + "}"},
@@ -155,7 +156,7 @@ TEST_F(UploadTest, AppliesTheFourFieldsAndAcknowledgesByTheDevicesIdsOnlyOnce) {
   EXPECT_EQ(one("SELECT COUNT(*) FROM shopping_items"), "2");
 }
 
-TEST_F(UploadTest, AMemberCreatedOfflineOnTwoUploadsIsFoundAgainByName) {
+TEST_P(UploadTest, AMemberCreatedOfflineOnTwoUploadsIsFoundAgainByName) {
   // The first upload's answer never arrived; the device then also took a test for the member.
   ASSERT_EQ(stringForKey(upload(me, {{"relations", "{\"1000\":" + filled(kMother, me) + "}"}}), "status"), "success");
   Json second = upload(me, {{"relations", "{\"1000\":" + filled(kMother, me) + "}"},
@@ -168,7 +169,8 @@ TEST_F(UploadTest, AMemberCreatedOfflineOnTwoUploadsIsFoundAgainByName) {
   renamed.replace(renamed.find("妈妈"), std::string("妈妈").size(), "母亲");
   Json third = upload(me, {{"relations", "{\"1000\":" + renamed + "}"}});
   EXPECT_EQ(stringForKey(third["data"]["relations"]["1000"], "rid"), stringForKey(second["data"]["relations"]["1000"], "rid"));
-  EXPECT_EQ(one("SELECT COUNT(*) || name FROM members"), "1母亲");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM members"), "1");
+  EXPECT_EQ(one("SELECT name FROM members"), "母亲");
   // Another device's member 1000 of another name is another person.
   std::string fathers = filled(kMother, me);
   fathers.replace(fathers.find("妈妈"), std::string("妈妈").size(), "爸爸");
@@ -181,7 +183,7 @@ TEST_F(UploadTest, AMemberCreatedOfflineOnTwoUploadsIsFoundAgainByName) {
   EXPECT_EQ(stringForKey(late["data"]["tizhi"]["1003"], "rid"), stringForKey(second["data"]["relations"]["1000"], "rid"));
 }
 
-TEST_F(UploadTest, AnAnswerLostOrCutAfterTheServerAppliedTheUploadIsHarmlessToRepeat) {
+TEST_P(UploadTest, AnAnswerLostOrCutAfterTheServerAppliedTheUploadIsHarmlessToRepeat) {
   std::atomic<int> fault{static_cast<int>(server::LocalServer::AnswerFault::Dropped)};
   server::LocalServer::Options options;
   options.answerFault = [&](const std::string& method) {
@@ -209,7 +211,7 @@ TEST_F(UploadTest, AnAnswerLostOrCutAfterTheServerAppliedTheUploadIsHarmlessToRe
   EXPECT_EQ(stringForKey(whole["data"]["tizhi"]["1001"], "rid"), stringForKey(whole["data"]["relations"]["1000"], "rid"));
 }
 
-TEST_F(UploadTest, BadInputGetsAFailurePacketAndChangesNothing) {
+TEST_P(UploadTest, BadInputGetsAFailurePacketAndChangesNothing) {
   Json theirs = upload(other, {{"relations", "{\"1000\":" + filled(kMother, other) + "}"},
                                {"tizhi", "{\"1001\":" + filled(kMothersExam, other) + "}"}});
   ASSERT_EQ(stringForKey(theirs, "status"), "success") << jsonText(theirs);
@@ -257,6 +259,8 @@ TEST_F(UploadTest, BadInputGetsAFailurePacketAndChangesNothing) {
   EXPECT_EQ(stringForKey(empty, "status"), "success");
   EXPECT_TRUE(empty["data"].empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, UploadTest, allEngines(), engineName);
 
 }  // namespace
 }  // namespace tavemo::test
