@@ -176,16 +176,6 @@ class ScenePagesTest : public ScreenTest {
   std::shared_ptr<T> pageAt(const SceneGroupController& g, int index) const {
     return std::dynamic_pointer_cast<T>(g.pageViews().at(index));
   }
-  bool waitFor(const std::function<bool()>& done) {
-    bool ok = platform::RunLoop::main().runUntil(
-        [&] {
-          driver.settle();
-          return done();
-        },
-        30);
-    driver.settle();
-    return ok;
-  }
 
   SceneTestServer server;
   std::shared_ptr<DocumentSource> source = std::make_shared<DocumentSource>();

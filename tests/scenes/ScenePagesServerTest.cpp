@@ -70,16 +70,6 @@ class ScenePagesServerTest : public ScreenTest {
     base->presentModalViewController(container, false);
     driver.settle();
   }
-  bool waitFor(const std::function<bool()>& done) {
-    bool ok = platform::RunLoop::main().runUntil(
-        [&] {
-          driver.settle();
-          return done();
-        },
-        30);
-    driver.settle();
-    return ok;
-  }
   std::shared_ptr<PageViewController> cover() {
     return std::dynamic_pointer_cast<PageViewController>(scene->rootSceneGroupController()->pageViews().at(0));
   }

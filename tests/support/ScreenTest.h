@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,19 @@ class ScreenTest : public ::testing::Test {
   void show(std::shared_ptr<platform::ui::ViewController> root) {
     window->setRootViewController(std::move(root));
     driver.settle();
+  }
+
+  // Runs the loop, settling the screens, until `done` holds or 30 s of real time have gone
+  // (threads answer in real time); settles once more either way.
+  bool waitFor(const std::function<bool()>& done) {
+    bool ok = platform::RunLoop::main().runUntil(
+        [&] {
+          driver.settle();
+          return done();
+        },
+        30);
+    driver.settle();
+    return ok;
   }
 
   TestEnvironment env;

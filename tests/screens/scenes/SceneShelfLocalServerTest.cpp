@@ -55,16 +55,6 @@ class SceneShelfLocalServerTest : public test::ScreenTest {
     platform::Reachability::setWiFiAvailableOverride(std::nullopt);
   }
 
-  bool waitFor(const std::function<bool()>& done) {
-    bool ok = platform::RunLoop::main().runUntil(
-        [&] {
-          driver.settle();
-          return done();
-        },
-        30);
-    driver.settle();
-    return ok;
-  }
   // A new shelf screen, as after a start of the app, with the server's shelf loaded.
   void startShelf() {
     window->setRootViewController(nullptr);

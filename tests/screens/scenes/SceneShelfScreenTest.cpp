@@ -62,16 +62,6 @@ class SceneShelfScreenTest : public test::ScreenTest {
     shelf = std::make_shared<MainSceneViewController>();
     show(shelf);
   }
-  bool waitFor(const std::function<bool()>& done) {
-    bool ok = platform::RunLoop::main().runUntil(
-        [&] {
-          driver.settle();
-          return done();
-        },
-        30);
-    driver.settle();
-    return ok;
-  }
   // One refresh, waited for to its end.
   void refresh() {
     shelf->grabLatestSceneList();
