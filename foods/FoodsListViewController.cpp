@@ -28,6 +28,8 @@ std::shared_ptr<FoodsListViewController> FoodsListViewController::create(int cid
 
 FoodsListViewController::FoodsListViewController(int cid, bool openPicker)
     : cid_(cid), supermarket_(SuperMarket::create()), openPicker_(openPicker) {
+  // Laid out for an opaque bar; the scene container's is translucent.
+  setExtendsUnderTranslucentBar(false);
   setTitle(platform::localizedString(titleKey(cid)));
 }
 

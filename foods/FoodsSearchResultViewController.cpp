@@ -22,6 +22,8 @@ std::shared_ptr<FoodsSearchResultViewController> FoodsSearchResultViewController
 
 FoodsSearchResultViewController::FoodsSearchResultViewController(int cid)
     : cid_(cid), supermarket_(SuperMarket::create()) {
+  // Laid out for an opaque bar; the scene container's is translucent.
+  setExtendsUnderTranslucentBar(false);
   setTitle(platform::localizedString("FoodsSearchResultViewController.title"));
 }
 

@@ -41,6 +41,8 @@ RecipeDetailViewController::RecipeDetailViewController(const Json& recipe)
       recipeIngredients_(listFor(recipe, "ingredients")),
       methods_(listFor(recipe, "methods")),
       superMarket_(SuperMarket::create()) {
+  // Laid out for an opaque bar; the scene container's is translucent.
+  setExtendsUnderTranslucentBar(false);
   setTitle(platform::localizedString("RecipeDetailViewController.title"));
 }
 

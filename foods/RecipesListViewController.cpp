@@ -45,6 +45,8 @@ std::shared_ptr<RecipesListViewController> RecipesListViewController::create(std
 }
 
 RecipesListViewController::RecipesListViewController(std::string cid) : cid_(std::move(cid)) {
+  // Laid out for an opaque bar; the scene container's is translucent.
+  setExtendsUnderTranslucentBar(false);
   setTitle(platform::localizedString("RecipesListViewController.title"));
 }
 

@@ -27,6 +27,8 @@ std::shared_ptr<SupermarketDetailViewController> SupermarketDetailViewController
 SupermarketDetailViewController::SupermarketDetailViewController(Json foodInfo, std::string title, int cid,
                                                                  std::shared_ptr<SuperMarket> supermarket)
     : foodInfo_(std::move(foodInfo)), cid_(cid == 0 ? 1 : cid), supermarket_(std::move(supermarket)) {
+  // Laid out for an opaque bar; the scene container's is translucent.
+  setExtendsUnderTranslucentBar(false);
   setTitle(std::move(title));
 }
 

@@ -81,8 +81,11 @@ TEST_F(FoodHeaderTest, EachScreenShowsItsPicture) {
        "normalHeaderBg.jpg"},
   };
   for (const auto& c : cases) {
-    show(c.make());
+    auto screen = c.make();
+    show(screen);
     EXPECT_EQ(shownHeader(), c.header);
+    // Under the container's translucent bar the screen still starts below it, as it was laid out.
+    EXPECT_EQ(screen->view()->convertPoint({0, 0}, nullptr).y, 64) << c.header;
     ASSERT_TRUE(Image::named(c.header)) << c.header << " is drawn";
     EXPECT_EQ(Image::named(c.header)->size(), (Size{320, 64})) << c.header;
   }
