@@ -158,8 +158,28 @@ void ShadowPainter::drawRectShadow(Canvas& canvas, const Rect& rect, double corn
     });
     return;
   }
-  canvas.drawImage(*tile.image, {moved.x - tile.pad, moved.y - tile.pad, moved.width + 2 * tile.pad,
-                                 moved.height + 2 * tile.pad});
+  const Rect area{moved.x - tile.pad, moved.y - tile.pad, moved.width + 2 * tile.pad, moved.height + 2 * tile.pad};
+  // The opaque shape is drawn over its shadow: lay the tile only round it, not under it, so a
+  // large view costs its edges and not its area.
+  const double c = std::max(0.0, cornerRadius);
+  const double left = std::max(area.x, std::ceil(rect.x + c)), top = std::max(area.y, std::ceil(rect.y + c));
+  const double right = std::min(area.maxX(), std::floor(rect.maxX() - c));
+  const double bottom = std::min(area.maxY(), std::floor(rect.maxY() - c));
+  if (right <= left || bottom <= top) {
+    canvas.drawImage(*tile.image, area);
+    return;
+  }
+  const Rect bands[] = {{area.x, area.y, area.width, top - area.y},
+                        {area.x, bottom, area.width, area.maxY() - bottom},
+                        {area.x, top, left - area.x, bottom - top},
+                        {right, top, area.maxX() - right, bottom - top}};
+  for (const Rect& band : bands) {
+    if (band.width <= 0 || band.height <= 0) continue;
+    canvas.save();
+    canvas.clipRect(band);
+    canvas.drawImage(*tile.image, area);
+    canvas.restore();
+  }
 }
 
 void ShadowPainter::drawContentShadow(Canvas& canvas, const Rect& area, const ShadowStyle& style,
