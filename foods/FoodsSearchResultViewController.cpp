@@ -1,6 +1,7 @@
 #include "foods/FoodsSearchResultViewController.h"
 
 #include "account/User.h"
+#include "foods/FoodsListViewController.h"
 #include "foods/SupermarketCell.h"
 #include "foods/SupermarketDetailViewController.h"
 #include "foods/WaitingTableView.h"
@@ -52,6 +53,7 @@ void FoodsSearchResultViewController::viewDidLoad() {
   peoplePicker_ = std::make_unique<PeoplePickerDataSource>(std::static_pointer_cast<PeoplePickerDelegate>(self));
   peoplePicker_->setBeLovedForWhat(
       platform::localizedString("FoodsSearchResultViewController.peoplePicker.beLovedForWhat"));
+  headerBackground_.setImage(*this, platform::render::Image::named(FoodsListViewController::kNormalHeaderPicture));
   tableView()->setSeparatorStyle(TableViewCellSeparatorStyle::None);
 
   searchBar_ = std::make_shared<SearchBar>(Rect{0, 0, 320, SearchBar::kHeight});

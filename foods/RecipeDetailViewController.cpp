@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foods/FoodsListViewController.h"
 #include "foods/SupermarketCell.h"
 #include "foods/SupermarketDetailViewController.h"
 #include "platform/foundation/AppFolders.h"
@@ -76,6 +77,7 @@ std::vector<RecipeDetailViewController::Section> RecipeDetailViewController::sec
 }
 
 void RecipeDetailViewController::viewDidLoad() {
+  headerBackground_.setImage(*this, platform::render::Image::named(FoodsListViewController::kNormalHeaderPicture));
   superMarket_->setIconDownloadDelegate(
       std::dynamic_pointer_cast<SuperMarketIconDownloadDelegate>(shared_from_this()));
   tableView()->setSeparatorStyle(TableViewCellSeparatorStyle::None);

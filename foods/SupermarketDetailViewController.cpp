@@ -1,6 +1,7 @@
 #include "foods/SupermarketDetailViewController.h"
 
 #include "foods/FoodPage.h"
+#include "foods/FoodsListViewController.h"
 #include "net/UrlEscaping.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/UserDefaults.h"
@@ -38,6 +39,7 @@ SupermarketDetailViewController::~SupermarketDetailViewController() {
 }
 
 void SupermarketDetailViewController::viewDidLoad() {
+  headerBackground_.setImage(*this, platform::render::Image::named(FoodsListViewController::headerPicture(cid_)));
   canSendMSG_ = MessageComposeViewController::canSendText();
   tableView()->setSeparatorStyle(TableViewCellSeparatorStyle::None);
   detailImg_ = std::make_shared<ImageView>(Rect{0, 0, 320, 160});
