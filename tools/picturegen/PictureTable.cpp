@@ -38,7 +38,6 @@ const std::vector<Picture>& pictureTable() {
       {"shareToFriends.png", {25, 25}, drawShareIcon},
       {"feedback.png", {25, 25}, drawFeedbackIcon},
       {"poweredByTavemo.png", {200, 24}, drawPoweredBy},
-      {"disclosure_arrow.png", {12, 16}, drawDisclosureArrow},
       // Account screens
       {"iforget_link.png", {60, 15}, drawIForgetLink},
       {"register_footer.png", {260, 35}, drawRegisterFooter},
