@@ -92,8 +92,9 @@ void PageViewController::loadView() {
   voteBG_ = std::make_shared<ImageView>(Rect{0, 0, 80, 36});
   auto bg = Image::named("scene_vote_bg.png");
   auto bgOn = Image::named("scene_vote_bg_active.png");
-  voteBG_->setImage(bg ? bg->stretchableImageWithLeftCapWidth(18, 0) : nullptr);
-  voteBG_->setHighlightedImage(bgOn ? bgOn->stretchableImageWithLeftCapWidth(18, 0) : nullptr);
+  // The heart stays whole in the left cap; the plain pill stretches past it.
+  voteBG_->setImage(bg ? bg->stretchableImageWithLeftCapWidth(24, 0) : nullptr);
+  voteBG_->setHighlightedImage(bgOn ? bgOn->stretchableImageWithLeftCapWidth(24, 0) : nullptr);
   voteBG_->setAutoresizingMask(AutoresizingFlexibleWidth);
   voteButton_ = std::make_shared<Button>(ButtonType::Custom, Rect{0, 0, 80, 36});
   voteButton_->setTitleFont(Font::boldSystemFontOfSize(15));

@@ -119,7 +119,7 @@ void drawSceneStart(Canvas& c, Size s) {
   cairo_fill(cr);
 }
 
-// The vote button's pill, left cap 18 with a heart; red once voted.
+// The vote pill, red once voted: a heart at the left, inside the 24-point cap the page keeps unstretched.
 void drawSceneVote(Canvas& c, Size s, bool voted) {
   const Color fill = voted ? palette::red() : palette::green();
   c.fillRoundedRect({0, 0, s.width, s.height}, s.height / 2, fill);
