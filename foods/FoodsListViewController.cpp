@@ -28,6 +28,8 @@ std::shared_ptr<FoodsListViewController> FoodsListViewController::create(int cid
 
 FoodsListViewController::FoodsListViewController(int cid, bool openPicker)
     : cid_(cid), supermarket_(SuperMarket::create()), openPicker_(openPicker) {
+  // Laid out for an opaque bar; the scene container's is translucent.
+  setExtendsUnderTranslucentBar(false);
   setTitle(platform::localizedString(titleKey(cid)));
 }
 
@@ -42,7 +44,7 @@ std::string FoodsListViewController::titleKey(int cid) {
 }
 
 std::string FoodsListViewController::headerPicture(int cid) {
-  return cid >= 18 && cid <= 21 ? "food" + std::to_string(cid) + ".jpg" : "normalHeaderBg.jpg";
+  return cid >= 18 && cid <= 21 ? "food" + std::to_string(cid) + ".jpg" : kNormalHeaderPicture;
 }
 
 void FoodsListViewController::loadView() {
@@ -64,6 +66,7 @@ void FoodsListViewController::viewDidLoad() {
   auto self = std::dynamic_pointer_cast<FoodsListViewController>(shared_from_this());
   supermarket_->setDelegate(std::static_pointer_cast<SuperMarketDelegate>(self));
   supermarket_->setIconDownloadDelegate(std::static_pointer_cast<SuperMarketIconDownloadDelegate>(self));
+  headerBackground_.setImage(*this, Image::named(headerPicture(cid_)));
   platform::Analytics::shared().logEvent("ENTER_FOODLIST", {{"cid", std::to_string(cid_)}});
   auto user = User::getInstance();
   user->reloadAllUserData();

@@ -7,6 +7,7 @@
 #include "common/Json.h"
 #include "foods/PeoplePickerDataSource.h"
 #include "foods/SuperMarket.h"
+#include "more/HeaderBackground.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/TableScreen.h"
 
@@ -30,6 +31,8 @@ class FoodsListViewController : public platform::ui::TableScreen,
   // The category's title key and header picture.
   static std::string titleKey(int cid);
   static std::string headerPicture(int cid);
+  // The header of the search, the recipes and any category without a picture of its own.
+  static constexpr const char* kNormalHeaderPicture = "normalHeaderBg.jpg";
   static constexpr const char* kMoreText = "查看更多";
   // The picker's sections come first; the list's sections follow.
   static constexpr int kFirstListSection = PeoplePickerDataSource::kSections;
@@ -73,6 +76,7 @@ class FoodsListViewController : public platform::ui::TableScreen,
   bool openPicker_;
   std::unique_ptr<PeoplePickerDataSource> peoplePicker_;
   std::shared_ptr<platform::ui::ActivityIndicatorView> moreJuhua_;
+  HeaderBackground headerBackground_;
 };
 
 }  // namespace tavemo

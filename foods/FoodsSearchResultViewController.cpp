@@ -1,6 +1,7 @@
 #include "foods/FoodsSearchResultViewController.h"
 
 #include "account/User.h"
+#include "foods/FoodsListViewController.h"
 #include "foods/SupermarketCell.h"
 #include "foods/SupermarketDetailViewController.h"
 #include "foods/WaitingTableView.h"
@@ -21,6 +22,8 @@ std::shared_ptr<FoodsSearchResultViewController> FoodsSearchResultViewController
 
 FoodsSearchResultViewController::FoodsSearchResultViewController(int cid)
     : cid_(cid), supermarket_(SuperMarket::create()) {
+  // Laid out for an opaque bar; the scene container's is translucent.
+  setExtendsUnderTranslucentBar(false);
   setTitle(platform::localizedString("FoodsSearchResultViewController.title"));
 }
 
@@ -52,6 +55,7 @@ void FoodsSearchResultViewController::viewDidLoad() {
   peoplePicker_ = std::make_unique<PeoplePickerDataSource>(std::static_pointer_cast<PeoplePickerDelegate>(self));
   peoplePicker_->setBeLovedForWhat(
       platform::localizedString("FoodsSearchResultViewController.peoplePicker.beLovedForWhat"));
+  headerBackground_.setImage(*this, platform::render::Image::named(FoodsListViewController::kNormalHeaderPicture));
   tableView()->setSeparatorStyle(TableViewCellSeparatorStyle::None);
 
   searchBar_ = std::make_shared<SearchBar>(Rect{0, 0, 320, SearchBar::kHeight});

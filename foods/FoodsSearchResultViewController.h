@@ -9,6 +9,7 @@
 #include "common/Json.h"
 #include "foods/PeoplePickerDataSource.h"
 #include "foods/SuperMarket.h"
+#include "more/HeaderBackground.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SearchBar.h"
@@ -77,6 +78,7 @@ class FoodsSearchResultViewController : public platform::ui::TableScreen,
   std::shared_ptr<platform::ui::View> overlayBelow_, overlayTop_;
   std::shared_ptr<platform::ui::ActivityIndicatorView> loadingPic_;
   std::shared_ptr<platform::ui::Label> listFooterLabel_;
+  HeaderBackground headerBackground_;
 };
 
 }  // namespace tavemo

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foods/FoodsListViewController.h"
 #include "foods/SupermarketCell.h"
 #include "foods/SupermarketDetailViewController.h"
 #include "platform/foundation/AppFolders.h"
@@ -40,6 +41,8 @@ RecipeDetailViewController::RecipeDetailViewController(const Json& recipe)
       recipeIngredients_(listFor(recipe, "ingredients")),
       methods_(listFor(recipe, "methods")),
       superMarket_(SuperMarket::create()) {
+  // Laid out for an opaque bar; the scene container's is translucent.
+  setExtendsUnderTranslucentBar(false);
   setTitle(platform::localizedString("RecipeDetailViewController.title"));
 }
 
@@ -76,6 +79,7 @@ std::vector<RecipeDetailViewController::Section> RecipeDetailViewController::sec
 }
 
 void RecipeDetailViewController::viewDidLoad() {
+  headerBackground_.setImage(*this, platform::render::Image::named(FoodsListViewController::kNormalHeaderPicture));
   superMarket_->setIconDownloadDelegate(
       std::dynamic_pointer_cast<SuperMarketIconDownloadDelegate>(shared_from_this()));
   tableView()->setSeparatorStyle(TableViewCellSeparatorStyle::None);

@@ -8,6 +8,7 @@
 
 #include "common/Json.h"
 #include "foods/SuperMarket.h"
+#include "more/HeaderBackground.h"
 #include "platform/geometry/Geometry.h"
 #include "platform/http/Call.h"
 #include "platform/ui/ImageView.h"
@@ -64,6 +65,7 @@ class RecipeDetailViewController : public platform::ui::TableScreen, public Supe
   std::shared_ptr<platform::ui::ImageView> recipeImageView_;
   std::shared_ptr<SuperMarket> superMarket_;
   platform::http::ScopedCall pictureCall_;
+  HeaderBackground headerBackground_;
 };
 
 }  // namespace tavemo

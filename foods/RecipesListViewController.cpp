@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "account/User.h"
+#include "foods/FoodsListViewController.h"
 #include "foods/RecipeDetailViewController.h"
 #include "foods/SuperMarket.h"
 #include "foods/WaitingTableView.h"
@@ -44,6 +45,8 @@ std::shared_ptr<RecipesListViewController> RecipesListViewController::create(std
 }
 
 RecipesListViewController::RecipesListViewController(std::string cid) : cid_(std::move(cid)) {
+  // Laid out for an opaque bar; the scene container's is translucent.
+  setExtendsUnderTranslucentBar(false);
   setTitle(platform::localizedString("RecipesListViewController.title"));
 }
 
@@ -65,6 +68,7 @@ void RecipesListViewController::loadView() {
 
 void RecipesListViewController::viewDidLoad() {
   platform::Analytics::shared().logEvent("ENTER_RECIPES", {{"cid", cid_}});
+  headerBackground_.setImage(*this, platform::render::Image::named(FoodsListViewController::kNormalHeaderPicture));
   tableView()->setSeparatorStyle(TableViewCellSeparatorStyle::None);
   auto self = std::dynamic_pointer_cast<RecipesListViewController>(shared_from_this());
   peoplePickerDataSource_ = std::make_unique<PeoplePickerDataSource>(std::static_pointer_cast<PeoplePickerDelegate>(self));

@@ -8,6 +8,7 @@
 
 #include "common/Json.h"
 #include "foods/PeoplePickerDataSource.h"
+#include "more/HeaderBackground.h"
 #include "platform/http/Call.h"
 #include "platform/ui/TableScreen.h"
 
@@ -55,6 +56,7 @@ class RecipesListViewController : public platform::ui::TableScreen, public Peopl
   platform::http::ScopedCall request_;
   // Thumbnail downloads by recipe row; a finished download takes its row's spinner away.
   std::map<int, platform::http::ScopedCall> thumbnails_;
+  HeaderBackground headerBackground_;
 };
 
 }  // namespace tavemo

@@ -1,6 +1,7 @@
 #include "foods/SupermarketDetailViewController.h"
 
 #include "foods/FoodPage.h"
+#include "foods/FoodsListViewController.h"
 #include "net/UrlEscaping.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/UserDefaults.h"
@@ -26,6 +27,8 @@ std::shared_ptr<SupermarketDetailViewController> SupermarketDetailViewController
 SupermarketDetailViewController::SupermarketDetailViewController(Json foodInfo, std::string title, int cid,
                                                                  std::shared_ptr<SuperMarket> supermarket)
     : foodInfo_(std::move(foodInfo)), cid_(cid == 0 ? 1 : cid), supermarket_(std::move(supermarket)) {
+  // Laid out for an opaque bar; the scene container's is translucent.
+  setExtendsUnderTranslucentBar(false);
   setTitle(std::move(title));
 }
 
@@ -38,6 +41,7 @@ SupermarketDetailViewController::~SupermarketDetailViewController() {
 }
 
 void SupermarketDetailViewController::viewDidLoad() {
+  headerBackground_.setImage(*this, platform::render::Image::named(FoodsListViewController::headerPicture(cid_)));
   canSendMSG_ = MessageComposeViewController::canSendText();
   tableView()->setSeparatorStyle(TableViewCellSeparatorStyle::None);
   detailImg_ = std::make_shared<ImageView>(Rect{0, 0, 320, 160});

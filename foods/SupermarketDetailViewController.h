@@ -7,6 +7,7 @@
 
 #include "common/Json.h"
 #include "foods/SuperMarket.h"
+#include "more/HeaderBackground.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageView.h"
@@ -72,6 +73,7 @@ class SupermarketDetailViewController : public platform::ui::TableScreen,
   bool canSendMSG_ = false;
   int pageLoads_ = 0;
   std::shared_ptr<platform::Observation> picObservation_;
+  HeaderBackground headerBackground_;
 };
 
 }  // namespace tavemo

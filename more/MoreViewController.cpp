@@ -166,8 +166,6 @@ std::shared_ptr<TableViewCell> MoreViewController::cellForRowAtIndexPath(TableVi
   cell->setBackgroundView(stretchedGround("320_3_light_border.png"));
   cell->setSelectedBackgroundView(stretchedGround("320_3_light_border_active.png"));
   cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
-  // Drawn as a view: the cell paints its own arrow beneath its background picture.
-  cell->setAccessoryView(std::make_shared<ImageView>(Image::named("disclosure_arrow.png")));
 
   double labelX = 12;
   if (indexPath.section == 0 && indexPath.row < static_cast<int>(cellImages_.size())) {

@@ -194,6 +194,14 @@ std::shared_ptr<TableViewCell> MainSceneViewController::cellForRowAtIndexPath(Ta
   if (!cell) {
     cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kCellIdentifier);
     cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+    // Each cell is the only row of its section and casts its shadow onto the ground around it.
+    // The row's white ground covers the whole cell; saying so makes the shadow its rectangle,
+    // one stretched picture a frame instead of a blur of the row.
+    cell->setBackgroundColor(Color::white());
+    cell->setShadowColor(Color::black());
+    cell->setShadowOpacity(1);
+    cell->setShadowOffset({-2, 0});
+    cell->setShadowRadius(5);
   }
   for (const auto& subview : std::vector<std::shared_ptr<View>>(cell->contentView()->subviews()))
     subview->removeFromSuperview();

@@ -12,10 +12,7 @@ using namespace platform::ui;
 using platform::render::Font;
 using platform::render::Image;
 
-SceneViewController::SceneViewController(std::string nibName) : ViewController(std::move(nibName)) {
-  headerBackgroundBg_ = std::make_shared<ImageView>(Image::named("0.png"));
-  headerBackgroundBg_->setTag(kHeaderBackgroundTag);
-}
+SceneViewController::SceneViewController(std::string nibName) : ViewController(std::move(nibName)) {}
 
 void SceneViewController::viewWillAppear(bool) { installBarButtons(); }
 
@@ -67,23 +64,7 @@ void SceneViewController::setTitle(std::string title) {
 }
 
 void SceneViewController::setHeaderBackgroundBgByImage(std::shared_ptr<Image> image) {
-  if (platform::DeviceInfo::current().systemVersionNumber() < 5.0) {
-    headerBackgroundBg_->setImage(std::move(image));
-    headerBackgroundBg_->setFrame({0, 0, 320, 64});
-    if (!isSettedHeaderBackgroundBg_) {
-      view()->insertSubview(headerBackgroundBg_, 0);
-      isSettedHeaderBackgroundBg_ = true;
-    }
-    return;
-  }
-  auto nav = navigationController();
-  if (!nav) return;
-  auto bar = nav->navigationBar();
-  while (auto old = bar->viewWithTag(kBarBackgroundTag)) old->removeFromSuperview();
-  auto picture = std::make_shared<ImageView>(std::move(image));
-  picture->setFrame({0, -20, 320, 64});
-  picture->setTag(kBarBackgroundTag);
-  bar->insertSubview(picture, 0);
+  headerBackground_.setImage(*this, std::move(image));
 }
 
 void SceneViewController::close() {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/ImageView.h"
+#include "more/HeaderBackground.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 
@@ -16,8 +16,8 @@ class SceneViewController : public platform::ui::ViewController {
  public:
   static constexpr int kBackButtonTag = 1088;
   static constexpr int kCloseButtonTag = 1089;
-  static constexpr int kHeaderBackgroundTag = 1098;
-  static constexpr int kBarBackgroundTag = 990;
+  static constexpr int kHeaderBackgroundTag = HeaderBackground::kScreenViewTag;
+  static constexpr int kBarBackgroundTag = HeaderBackground::kBarViewTag;
 
   explicit SceneViewController(std::string nibName = "");
 
@@ -29,15 +29,14 @@ class SceneViewController : public platform::ui::ViewController {
   // Pops this screen.
   virtual void back();
 
-  const std::shared_ptr<platform::ui::ImageView>& headerBackgroundBg() const { return headerBackgroundBg_; }
-  bool isSettedHeaderBackgroundBg() const { return isSettedHeaderBackgroundBg_; }
+  const std::shared_ptr<platform::ui::ImageView>& headerBackgroundBg() const { return headerBackground_.screenView(); }
+  bool isSettedHeaderBackgroundBg() const { return headerBackground_.isSetted(); }
   const std::shared_ptr<platform::ui::Label>& titleLabel() const { return titleLabel_; }
 
  private:
   void installBarButtons();
 
-  std::shared_ptr<platform::ui::ImageView> headerBackgroundBg_;
-  bool isSettedHeaderBackgroundBg_ = false;
+  HeaderBackground headerBackground_;
   std::shared_ptr<platform::ui::Label> titleLabel_;
 };
 

@@ -75,8 +75,10 @@ Rect NavigationController::contentFrame(const ViewController& controller) const 
   }
   double top;
   if (!navigationBarHidden_) {
-    if (navigationBar_->isTranslucent()) top = controller.wantsFullScreenLayout() ? 0 : statusTop;
-    else top = statusTop + NavigationBar::kHeight;
+    if (!navigationBar_->isTranslucent() || !controller.extendsUnderTranslucentBar())
+      top = statusTop + NavigationBar::kHeight;
+    else
+      top = controller.wantsFullScreenLayout() ? 0 : statusTop;
   } else {
     top = controller.wantsFullScreenLayout() ? 0 : statusTop;
   }

@@ -4,6 +4,7 @@
 
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
+#include "platform/render/ShadowPainter.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/View.h"
 
@@ -12,6 +13,45 @@ namespace platform::ui {
 namespace {
 
 bool isEmpty(const Rect& r) { return r.width <= 0 || r.height <= 0; }
+
+void paintView(const View& view, render::Canvas& canvas, const TimePoint* now, const Rect& visible);
+
+// The view's background, own drawing and subviews, in its own coordinates (translated, faded).
+void paintContent(const View& view, render::Canvas& canvas, const TimePoint* now, const Rect& inside) {
+  const Rect local{0, 0, view.frame().width, view.frame().height};
+  double radius = view.cornerRadius();
+  if (view.clipsToBounds()) {
+    if (radius > 0) canvas.clipRoundedRect(local, radius);
+    else canvas.clipRect(local);
+  }
+  if (!view.backgroundColor().isClear() && view.fillsBackgroundColor()) {
+    if (radius > 0) canvas.fillRoundedRect(local, radius, view.backgroundColor());
+    else canvas.fillRect(local, view.backgroundColor());
+  }
+  if (const auto& pattern = view.backgroundPatternImage()) canvas.drawPatternImage(*pattern, local);
+  Point origin = view.boundsOrigin();
+  canvas.translate(-origin.x, -origin.y);
+  view.draw(canvas);
+  for (const auto& child : view.subviews()) paintView(*child, canvas, now, inside);
+  view.drawOverlay(canvas);
+}
+
+void paintShadow(const View& view, render::Canvas& canvas, const TimePoint* now) {
+  Color color = view.shadowColor();
+  color.a *= view.shadowOpacity();
+  if (color.isClear()) return;
+  const render::ShadowStyle style{color, {view.shadowOffset().width, view.shadowOffset().height}, view.shadowRadius()};
+  const Rect local{0, 0, view.frame().width, view.frame().height};
+  // An opaque view hides everything under it, so its shape is its (rounded) rectangle.
+  if (view.fillsBackgroundColor() && view.backgroundColor().a >= 1) {
+    render::ShadowPainter::drawRectShadow(canvas, local, view.cornerRadius(), style);
+  } else {
+    const Rect everywhere{-1e6, -1e6, 2e6, 2e6};
+    render::ShadowPainter::drawContentShadow(canvas, local, style, [&](render::Canvas& offscreen) {
+      paintContent(view, offscreen, now, everywhere);
+    });
+  }
+}
 
 // `visible` is the part of the superview's bounds that can reach the screen.
 void paintView(const View& view, render::Canvas& canvas, const TimePoint* now, const Rect& visible) {
@@ -22,13 +62,13 @@ void paintView(const View& view, render::Canvas& canvas, const TimePoint* now, c
   const Rect& model = view.frame();
   Rect shown = now ? animator.presentationFrame(view, *now) : model;
 
-  Rect local{0, 0, model.width, model.height};
   Point origin = view.boundsOrigin();
   // What of this view can be seen, in its bounds coordinates (only meaningful when not scaled).
   Rect inside{visible.x - shown.x + origin.x, visible.y - shown.y + origin.y, visible.width, visible.height};
+  bool hasShadow = view.shadowOpacity() > 0;
   if (view.clipsToBounds()) {
     inside = inside.intersection(view.bounds());
-    if (isEmpty(inside) && shown == model) return;
+    if (isEmpty(inside) && shown == model && !hasShadow) return;
   }
 
   canvas.save();
@@ -40,20 +80,8 @@ void paintView(const View& view, render::Canvas& canvas, const TimePoint* now, c
     inside = Rect{origin.x - 1e6, origin.y - 1e6, 2e6, 2e6};
   }
   canvas.setAlpha(alpha);
-  double radius = view.cornerRadius();
-  if (view.clipsToBounds()) {
-    if (radius > 0) canvas.clipRoundedRect(local, radius);
-    else canvas.clipRect(local);
-  }
-  if (!view.backgroundColor().isClear() && view.fillsBackgroundColor()) {
-    if (radius > 0) canvas.fillRoundedRect(local, radius, view.backgroundColor());
-    else canvas.fillRect(local, view.backgroundColor());
-  }
-  if (const auto& pattern = view.backgroundPatternImage()) canvas.drawPatternImage(*pattern, local);
-  canvas.translate(-origin.x, -origin.y);
-  view.draw(canvas);
-  for (const auto& child : view.subviews()) paintView(*child, canvas, now, inside);
-  view.drawOverlay(canvas);
+  if (hasShadow) paintShadow(view, canvas, now);
+  paintContent(view, canvas, now, inside);
   canvas.restore();
 }
 

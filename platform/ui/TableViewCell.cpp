@@ -297,13 +297,15 @@ void TableViewCell::draw(render::Canvas& canvas) const {
     canvas.fillEllipse(circle, kDeleteRed);
     canvas.fillRect({circle.x + 5, circle.y + 8.5, 10, 3}, Color::white());
   }
-  if (deleteButton_) {
-    canvas.fillRoundedRect(deleteButton_->frame(), 6, kDeleteRed);
-    return;
-  }
-  if (accessoryView_) return;
+  if (deleteButton_) canvas.fillRoundedRect(deleteButton_->frame(), 6, kDeleteRed);
+}
+
+// Over the subviews, so a background picture does not hide the arrow or the checkmark.
+void TableViewCell::drawOverlay(render::Canvas& canvas) const {
+  if (deleteButton_ || accessoryView_) return;
   Rect a = accessoryRect();
   if (a.width <= 0) return;
+  bool on = (selected_ || isHighlighted()) && selectionStyle_ != TableViewCellSelectionStyle::None;
   double cx = a.x + a.width / 2 - 2, cy = a.y + a.height / 2;
   Color mark = on ? Color::white() : Color::rgb(128, 128, 128);
   switch (accessoryType_) {

@@ -61,6 +61,7 @@ class TableViewCell : public View {
 
   void layoutSubviews() override;
   void draw(render::Canvas& canvas) const override;
+  void drawOverlay(render::Canvas& canvas) const override;
   bool fillsBackgroundColor() const override;
   void touchesBegan(const Touch& touch) override;
   void touchesMoved(const Touch& touch) override;

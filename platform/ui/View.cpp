@@ -74,6 +74,26 @@ void View::setClipsToBounds(bool clips) {
   noteDisplayChange();
 }
 
+void View::setShadowColor(const Color& color) {
+  shadowColor_ = color;
+  noteDisplayChange();
+}
+
+void View::setShadowOpacity(double opacity) {
+  shadowOpacity_ = std::clamp(opacity, 0.0, 1.0);
+  noteDisplayChange();
+}
+
+void View::setShadowOffset(Size offset) {
+  shadowOffset_ = offset;
+  noteDisplayChange();
+}
+
+void View::setShadowRadius(double radius) {
+  shadowRadius_ = std::max(0.0, radius);
+  noteDisplayChange();
+}
+
 void View::autoresizeSubviews(Size old) {
   double dw = frame_.width - old.width, dh = frame_.height - old.height;
   for (const auto& child : subviews_) {

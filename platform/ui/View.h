@@ -73,6 +73,16 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   void setCornerRadius(double radius);
   bool clipsToBounds() const { return clipsToBounds_; }
   void setClipsToBounds(bool clips);
+  // The layer's shadow, drawn under the view's content; none while the opacity is 0. An opaque
+  // view casts its (rounded) rectangle; any other view casts a blurred copy of what it draws.
+  const Color& shadowColor() const { return shadowColor_; }
+  void setShadowColor(const Color& color);
+  double shadowOpacity() const { return shadowOpacity_; }
+  void setShadowOpacity(double opacity);
+  Size shadowOffset() const { return shadowOffset_; }
+  void setShadowOffset(Size offset);
+  double shadowRadius() const { return shadowRadius_; }
+  void setShadowRadius(double radius);
   bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
   void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
   bool isExclusiveTouch() const { return exclusiveTouch_; }
@@ -183,6 +193,10 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   std::shared_ptr<render::Image> backgroundPattern_;
   double cornerRadius_ = 0;
   bool clipsToBounds_ = false;
+  Color shadowColor_ = Color::black();
+  double shadowOpacity_ = 0;
+  Size shadowOffset_{0, -3};
+  double shadowRadius_ = 3;
   bool userInteractionEnabled_ = true;
   bool exclusiveTouch_ = false;
   bool multipleTouchEnabled_ = false;

@@ -79,6 +79,10 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   // Laid out under the status bar (and a translucent navigation bar) instead of below it.
   bool wantsFullScreenLayout() const { return wantsFullScreenLayout_; }
   void setWantsFullScreenLayout(bool wants) { wantsFullScreenLayout_ = wants; }
+  // False: even under a translucent navigation bar the view starts below the bar, as under an
+  // opaque one (for screens laid out for an opaque bar that some containers show translucent).
+  bool extendsUnderTranslucentBar() const { return extendsUnderTranslucentBar_; }
+  void setExtendsUnderTranslucentBar(bool extends) { extendsUnderTranslucentBar_ = extends; }
 
   bool isEditing() const { return editing_; }
   virtual void setEditing(bool editing, bool animated);
@@ -137,6 +141,7 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   std::weak_ptr<ViewController> presenting_;
   ModalTransitionStyle modalTransitionStyle_ = ModalTransitionStyle::CoverVertical;
   bool wantsFullScreenLayout_ = false;
+  bool extendsUnderTranslucentBar_ = true;
   bool editing_ = false;
   bool visible_ = false;
   std::shared_ptr<BarButtonItem> editButtonItem_;

@@ -93,6 +93,12 @@ TEST(HeadlessTourTest, WithoutADisplayTheAppWalksItsScriptAndPrintsEachPicture) 
   std::string log = test::readFile(options.dataDir / "server.log");
   EXPECT_NE(log.find("GET /kx/about2 method=tavemo.page.about uid=1 200 page"), std::string::npos) << log;
   EXPECT_NE(log.find("method=tavemo.userinfo.upload uid=1 200 success"), std::string::npos) << log;
+  // A guide on the real shelf was downloaded from the server, then opened.
+  const auto get = log.find("method=tavemo.scene.get ");
+  ASSERT_NE(get, std::string::npos) << log;
+  const std::string getLine = log.substr(get, log.find('\n', get) - get);
+  EXPECT_NE(getLine.find(" 200 success"), std::string::npos) << getLine;
+  EXPECT_TRUE(has("35d-shelf-guide-opened"));
   EXPECT_FALSE(fs::exists(env.root() / "home" / "documents" / "tavemo.db"));
 }
 

@@ -48,6 +48,8 @@ const std::vector<Rule>& rules() {
       {{"platform/foundation", "platform/http"}, {"platform/render/", "platform/ui/", "platform/shell/"}, {}},
       // The account keeps plain exam rows; what is done with exams lives above it.
       {{"account"}, {"constitution/"}, {}},
+      // Scenes open the food screens; what both need lives below them (the header picture in more/).
+      {{"foods"}, {"scenes/"}, {}},
       {{"platform", "app", "common", "store", "net", "account", "constitution", "family", "board", "foods",
         "scenes", "shopping", "more", "server", "tools"},
        {"platform/ui/testing/"},

@@ -75,7 +75,6 @@ void drawReviewIcon(Canvas& c, Size s);
 void drawShareIcon(Canvas& c, Size s);
 void drawFeedbackIcon(Canvas& c, Size s);
 void drawPoweredBy(Canvas& c, Size s);
-void drawDisclosureArrow(Canvas& c, Size s);
 
 // The shopping list: tick boxes, the toolbar's mark-all picture, the guide over an empty
 // list, the add screen's background and the main screen's shortcut to the list.

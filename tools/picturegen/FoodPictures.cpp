@@ -148,21 +148,119 @@ void drawDoTestTips(Canvas& c, Size s) {
   c.fillRoundedRect({s.width / 2 - 40, 194, 80, 4}, 2, palette::greenPale());
 }
 
-// A food screen's header: a green band with a bowl; each category its own tint.
+namespace {
+
+// A leaf pointing up and to the right from (x, y), `length` long.
+void leaf(cairo_t* cr, double x, double y, double length, double angle, const Color& color) {
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_rotate(cr, angle);
+  setColor(cr, color);
+  cairo_new_path(cr);
+  cairo_move_to(cr, 0, 0);
+  cairo_curve_to(cr, length * 0.3, -length * 0.32, length * 0.75, -length * 0.3, length, 0);
+  cairo_curve_to(cr, length * 0.75, length * 0.3, length * 0.3, length * 0.32, 0, 0);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+// The picture of each header's right side, centred on (cx, cy), in one light colour.
+void headerMotif(cairo_t* cr, int category, double cx, double cy, const Color& ink, const Color& ground) {
+  switch (category) {
+    case 1:  // suits you: a sprig of two leaves
+      leaf(cr, cx - 4, cy + 10, 20, -1.1, ink);
+      leaf(cr, cx - 3, cy + 11, 17, -0.2, ink);
+      setColor(cr, ink);
+      cairo_set_line_width(cr, 1.6);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      cairo_move_to(cr, cx - 8, cy + 14);
+      cairo_line_to(cr, cx - 3, cy + 10);
+      cairo_stroke(cr);
+      break;
+    case 2:  // eat less: a bowl with a small minus beside it
+      bowl(cr, cx - 4, cy + 2, 22, ink);
+      setColor(cr, ink);
+      cairo_arc(cr, cx + 11, cy - 7, 6, 0, 2 * M_PI);
+      cairo_fill(cr);
+      setColor(cr, ground);
+      cairo_rectangle(cr, cx + 8, cy - 8, 6, 2);
+      cairo_fill(cr);
+      break;
+    case 3:  // in season: a sun rising over a leaf
+      setColor(cr, ink);
+      cairo_arc(cr, cx + 2, cy - 2, 7, 0, 2 * M_PI);
+      cairo_fill(cr);
+      cairo_set_line_width(cr, 1.6);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      for (int i = 0; i < 8; ++i) {
+        const double a = i * M_PI / 4;
+        cairo_move_to(cr, cx + 2 + std::cos(a) * 10, cy - 2 + std::sin(a) * 10);
+        cairo_line_to(cr, cx + 2 + std::cos(a) * 13, cy - 2 + std::sin(a) * 13);
+      }
+      cairo_stroke(cr);
+      leaf(cr, cx - 14, cy + 12, 22, -0.25, ink);
+      break;
+    case 4:  // tonics: a lidded clay pot with steam
+      setColor(cr, ink);
+      cairo_new_path(cr);
+      cairo_arc(cr, cx, cy + 4, 11, 0, M_PI);
+      cairo_close_path(cr);
+      cairo_fill(cr);
+      cairo_rectangle(cr, cx - 13, cy + 1, 26, 3);
+      cairo_fill(cr);
+      cairo_arc(cr, cx, cy + 1, 8, M_PI, 2 * M_PI);
+      cairo_fill(cr);
+      cairo_arc(cr, cx, cy - 8, 2.2, 0, 2 * M_PI);
+      cairo_fill(cr);
+      cairo_set_line_width(cr, 1.4);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      for (int i = -1; i <= 1; i += 2) {
+        const double x = cx + i * 9;
+        cairo_move_to(cr, x, cy - 4);
+        cairo_curve_to(cr, x - 2, cy - 7, x + 2, cy - 9, x, cy - 13);
+      }
+      cairo_stroke(cr);
+      break;
+    default:  // every other food screen: a bowl with steam
+      bowl(cr, cx, cy + 2, 24, ink);
+      break;
+  }
+}
+
+Color lighter(const Color& c, double f) {
+  return Color{c.r + (1 - c.r) * f, c.g + (1 - c.g) * f, c.b + (1 - c.b) * f, c.a};
+}
+
+}  // namespace
+
+// A food screen's header, 64 high: the top 20 lie under the status bar, the bar's title and
+// buttons over the rest. Each category has its own tint and picture, kept right of the title.
 void drawFoodHeader(Canvas& c, Size s, int category) {
+  static const Color tints[] = {palette::green(), Color::rgb(96, 158, 62), Color::rgb(206, 136, 52),
+                                Color::rgb(60, 146, 134), Color::rgb(178, 82, 66)};
+  const Color base = tints[category >= 0 && category < 5 ? category : 0];
   cairo_t* cr = c.context();
-  const Color base = category == 0 ? palette::green() : palette::constitution(category);
-  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, s.height);
-  cairo_pattern_add_color_stop_rgb(g, 0, base.r * 1.05 > 1 ? 1 : base.r * 1.05, base.g * 1.05 > 1 ? 1 : base.g * 1.05,
-                                   base.b * 1.05 > 1 ? 1 : base.b * 1.05);
-  cairo_pattern_add_color_stop_rgb(g, 1, base.r * 0.82, base.g * 0.82, base.b * 0.82);
-  cairo_rectangle(cr, 0, 0, s.width, s.height);
+  const double statusBar = 20;
+  c.fillRect({0, 0, s.width, statusBar}, darker(base, 0.72));
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, statusBar, 0, s.height);
+  const Color top = lighter(base, 0.12), bottom = darker(base, 0.86);
+  cairo_pattern_add_color_stop_rgb(g, 0, top.r, top.g, top.b);
+  cairo_pattern_add_color_stop_rgb(g, 1, bottom.r, bottom.g, bottom.b);
+  cairo_rectangle(cr, 0, statusBar, s.width, s.height - statusBar);
   cairo_set_source(cr, g);
   cairo_fill(cr);
   cairo_pattern_destroy(g);
-  // Between the title and the right bar button, so neither covers it.
-  bowl(cr, s.width - 75, s.height / 2 + 2, 24, Color{1, 1, 1, 0.28});
-  c.fillRect({0, s.height - 1, s.width, 1}, darker(base, 0.65));
+  // A faint wave across the bar's foot, like the rim of a plate.
+  setColor(cr, Color{1, 1, 1, 0.08});
+  cairo_new_path(cr);
+  cairo_move_to(cr, 0, s.height);
+  cairo_curve_to(cr, s.width * 0.3, s.height - 16, s.width * 0.6, s.height - 2, s.width, s.height - 14);
+  cairo_line_to(cr, s.width, s.height);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  c.fillRect({0, statusBar, s.width, 1}, Color{1, 1, 1, 0.18});
+  headerMotif(cr, category, s.width - 78, statusBar + (s.height - statusBar) / 2, Color{1, 1, 1, 0.32}, base);
+  c.fillRect({0, s.height - 1, s.width, 1}, darker(base, 0.62));
 }
 
 }  // namespace tavemo::picturegen

@@ -105,17 +105,4 @@ void drawPoweredBy(Canvas& c, Size s) {
              palette::inkSoft(), TextAlignment::Left);
 }
 
-// The rows' disclosure arrow: a grey chevron, white on a pressed row's ground.
-void drawDisclosureArrow(Canvas& c, Size s) {
-  cairo_t* cr = c.context();
-  cairo_set_line_width(cr, 2.5);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_move_to(cr, s.width * 0.3, s.height * 0.18);
-  cairo_line_to(cr, s.width * 0.72, s.height / 2);
-  cairo_line_to(cr, s.width * 0.3, s.height * 0.82);
-  setColor(cr, Color::rgb(128, 128, 128));
-  cairo_stroke(cr);
-}
-
 }  // namespace tavemo::picturegen

@@ -38,7 +38,6 @@ const std::vector<Picture>& pictureTable() {
       {"shareToFriends.png", {25, 25}, drawShareIcon},
       {"feedback.png", {25, 25}, drawFeedbackIcon},
       {"poweredByTavemo.png", {200, 24}, drawPoweredBy},
-      {"disclosure_arrow.png", {12, 16}, drawDisclosureArrow},
       // Account screens
       {"iforget_link.png", {60, 15}, drawIForgetLink},
       {"register_footer.png", {260, 35}, drawRegisterFooter},
@@ -362,11 +361,11 @@ const std::vector<Picture>& pictureTable() {
       {"checkbox.png", {25, 25}, [](Canvas& c, Size s) { drawPickerCheckBox(c, s, false); }},
       {"checkbox_checked.png", {25, 25}, [](Canvas& c, Size s) { drawPickerCheckBox(c, s, true); }},
       {"doTestTips.png", {320, 250}, drawDoTestTips},
-      {"normalHeaderBg.jpg", {320, 44}, [](Canvas& c, Size s) { drawFoodHeader(c, s, 0); }},
-      {"food18.jpg", {320, 44}, [](Canvas& c, Size s) { drawFoodHeader(c, s, 1); }},
-      {"food19.jpg", {320, 44}, [](Canvas& c, Size s) { drawFoodHeader(c, s, 2); }},
-      {"food20.jpg", {320, 44}, [](Canvas& c, Size s) { drawFoodHeader(c, s, 3); }},
-      {"food21.jpg", {320, 44}, [](Canvas& c, Size s) { drawFoodHeader(c, s, 4); }},
+      {"normalHeaderBg.jpg", {320, 64}, [](Canvas& c, Size s) { drawFoodHeader(c, s, 0); }},
+      {"food18.jpg", {320, 64}, [](Canvas& c, Size s) { drawFoodHeader(c, s, 1); }},
+      {"food19.jpg", {320, 64}, [](Canvas& c, Size s) { drawFoodHeader(c, s, 2); }},
+      {"food20.jpg", {320, 64}, [](Canvas& c, Size s) { drawFoodHeader(c, s, 3); }},
+      {"food21.jpg", {320, 64}, [](Canvas& c, Size s) { drawFoodHeader(c, s, 4); }},
   };
   return table;
 }

@@ -116,9 +116,7 @@ TEST_F(MoreScreenTest, TheMenuShowsThreeSectionsWithIconsHeadersTheVersionAndThe
       ASSERT_TRUE(c);
       EXPECT_EQ(texts(*c->contentView()).front(), rows[s][r]);
       EXPECT_EQ(c->accessoryType(), TableViewCellAccessoryType::DisclosureIndicator);
-      auto arrow = std::dynamic_pointer_cast<ImageView>(c->accessoryView());
-      ASSERT_TRUE(arrow && arrow->image());
-      EXPECT_EQ(arrow->image()->name(), "disclosure_arrow.png");
+      EXPECT_FALSE(c->accessoryView());  // the cell's own arrow
     }
   }
   // Icons only in the first section, the label moved beside them.

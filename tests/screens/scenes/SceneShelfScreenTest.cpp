@@ -24,9 +24,11 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Painter.h"
 #include "scenes/MainSceneViewController.h"
 #include "scenes/SceneImageReference.h"
 #include "tests/screens/scenes/ShelfServer.h"
+#include "tests/platform/render/PixelSurface.h"
 #include "tests/support/ScreenTest.h"
 
 namespace tavemo {
@@ -452,6 +454,25 @@ TEST_F(SceneShelfScreenTest, CoversArriveOnceAndAnUnsafeCoverNameIsRefused) {
   ASSERT_NE(cover("g1.1"), nullptr);
   EXPECT_NE(cover("g1.1")->mainImgView->image(), nullptr);
   EXPECT_EQ(server.pictureHits("c1.png"), 1);
+}
+
+TEST_F(SceneShelfScreenTest, ARowCastsItsShadowBelowItAndNotFarBeyond) {
+  answerList(shelfOf(Json::array({entry("g1", "1")})));
+  open();
+  refresh();
+  driver.settle();
+  auto table = shelf->tableView();
+  auto cell = table->cellForRowAtIndexPath({0, 0});
+  ASSERT_NE(cell, nullptr);
+  auto ground = table->superview();
+  const auto rect = cell->convertRect(cell->bounds(), ground.get());
+  platform::render::test::PixelSurface pixels(ground->bounds().width, ground->bounds().height, 2);
+  platform::ui::Painter::paintFinal(*table, pixels.canvas());
+  // The only row's bottom edge has nothing after it: its shadow darkens the white ground there.
+  const double x = rect.x + rect.width / 2;
+  ASSERT_LT(rect.maxY() + 12, ground->bounds().height);
+  EXPECT_LT(pixels.at(x, rect.maxY() + 1).r, 180);
+  EXPECT_TRUE(pixels.at(x, rect.maxY() + 12).near(255, 255, 255, 2));
 }
 
 TEST_F(SceneShelfScreenTest, PullingTheShelfDownMovesTheBoardPictureAtHalfSpeed) {
