@@ -6,9 +6,15 @@
 
 namespace tavemo {
 
-void DataUploadProcessor::start() {
+bool DataUploadProcessor::start() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (running_) return false;
+    running_ = true;
+  }
   // The queue belongs to this object and its destructor waits for the run.
   operationQueue_.addOperation([this] { executeUploadOperations(); });
+  return true;
 }
 
 DataUploadProcessor::~DataUploadProcessor() {
@@ -40,6 +46,10 @@ void DataUploadProcessor::uploadFailed(const TransmitterMap&) { logOut(); }
 
 void DataUploadProcessor::logOut() {
   User::removeCurrentLogInID();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = false;
+  }
   platform::RunLoop::main().post(
       [] { platform::NotificationCenter::defaultCenter().post("flipToLoginViewController"); });
 }

@@ -19,8 +19,9 @@ class DataUploadProcessor : public DataTransmitterDelegate, public std::enable_s
   DataUploadProcessor(const DataUploadProcessor&) = delete;
   DataUploadProcessor& operator=(const DataUploadProcessor&) = delete;
 
-  // Enqueues one run and returns at once.
-  void start();
+  // Enqueues one run and returns at once; while a run is under way it does nothing and
+  // returns false, so a repeated tap cannot log out twice.
+  bool start();
   std::shared_ptr<DataTransmitter> transmitter() const;
   platform::OperationQueue& operationQueue() { return operationQueue_; }
 
@@ -33,6 +34,7 @@ class DataUploadProcessor : public DataTransmitterDelegate, public std::enable_s
 
   mutable std::mutex mutex_;
   std::shared_ptr<DataTransmitter> transmitter_;
+  bool running_ = false;
   // Last, so it is destroyed first: the destructor waits for a run in progress while the
   // rest of the processor is still whole.
   platform::OperationQueue operationQueue_{1};

@@ -1,5 +1,6 @@
 #include "common/TextConventions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -116,6 +117,11 @@ std::optional<std::int64_t> parseInteger(std::string_view text) {
   auto res = std::from_chars(first, text.data() + text.size(), value);
   if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+bool isDigits(std::string_view text, std::size_t longest) {
+  return !text.empty() && text.size() <= longest &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::int64_t intValue(std::string_view text) {

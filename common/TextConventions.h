@@ -30,6 +30,8 @@ std::string decimalText(std::int64_t value);
 std::string decimalText(double value);
 // Strict decimal integer parse: one optional sign, digits only, within 64 bits.
 std::optional<std::int64_t> parseInteger(std::string_view text);
+// True when `text` is one to `longest` ASCII digits, nothing else.
+bool isDigits(std::string_view text, std::size_t longest = std::string_view::npos);
 // Leading-number parse like the platform's intValue: "12abc" → 12, "" → 0.
 std::int64_t intValue(std::string_view text);
 double doubleValue(std::string_view text);

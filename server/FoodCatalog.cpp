@@ -17,11 +17,8 @@ constexpr const char* kTypes = "ABCDEFGHI";
 // A "userinfo" text names a family, not a crowd.
 constexpr std::size_t kMaxPeople = 50;
 constexpr std::size_t kMaxUserInfo = 4096;
-
-bool isDigits(const std::string& text, std::size_t longest = 9) {
-  if (text.empty() || text.size() > longest) return false;
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+// The longest id taken: nine digits always fit an int.
+constexpr std::size_t kIdDigits = 9;
 
 bool isType(const std::string& code) {
   return code.size() == 1 && std::string_view(kTypes).find(code[0]) != std::string_view::npos;
@@ -59,14 +56,14 @@ std::optional<std::vector<FoodCatalog::Person>> FoodCatalog::parsePeople(const s
   if (userinfo.size() > kMaxUserInfo) return std::nullopt;
   for (const std::string& part : split(userinfo, ".")) {
     std::vector<std::string> fields = split(part, ",");
-    if (fields.size() < 2 || !isDigits(fields[0])) return std::nullopt;
+    if (fields.size() < 2 || !isDigits(fields[0], kIdDigits)) return std::nullopt;
     Person person;
     person.tizhi = fields[1];
     if (!isType(person.tizhi) && person.tizhi != "N") return std::nullopt;
     for (std::size_t i = 2; i < fields.size(); ++i) {
       // "0" and empty parts are the list's ways of saying none.
       if (fields[i].empty() || fields[i] == "0") continue;
-      if (!isDigits(fields[i])) return std::nullopt;
+      if (!isDigits(fields[i], kIdDigits)) return std::nullopt;
       person.diseases.insert(fields[i]);
     }
     people.push_back(std::move(person));
@@ -105,7 +102,7 @@ std::unique_ptr<FoodCatalog> FoodCatalog::load(const fs::path& foodsDir, std::st
       if (catalog->at("types").at(type).get<std::string>().empty()) return fail(std::string("no name for ") + type);
     for (const auto& [cid, category] : catalog->at("categories").items()) {
       std::string rule = category.at("rule").get<std::string>();
-      if (!isDigits(cid) || (rule != "suits" && rule != "avoid" && rule != "season" && rule != "tonic"))
+      if (!isDigits(cid, kIdDigits) || (rule != "suits" && rule != "avoid" && rule != "season" && rule != "tonic"))
         return fail("category " + cid + " has no known rule");
       category.at("title").get<std::string>();
       category.at("titleNone").get<std::string>();
@@ -123,7 +120,7 @@ std::unique_ptr<FoodCatalog> FoodCatalog::load(const fs::path& foodsDir, std::st
       food.id = item.at("foodid").get<std::string>();
       food.name = item.at("foodname").get<std::string>();
       // Ids become picture file names.
-      if (!isDigits(food.id) || food.name.empty()) return fail("food with a bad id or no name");
+      if (!isDigits(food.id, kIdDigits) || food.name.empty()) return fail("food with a bad id or no name");
       if (out->foodById_.count(food.id)) return fail("food id " + food.id + " twice");
       for (const auto& alias : item.at("aliases")) food.aliases.push_back(alias.get<std::string>());
       food.suits = textSet(item.at("suits"));
@@ -152,7 +149,7 @@ std::unique_ptr<FoodCatalog> FoodCatalog::load(const fs::path& foodsDir, std::st
           return fail(food.name + ": advice for " + type + " disagrees with its lists");
       }
       for (const auto& d : food.diseases) {
-        if (!isDigits(d)) return fail(food.name + ": bad disease id " + d);
+        if (!isDigits(d, kIdDigits)) return fail(food.name + ": bad disease id " + d);
         const Json& note = item.at("diseaseNotes").at(d);
         if (!checkAdvice(note) || note.at("color") == "1") return fail(food.name + ": disease note " + d + " must warn");
       }
@@ -167,7 +164,7 @@ std::unique_ptr<FoodCatalog> FoodCatalog::load(const fs::path& foodsDir, std::st
       recipe.collection = item.at("collection").get<std::string>();
       std::string title = item.at("title").get<std::string>();
       std::string id = item.at("id").get<std::string>();
-      if (!isDigits(id) || title.empty()) return fail("recipe with a bad id or no title");
+      if (!isDigits(id, kIdDigits) || title.empty()) return fail("recipe with a bad id or no title");
       if (!catalog->at("collections").contains(recipe.collection)) return fail(title + ": unknown collection");
       for (const auto& foodId : item.at("ingredients")) {
         auto found = out->foodById_.find(foodId.get<std::string>());

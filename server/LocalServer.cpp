@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -86,6 +87,10 @@ std::optional<std::map<std::string, std::string>> formFields(const std::string& 
   return fields;
 }
 
+// Set while a connection the worker queue had no room for is served on the accepting
+// thread: its one request is answered 503 and the connection closed.
+thread_local bool turningAway = false;
+
 LogEntry entryFor(const httplib::Request& req) {
   LogEntry entry;
   entry.peer = req.remote_addr;
@@ -152,6 +157,7 @@ struct LocalServer::Impl {
   std::unique_ptr<httplib::Server> http;
   std::unique_ptr<ConnectionWatch> watch;
   int listeningSocket = -1;
+  std::atomic<std::size_t> turnedAway{0};
   std::thread thread;
   int port = 0;
   bool started = false;
@@ -412,6 +418,17 @@ struct LocalServer::Impl {
     // HEAD not on the endpoint and the reset page, where it would run a method.
     http->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       if (watch) watch->requestBegun(peerOf(req));
+      if (turningAway) {
+        res.status = 503;
+        res.set_header("Connection", "close");
+        res.set_header("Retry-After", "1");
+        res.set_content("busy\n", "text/plain; charset=utf-8");
+        LogEntry entry = entryFor(req);
+        entry.httpStatus = 503;
+        entry.outcome = "busy";
+        log->write(entry);
+        return httplib::Server::HandlerResponse::Handled;
+      }
       bool dynamic = req.path == kEndpointPath || req.path == PasswordReset::kPagePath;
       bool served = req.method == "GET" || (req.method == "HEAD" && !dynamic) ||
                     (req.method == "POST" && (dynamic || req.path == MobilePages::kFeedbackPath));
@@ -448,7 +465,17 @@ struct LocalServer::Impl {
     http->set_read_timeout(options.ioTimeoutSeconds);
     http->set_write_timeout(options.ioTimeoutSeconds);
     const auto workers = static_cast<std::size_t>(std::max(1, options.workerThreads));
-    http->new_task_queue = [workers] { return new WorkerPool(workers); };
+    const auto queued = static_cast<std::size_t>(std::max(0, options.queuedConnections));
+    http->new_task_queue = [this, workers, queued] {
+      // The accepting thread reads the turned-away connection's head (bounded by the header
+      // deadline), and accepts nothing meanwhile: the kernel's backlog holds the rest.
+      return new WorkerPool(workers, queued, [this](std::function<void()> job) {
+        ++turnedAway;
+        turningAway = true;
+        job();
+        turningAway = false;
+      });
+    };
     // Address reuse lets a restart bind while old connections linger, but unlike port reuse
     // it never lets a second server listen on a port that is taken.
     http->set_socket_options([this](int sock) {
@@ -573,6 +600,8 @@ void LocalServer::flushLog() {
 }
 
 std::size_t LocalServer::connectionsCutOff() const { return impl_->watch ? impl_->watch->cutOff() : 0; }
+
+std::size_t LocalServer::connectionsTurnedAway() const { return impl_->turnedAway; }
 
 int LocalServer::port() const { return impl_->port; }
 std::string LocalServer::baseUrl() const { return impl_->baseUrl(); }

@@ -33,6 +33,9 @@ class LocalServer {
     // Connections served at once; more wait for a worker. Above the keep-alive clients
     // expected, so idle connections do not hold back new ones.
     int workerThreads = 512;
+    // Connections waiting for a worker while all are busy; beyond these each new one is
+    // answered 503 and closed rather than kept.
+    int queuedConnections = 1024;
     int headerSeconds = 10;       // a request's head must have arrived within this
     int ioTimeoutSeconds = 5;     // the longest silence while reading a request or writing an answer
     int listenBacklog = 1024;     // connections the kernel queues before they are accepted
@@ -65,6 +68,8 @@ class LocalServer {
   void flushLog();
   // Connections shut down so far for not sending a request's head in time.
   std::size_t connectionsCutOff() const;
+  // Connections answered 503 because every worker was busy and the queue full.
+  std::size_t connectionsTurnedAway() const;
 
   // How many times each file of the content folder has been served whole (GET, status 200),
   // keyed by its path under the folder as a URL path ("/m/kx/scenes/spring/cover.png"); counted

@@ -32,10 +32,6 @@ std::optional<std::string> readText(const fs::path& file, std::string& error) {
   return text.str();
 }
 
-bool isDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 // Every "picture:" name in the value, in document order.

@@ -23,11 +23,6 @@ constexpr const char* kStoreFailed = "暂时无法保存，请稍后再试";
 // Longer than any id of the shelf; a longer one is refused before it is looked up.
 constexpr std::size_t kMaxId = 64;
 
-bool isDigits(const std::string& text) {
-  return !text.empty() && text.size() <= 20 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 std::shared_ptr<const SceneCatalog> catalogFor(const RequestContext& context, Json& packet) {
   std::string error;
   auto catalog = SceneCatalog::forContent(context.contentDir, error);
@@ -38,7 +33,7 @@ std::shared_ptr<const SceneCatalog> catalogFor(const RequestContext& context, Js
 // The "uid" parameter: an account id, or "0" for a device without one.
 bool uidOf(const RequestContext& context, Json& packet, std::string& uid) {
   uid = context.request.parameter("uid");
-  if (isDigits(uid)) return true;
+  if (isDigits(uid, 20)) return true;
   packet = failurePacket(kBadUid);
   return false;
 }

@@ -1,8 +1,14 @@
 #include "server/WorkerPool.h"
 
+#include <limits>
+
 namespace tavemo::server {
 
-WorkerPool::WorkerPool(std::size_t maxThreads) : maxThreads_(maxThreads > 0 ? maxThreads : 1) {}
+WorkerPool::WorkerPool(std::size_t maxThreads)
+    : WorkerPool(maxThreads, std::numeric_limits<std::size_t>::max(), nullptr) {}
+
+WorkerPool::WorkerPool(std::size_t maxThreads, std::size_t maxQueued, Overflow overflow)
+    : maxThreads_(maxThreads > 0 ? maxThreads : 1), maxQueued_(maxQueued), overflow_(std::move(overflow)) {}
 
 WorkerPool::~WorkerPool() { shutdown(); }
 
@@ -11,8 +17,13 @@ std::size_t WorkerPool::threads() const {
   return threads_.size();
 }
 
-void WorkerPool::enqueue(std::function<void()> job) {
+std::size_t WorkerPool::overflowed() const {
   std::lock_guard<std::mutex> lock(mutex_);
+  return overflowed_;
+}
+
+void WorkerPool::enqueue(std::function<void()> job) {
+  std::unique_lock<std::mutex> lock(mutex_);
   if (!idle_.empty()) {
     Waiting* worker = idle_.back();
     idle_.pop_back();
@@ -20,8 +31,12 @@ void WorkerPool::enqueue(std::function<void()> job) {
     worker->wake.notify_one();
   } else if (threads_.size() < maxThreads_ && !shuttingDown_) {
     threads_.emplace_back([this, first = std::move(job)]() mutable { work(std::move(first)); });
-  } else {
+  } else if (queued_.size() < maxQueued_ || !overflow_ || shuttingDown_) {
     queued_.push_back(std::move(job));
+  } else {
+    ++overflowed_;
+    lock.unlock();
+    overflow_(std::move(job));
   }
 }
 

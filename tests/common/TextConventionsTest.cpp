@@ -67,6 +67,11 @@ TEST(TextConventions, DecimalTextAndParsing) {
   EXPECT_EQ(parseInteger("+9223372036854775807"), INT64_MAX);
   for (const char* refused : {"9223372036854775808", "-9223372036854775809", "--1", "+-1", "-+1", "++1", "-", "+", " 1", "1 "})
     EXPECT_FALSE(parseInteger(refused).has_value()) << refused;
+  // Digits only, at least one, and no more than asked for; a sign or space is not a digit.
+  EXPECT_TRUE(isDigits("0123456789"));
+  EXPECT_TRUE(isDigits("123456789", 9));
+  for (const char* refused : {"", "1234567890", "-1", "+1", " 1", "1a", "１"})
+    EXPECT_FALSE(isDigits(refused, 9)) << refused;
   EXPECT_EQ(intValue("12abc"), 12);
   EXPECT_EQ(intValue(""), 0);
   EXPECT_EQ(split("3,12,", ","), (std::vector<std::string>{"3", "12", ""}));

@@ -20,6 +20,7 @@
 #include "platform/ui/testing/UIDriver.h"
 #include "server/LocalServer.h"
 #include "store/dao.h"
+#include "tests/support/ClientServer.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {
@@ -35,23 +36,15 @@ class FoodServerFixture : public ::testing::Test {
       ++calls[method];
       return truncate ? server::LocalServer::AnswerFault::Truncated : server::LocalServer::AnswerFault::None;
     };
-    server = std::make_unique<server::LocalServer>(options);
-    std::string error;
-    ASSERT_TRUE(server->start(error)) << error;
-    Settings s;
-    s.requestEndpoint = s.imageHost = s.mobileHost = server->baseUrl();
-    s.appKey = server->settings().appKey;
-    s.appSecret = server->settings().appSecret;
-    s.deviceId = "TEST-DEVICE";
-    s.client = "Linux x86_64,6.1";
-    Settings::setCurrent(s);
+    server = startServerForClient(options, "TEST-DEVICE", "Linux x86_64,6.1");
+    ASSERT_TRUE(server);
     window->makeKeyAndVisible();
   }
   void TearDown() override {
     platform::RunLoop::main().advance(10);
     window->setRootViewController(nullptr);
     platform::RunLoop::main().runUntilIdle();
-    server->stop();
+    if (server) server->stop();
     platform::http::ResponseCache::resetShared();
   }
 

@@ -1,6 +1,5 @@
 #pragma once
-// The accounts client driven as the app drives it, against the local server: the settings
-// that reach a started server, one exchange of a transmitter run to its delegate's callback, a
+// The accounts client driven as the app drives it, against the local server: one exchange of a transmitter run to its delegate's callback, a
 // login or registration stored as the account screens store it, and one run of the sync
 // processor to the end of its download merge.
 
@@ -19,26 +18,9 @@
 #include "net/Settings.h"
 #include "platform/foundation/RunLoop.h"
 #include "server/LocalServer.h"
+#include "tests/support/ClientServer.h"
 
 namespace tavemo::test {
-
-// Starts the local server with `options` and points the client's settings straight at it.
-inline std::unique_ptr<server::LocalServer> startServerForClient(server::LocalServer::Options options,
-                                                                 const std::string& deviceId) {
-  auto server = std::make_unique<server::LocalServer>(std::move(options));
-  std::string error;
-  if (!server->start(error)) {
-    ADD_FAILURE() << error;
-    return nullptr;
-  }
-  Settings s;
-  s.requestEndpoint = s.imageHost = s.mobileHost = server->baseUrl();
-  s.appKey = server->settings().appKey;
-  s.appSecret = server->settings().appSecret;
-  s.deviceId = deviceId;
-  Settings::setCurrent(s);
-  return server;
-}
 
 // What a transmitter's delegate was told.
 struct TransmitterRecorder : DataTransmitterDelegate {

@@ -18,6 +18,7 @@
 #include "platform/ui/testing/UIDriver.h"
 #include "server/LocalServer.h"
 #include "store/dao.h"
+#include "tests/support/ClientServer.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {
@@ -36,15 +37,8 @@ class BoardFixture : public ::testing::Test {
       if (method == YiJiBoard::kMethod) ++boardRequests_;
       return method == faultMethod_ || faultMethod_.empty() ? fault_.load() : server::LocalServer::AnswerFault::None;
     };
-    server_ = std::make_unique<server::LocalServer>(options);
-    std::string error;
-    ASSERT_TRUE(server_->start(error)) << error;
-    Settings s;
-    s.requestEndpoint = s.imageHost = s.mobileHost = server_->baseUrl();
-    s.appKey = server_->settings().appKey;
-    s.appSecret = server_->settings().appSecret;
-    s.deviceId = "TEST-DEVICE";
-    Settings::setCurrent(s);
+    server_ = startServerForClient(options, "TEST-DEVICE");
+    ASSERT_TRUE(server_);
     platform::ui::LocationManager::setSimulatedPosition(std::nullopt);
     platform::ui::LocationManager::setLocationServicesEnabled(true);
     dao::getInstance()->DBVersionUpdateTo("2");

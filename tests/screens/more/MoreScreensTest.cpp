@@ -2,7 +2,9 @@
 // with the local server on 127.0.0.1 where a page or the sign-out needs one.
 
 #include <fstream>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 
 #include "account/DataSyncUpProcessor.h"
 #include "account/User.h"
@@ -15,6 +17,7 @@
 #include "net/Base64.h"
 #include "net/Settings.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/render/Image.h"
@@ -365,6 +368,7 @@ class SignOutTest : public ::testing::Test {
  protected:
   SignOutTest() { Application::shared().setDeliversDeviceToken(false); }
   ~SignOutTest() override {
+    releaseUploads();
     if (delegate && delegate->syncUpProcessor()) delegate->syncUpProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
     if (more && more->uploadProcessor()) more->uploadProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
     platform::RunLoop::main().advance(10);
@@ -385,6 +389,33 @@ class SignOutTest : public ::testing::Test {
     Settings s = Settings::current();
     s.requestEndpoint = s.imageHost = s.mobileHost = "http://127.0.0.1:" + std::to_string(port);
     Settings::setCurrent(s);
+  }
+  // The local server, holding every upload's answer until releaseUploads().
+  void serverHoldingUploads() {
+    server::LocalServer::Options options;
+    options.dataDir = env.root() / "server";
+    options.answerFault = [this](const std::string& method) {
+      if (method == "tavemo.userinfo.upload") {
+        std::unique_lock lock(gateMutex);
+        ++uploads;
+        gate.notify_all();
+        gate.wait(lock, [&] { return released; });
+      }
+      return server::LocalServer::AnswerFault::None;
+    };
+    localServer = std::make_unique<server::LocalServer>(options);
+    std::string error;
+    ASSERT_TRUE(localServer->start(error)) << error;
+    Settings s = Settings::current();
+    s.requestEndpoint = s.imageHost = s.mobileHost = localServer->baseUrl();
+    s.appKey = localServer->settings().appKey;
+    s.appSecret = localServer->settings().appSecret;
+    Settings::setCurrent(s);
+  }
+  void releaseUploads() {
+    std::lock_guard lock(gateMutex);
+    released = true;
+    gate.notify_all();
   }
   void launchSignedIn() {
     dao db;
@@ -412,6 +443,11 @@ class SignOutTest : public ::testing::Test {
   }
 
   test::TestEnvironment env;
+  std::unique_ptr<server::LocalServer> localServer;
+  std::mutex gateMutex;
+  std::condition_variable gate;
+  bool released = false;
+  int uploads = 0;
   std::shared_ptr<AppDelegate> delegate;
   std::shared_ptr<MoreViewController> more;
   UIDriver driver;
@@ -444,6 +480,42 @@ TEST_F(SignOutTest, WithTheServerDownSigningOutStillReachesTheWelcomeScreen) {
   EXPECT_FALSE(User::isAlreadyLoggedIn());
   // What could not go stays marked for the next sign-in.
   EXPECT_EQ(dao::getInstance()->selectFrom("user", {{"uid", "7"}})[0]["has_local_change"], "1");
+}
+
+TEST_F(SignOutTest, ASecondTapWhileTheFirstSignOutRunsStartsNoSecondRun) {
+  // The launch's own sync finds no server; the sign-out's upload finds one that holds it.
+  serverDown();
+  launchSignedIn();
+  delegate->syncUpProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
+  serverHoldingUploads();
+  int flips = 0;
+  auto flipped = platform::NotificationCenter::defaultCenter().addObserver(
+      "flipToLoginViewController", [&](const platform::Notification&) { ++flips; });
+  openMenu();
+  askToSignOut();
+  ASSERT_TRUE(driver.tapAlertButton("退出登录"));
+  auto processor = more->uploadProcessor();
+  ASSERT_TRUE(processor);
+  {
+    std::unique_lock lock(gateMutex);
+    ASSERT_TRUE(gate.wait_for(lock, std::chrono::seconds(30), [&] { return uploads == 1; }));
+  }
+  const auto firstTransmitter = processor->transmitter();
+  ASSERT_TRUE(firstTransmitter);
+
+  // The upload is still held: the menu is still there to be tapped again.
+  askToSignOut();
+  ASSERT_TRUE(driver.tapAlertButton("退出登录"));
+  EXPECT_EQ(more->uploadProcessor(), processor);
+  releaseUploads();
+  processor->operationQueue().waitUntilAllOperationsAreFinished();
+  driver.advance(1.0);
+  EXPECT_EQ(processor->transmitter().get(), firstTransmitter.get());
+  EXPECT_EQ(flips, 1);
+  std::lock_guard lock(gateMutex);
+  EXPECT_EQ(uploads, 1);
+  EXPECT_TRUE(std::dynamic_pointer_cast<WelcomeViewController>(driver.visibleViewController()));
+  EXPECT_FALSE(User::isAlreadyLoggedIn());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "scenes/SceneNavigationController.h"
 #include "scenes/SceneParser.h"
 #include "server/LocalServer.h"
+#include "tests/support/ClientServer.h"
 #include "tests/support/ScreenTest.h"
 
 namespace tavemo {
@@ -29,17 +30,8 @@ class SceneShelfLocalServerTest : public test::ScreenTest {
     env.clock().set(*HiRequest::parseRequestTime("2026-04-10 08:00:00"));
     server::LocalServer::Options options;
     options.dataDir = env.root() / "server";
-    server = std::make_unique<server::LocalServer>(options);
-    std::string error;
-    started = server->start(error);
-    EXPECT_TRUE(started) << error;
-    Settings s;
-    s.requestEndpoint = s.imageHost = s.mobileHost = server->baseUrl();
-    s.appKey = server->settings().appKey;
-    s.appSecret = server->settings().appSecret;
-    s.deviceId = "TEST-DEVICE";
-    s.client = "Linux x86_64,6.1";
-    Settings::setCurrent(s);
+    server = test::startServerForClient(options, "TEST-DEVICE", "Linux x86_64,6.1");
+    started = server != nullptr;
     platform::Reachability::setWiFiAvailableOverride(true);
     dao::getInstance()->insertInto("user", {{"uid", "42"}, {"name", "我"}, {"tizhi", "A"}, {"gender", "2"},
                                             {"birthday", "19800101"}, {"city", "杭州"}, {"province", "浙江"}});
@@ -50,7 +42,7 @@ class SceneShelfLocalServerTest : public test::ScreenTest {
     window->setRootViewController(nullptr);
     shelf.reset();
     platform::RunLoop::main().runUntilIdle();
-    server->stop();
+    if (server) server->stop();
     platform::http::ResponseCache::resetShared();
     platform::Reachability::setWiFiAvailableOverride(std::nullopt);
   }
