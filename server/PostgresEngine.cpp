@@ -55,15 +55,13 @@ bool simple(PostgresEngine::Connection& c, const char* sql, std::string& error) 
   return false;
 }
 
-// An idle connection has nothing to read unless the database has ended it (its last words,
-// then the close), so a connection found readable is asked whether it still stands.
+// An idle connection has nothing to read unless the database has ended it: its last words
+// come first and the close may follow a moment later, so anything to read marks it lost
+// (the last words alone leave libpq's status at "OK").
 bool isAlive(PostgresEngine::Connection& c) {
   pollfd p{PQsocket(c.conn), POLLIN, 0};
   if (p.fd < 0) return false;
-  if (::poll(&p, 1, 0) > 0) {
-    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
-    PQconsumeInput(c.conn);
-  }
+  if (::poll(&p, 1, 0) != 0) return false;
   return PQstatus(c.conn) == CONNECTION_OK;
 }
 
