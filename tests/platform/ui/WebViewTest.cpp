@@ -317,8 +317,12 @@ TEST_F(WebViewTest, APostedFormSendsEveryFieldInDocumentOrderExactlyAsTyped) {
   ASSERT_TRUE(driver.typeText("第二行 😀" + longText));
   EXPECT_TRUE(server.submissions().empty());
 
+  // The answer may already have come while the tap settled, so what follows "start" varies.
+  std::size_t before = events->log.size();
   ASSERT_TRUE(driver.perform(*web, "tap button", "提交反馈"));
-  EXPECT_EQ(events->log[events->log.size() - 2], "form " + server.url("/submit"));
+  ASSERT_GE(events->log.size(), before + 2);
+  EXPECT_EQ(events->log[before], "form " + server.url("/submit"));
+  EXPECT_EQ(events->log[before + 1], "start");
   ASSERT_TRUE(driver.perform(*web, "wait for load"));
   auto sent = server.submissions();
   ASSERT_EQ(sent.size(), 1u);
@@ -361,9 +365,12 @@ TEST_F(WebViewTest, AGetFormSendsItsFieldsAsTheQueryAndTheReturnKeySubmitsIt) {
 
   events->refuseForms = false;
   ASSERT_TRUE(driver.perform(q, "tap"));  // the field again in focus
+  std::size_t before = events->log.size();
   ASSERT_TRUE(driver.pressReturn());
   const std::string expected = server.url("/submit?") + platform::http::encodeForm({{"q", "预设" + typed}, {"h", "1"}});
-  EXPECT_EQ(events->log[events->log.size() - 2], "form " + expected);  // the action's own query is replaced
+  ASSERT_GE(events->log.size(), before + 2);
+  EXPECT_EQ(events->log[before], "form " + expected);  // the action's own query is replaced
+  EXPECT_EQ(events->log[before + 1], "start");
   ASSERT_TRUE(driver.perform(*web, "wait for load"));
   auto sent = server.submissions();
   ASSERT_EQ(sent.size(), 1u);
