@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "account/DataTransmitter.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/ProgressHUD.h"
-#include "platform/ui/TableScreen.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controllers/ProgressHUD.h"
+#include "platform/ui/controllers/TableScreen.h"
+#include "platform/ui/controls/TextField.h"
 
 namespace tavemo {
 

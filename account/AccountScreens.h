@@ -2,7 +2,7 @@
 // The account screens offered by name, each presented modally inside its own navigation
 // controller over the screen on view: "login", "register" and "iforget".
 
-#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/controllers/ScreenRegistry.h"
 
 namespace tavemo {
 

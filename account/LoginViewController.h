@@ -3,7 +3,7 @@
 // the server that stores the login and brings the main screen.
 
 #include "account/AccountFormViewController.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 
 namespace tavemo {
 

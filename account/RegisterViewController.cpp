@@ -2,7 +2,7 @@
 
 #include "platform/foundation/StringTable.h"
 #include "platform/render/Image.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 
 namespace tavemo {
 

@@ -3,8 +3,8 @@
 // the server creates the account; under the rows, the note with the service agreement link.
 
 #include "account/AccountFormViewController.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/ImageView.h"
 
 namespace tavemo {
 

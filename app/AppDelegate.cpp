@@ -18,8 +18,8 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/render/Image.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/views/ImageView.h"
 #include "store/dao.h"
 
 namespace tavemo {

@@ -17,11 +17,11 @@
 #include "platform/render/Image.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/shell/WindowShell.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/LocationManager.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Animation.h"
+#include "platform/ui/controllers/Application.h"
+#include "platform/device/LocationManager.h"
+#include "platform/ui/views/View.h"
+#include "platform/ui/views/Window.h"
 #include "platform/ui/testing/DriverScript.h"
 
 namespace tavemo {
@@ -45,9 +45,9 @@ void AppHost::launch() {
   platform::AppFolders::current().create();
   platform::render::Image::setScreenScale(options_.scale);
   if (!options_.location.empty()) {
-    auto at = platform::ui::LocationCoordinate::parse(options_.location);
+    auto at = platform::device::LocationCoordinate::parse(options_.location);
     if (!at) std::fprintf(stderr, "--location %s is not \"lat,lon\": no position\n", options_.location.c_str());
-    platform::ui::LocationManager::setSimulatedPosition(at);
+    platform::device::LocationManager::setSimulatedPosition(at);
   }
   auto& app = Application::shared();
   app.setURLSchemes({AppDelegate::kURLScheme});

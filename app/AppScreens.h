@@ -4,7 +4,7 @@
 // (presented in the main navigation look), the main screen's bar buttons "more" (presented in
 // a plain navigation controller) and "family" (pushed). A name nobody registered opens nothing.
 
-#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/controllers/ScreenRegistry.h"
 
 namespace tavemo {
 

@@ -16,9 +16,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/http/HttpClient.h"
 #include "platform/render/Image.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/Application.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controllers/NavigationController.h"
 
 namespace tavemo {
 

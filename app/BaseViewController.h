@@ -9,9 +9,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserInfo.h"
 #include "platform/http/Call.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "scenes/MainSceneViewController.h"
 
 namespace tavemo {

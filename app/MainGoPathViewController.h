@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 
 namespace tavemo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/render/TextMeasurer.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 
 namespace tavemo {
 

@@ -3,7 +3,7 @@
 #include "account/User.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/http/HttpClient.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/controllers/Application.h"
 
 namespace tavemo {
 

@@ -5,7 +5,7 @@
 #include "app/AppScreens.h"
 #include "app/MainGoPathViewController.h"
 #include "platform/render/Image.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/views/ImageView.h"
 
 namespace tavemo {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/CustomizedPageControl.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controllers/ViewController.h"
 
 namespace tavemo {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/render/Canvas.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Window.h"
 
 namespace tavemo::bench {
 

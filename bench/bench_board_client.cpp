@@ -16,7 +16,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Image.h"
-#include "platform/ui/LocationManager.h"
+#include "platform/device/LocationManager.h"
 #include "server/LocalServer.h"
 #include "store/dao.h"
 
@@ -42,7 +42,7 @@ struct Strip {
     s.appSecret = server->settings().appSecret;
     s.deviceId = "BENCH";
     Settings::setCurrent(s);
-    platform::ui::LocationManager::setLocationServicesEnabled(true);
+    platform::device::LocationManager::setLocationServicesEnabled(true);
 
     dao::getInstance()->DBVersionUpdateTo("2");
     dao::getInstance()->insertInto("user", {{"uid", "12"}, {"name", "我"}, {"tizhi", "B"}, {"birthday", "19800101"},

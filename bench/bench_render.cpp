@@ -14,9 +14,9 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Image.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TableViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/TableViewController.h"
+#include "platform/ui/views/Window.h"
 #include "bench/WindowFrame.h"
 
 namespace {

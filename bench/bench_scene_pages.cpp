@@ -12,7 +12,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Image.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Window.h"
 #include "scenes/MainSceneController.h"
 #include "scenes/PageViewController.h"
 #include "scenes/SceneListViewController.h"

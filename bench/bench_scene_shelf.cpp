@@ -15,7 +15,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/render/Image.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Window.h"
 #include "scenes/MainSceneViewController.h"
 #include "store/dao.h"
 

@@ -13,9 +13,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/HtmlContainer.h"
 #include "platform/render/Image.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/WebView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/WebView.h"
+#include "platform/ui/views/Window.h"
 #include "bench/WindowFrame.h"
 
 namespace {

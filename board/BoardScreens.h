@@ -3,7 +3,7 @@
 // "name": text} as JSON), pushed onto the navigation stack on view. The strip itself lives
 // on the main screen.
 
-#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/controllers/ScreenRegistry.h"
 
 namespace tavemo {
 

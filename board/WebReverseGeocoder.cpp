@@ -38,7 +38,7 @@ void WebReverseGeocoder::finished(const platform::http::Response& response) {
   std::optional<Json> packet = response.statusCode == 200 ? parseJson(response.body) : std::nullopt;
   const Json* data = packet && stringForKey(*packet, "status") != "failure" ? objectForKeyNotNull(*packet, "data") : nullptr;
   if (!data || !data->is_object() || stringForKey(*data, "City").empty()) return failed();
-  platform::ui::Placemark placemark;
+  platform::device::Placemark placemark;
   placemark.coordinate = coordinate_;
   placemark.city = stringForKey(*data, "City");
   placemark.province = stringForKey(*data, "State");

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/http/Call.h"
-#include "platform/ui/ReverseGeocoder.h"
+#include "platform/device/ReverseGeocoder.h"
 
 namespace tavemo {
 
@@ -17,11 +17,11 @@ class WebReverseGeocoder : public std::enable_shared_from_this<WebReverseGeocode
   class Delegate {
    public:
     virtual ~Delegate() = default;
-    virtual void webGeocoderDidFindPlacemark(WebReverseGeocoder& geocoder, const platform::ui::Placemark& placemark) = 0;
+    virtual void webGeocoderDidFindPlacemark(WebReverseGeocoder& geocoder, const platform::device::Placemark& placemark) = 0;
     virtual void webGeocoderDidFail(WebReverseGeocoder& geocoder) = 0;
   };
 
-  explicit WebReverseGeocoder(platform::ui::LocationCoordinate coordinate) : coordinate_(coordinate) {}
+  explicit WebReverseGeocoder(platform::device::LocationCoordinate coordinate) : coordinate_(coordinate) {}
   // Must be owned by a shared_ptr. A second start replaces the first.
   void start();
   void cancel() { call_.reset(); }
@@ -32,7 +32,7 @@ class WebReverseGeocoder : public std::enable_shared_from_this<WebReverseGeocode
   void finished(const platform::http::Response& response);
   void failed();
 
-  platform::ui::LocationCoordinate coordinate_;
+  platform::device::LocationCoordinate coordinate_;
   platform::http::ScopedCall call_;
 };
 

@@ -11,12 +11,13 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
 #include "platform/render/Image.h"
-#include "platform/ui/Animation.h"
+#include "platform/ui/views/Animation.h"
 #include "store/dao.h"
 
 namespace tavemo {
 
 using namespace platform::ui;
+using namespace platform::device;
 namespace fs = std::filesystem;
 
 namespace {

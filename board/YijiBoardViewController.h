@@ -13,18 +13,18 @@
 #include "board/Date.h"
 #include "board/WebReverseGeocoder.h"
 #include "board/YijiSinglePersonViewController.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/LocationManager.h"
-#include "platform/ui/ReverseGeocoder.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/device/LocationManager.h"
+#include "platform/device/ReverseGeocoder.h"
+#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controllers/ViewController.h"
 
 namespace tavemo {
 
 class YijiBoardViewController : public platform::ui::ViewController,
                                 public platform::ui::ScrollViewDelegate,
-                                public platform::ui::LocationManagerDelegate,
-                                public platform::ui::ReverseGeocoderDelegate,
+                                public platform::device::LocationManagerDelegate,
+                                public platform::device::ReverseGeocoderDelegate,
                                 public WebReverseGeocoder::Delegate,
                                 public JieqiPicDownloaderDelegate {
  public:
@@ -52,17 +52,17 @@ class YijiBoardViewController : public platform::ui::ViewController,
   void stopUpdatingLocation(const std::string& reason);
   void sendUserYijiBoardRequestWithCity(const std::string& city, const std::string& province);
 
-  void locationManagerDidUpdateToLocation(platform::ui::LocationManager& manager,
-                                          const platform::ui::Location& newLocation,
-                                          const std::optional<platform::ui::Location>& oldLocation) override;
-  void locationManagerDidFailWithError(platform::ui::LocationManager& manager,
-                                       const platform::ui::LocationError& error) override;
-  void webGeocoderDidFindPlacemark(WebReverseGeocoder& geocoder, const platform::ui::Placemark& placemark) override;
+  void locationManagerDidUpdateToLocation(platform::device::LocationManager& manager,
+                                          const platform::device::Location& newLocation,
+                                          const std::optional<platform::device::Location>& oldLocation) override;
+  void locationManagerDidFailWithError(platform::device::LocationManager& manager,
+                                       const platform::device::LocationError& error) override;
+  void webGeocoderDidFindPlacemark(WebReverseGeocoder& geocoder, const platform::device::Placemark& placemark) override;
   void webGeocoderDidFail(WebReverseGeocoder& geocoder) override;
-  void reverseGeocoderDidFindPlacemark(platform::ui::ReverseGeocoder& geocoder,
-                                       const platform::ui::Placemark& placemark) override;
-  void reverseGeocoderDidFailWithError(platform::ui::ReverseGeocoder& geocoder,
-                                       const platform::ui::GeocodeError& error) override;
+  void reverseGeocoderDidFindPlacemark(platform::device::ReverseGeocoder& geocoder,
+                                       const platform::device::Placemark& placemark) override;
+  void reverseGeocoderDidFailWithError(platform::device::ReverseGeocoder& geocoder,
+                                       const platform::device::GeocodeError& error) override;
 
   void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
 
@@ -73,10 +73,10 @@ class YijiBoardViewController : public platform::ui::ViewController,
   std::map<std::string, std::shared_ptr<YijiSinglePersonViewController>> allLoadedYiJiSingleView;
   int currentPage = -1;
   std::shared_ptr<User> user;
-  std::shared_ptr<platform::ui::LocationManager> locationManager;
-  std::shared_ptr<platform::ui::ReverseGeocoder> geoCoder;
+  std::shared_ptr<platform::device::LocationManager> locationManager;
+  std::shared_ptr<platform::device::ReverseGeocoder> geoCoder;
   std::shared_ptr<WebReverseGeocoder> webGeoCoder;
-  std::optional<platform::ui::Location> latestLocation;
+  std::optional<platform::device::Location> latestLocation;
   std::shared_ptr<Date> date;
 
   // The picture file now behind the pages (for tests and the tour).
@@ -86,7 +86,7 @@ class YijiBoardViewController : public platform::ui::ViewController,
   std::shared_ptr<YijiSinglePersonViewController> pageFor(const std::string& key);
   void showPageDots();
   void cancelTimeout();
-  void placemarkFound(const platform::ui::Placemark& placemark);
+  void placemarkFound(const platform::device::Placemark& placemark);
 
   std::optional<platform::RunLoop::CallId> timeout_;
   std::string backgroundFile_;

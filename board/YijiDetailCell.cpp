@@ -1,8 +1,8 @@
 #include "board/YijiDetailCell.h"
 
 #include "platform/render/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/MenuController.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/controls/MenuController.h"
 
 namespace tavemo {
 

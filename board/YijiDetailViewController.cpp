@@ -5,17 +5,18 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/render/Image.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/MenuController.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Pasteboard.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/controllers/Application.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/controls/MenuController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/device/Pasteboard.h"
+#include "platform/ui/views/TableView.h"
 
 namespace tavemo {
 
 using namespace platform::ui;
+using namespace platform::device;
 
 namespace {
 constexpr int kBackButtonTag = 1010;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/Json.h"
-#include "platform/ui/MessageComposeViewController.h"
-#include "platform/ui/TableScreen.h"
+#include "platform/ui/controllers/MessageComposeViewController.h"
+#include "platform/ui/controllers/TableScreen.h"
 
 namespace tavemo {
 

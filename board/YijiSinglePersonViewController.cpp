@@ -11,7 +11,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/render/Image.h"
-#include "platform/ui/Animation.h"
+#include "platform/ui/views/Animation.h"
 
 namespace tavemo {
 

@@ -6,7 +6,7 @@
 #include "constitution/TizhiAnalyze.h"
 #include "constitution/TizhiResult.h"
 #include "constitution/TizhiTest.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 
 namespace tavemo {
 

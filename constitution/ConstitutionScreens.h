@@ -4,7 +4,7 @@
 // navigation stack; and "result" (argument: a stored score string, "|" and the gender),
 // pushed onto the navigation stack on view.
 
-#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/controllers/ScreenRegistry.h"
 
 namespace tavemo {
 

@@ -7,7 +7,7 @@
 #include "account/Person.h"
 #include "constitution/Disease.h"
 #include "constitution/DiseaseSelection.h"
-#include "platform/ui/TableScreen.h"
+#include "platform/ui/controllers/TableScreen.h"
 
 namespace tavemo {
 

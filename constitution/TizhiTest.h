@@ -8,12 +8,12 @@
 
 #include "constitution/TizhiAnalyze.h"
 #include "constitution/TizhiQuestionnaire.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ProgressHUD.h"
-#include "platform/ui/SegmentedControl.h"
-#include "platform/ui/TableScreen.h"
+#include "platform/ui/controllers/ActionSheet.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/controllers/ProgressHUD.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/controllers/TableScreen.h"
 
 namespace tavemo {
 

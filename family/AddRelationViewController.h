@@ -7,7 +7,7 @@
 
 #include "family/AddRelationDelegate.h"
 #include "family/RelationFormViewController.h"
-#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/controls/SegmentedControl.h"
 
 namespace tavemo {
 

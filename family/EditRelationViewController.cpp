@@ -6,7 +6,7 @@
 #include "constitution/Tizhi.h"
 #include "family/FamilyAlert.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 
 namespace tavemo {
 

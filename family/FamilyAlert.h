@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/AlertView.h"
+#include "platform/ui/controllers/AlertView.h"
 
 namespace tavemo {
 

@@ -2,7 +2,7 @@
 // The family screens offered by name: "family", the family list, pushed onto the navigation
 // stack on view (the main screen's family button opens it).
 
-#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/controllers/ScreenRegistry.h"
 
 namespace tavemo {
 

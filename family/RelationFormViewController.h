@@ -9,12 +9,12 @@
 
 #include "account/Person.h"
 #include "family/RelationForm.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/PickerView.h"
-#include "platform/ui/TableScreen.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/controls/DatePicker.h"
+#include "platform/ui/controls/PickerView.h"
+#include "platform/ui/controllers/TableScreen.h"
+#include "platform/ui/controls/TextField.h"
 
 namespace tavemo {
 

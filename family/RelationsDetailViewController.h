@@ -9,8 +9,8 @@
 #include "account/User.h"
 #include "constitution/Tizhi.h"
 #include "constitution/TizhiTest.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/TableScreen.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controllers/TableScreen.h"
 
 namespace tavemo {
 

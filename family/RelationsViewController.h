@@ -8,7 +8,7 @@
 
 #include "account/User.h"
 #include "family/AddRelationDelegate.h"
-#include "platform/ui/TableScreen.h"
+#include "platform/ui/controllers/TableScreen.h"
 
 namespace tavemo {
 

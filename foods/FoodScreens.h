@@ -3,7 +3,7 @@
 // (argument: the category, 18 when empty), "foodsearch", "peoplepicker" (the food list with its people picker open) and "recipes" (argument: the
 // collection id, 1 when empty).
 
-#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/controllers/ScreenRegistry.h"
 
 namespace tavemo {
 

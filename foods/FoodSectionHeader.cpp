@@ -3,7 +3,7 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/render/Image.h"
 #include "platform/render/TextMeasurer.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 
 namespace tavemo {
 

@@ -10,10 +10,10 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/render/Image.h"
 #include "platform/render/TextMeasurer.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/controllers/NavigationController.h"
 
 namespace tavemo {
 

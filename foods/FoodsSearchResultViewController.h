@@ -10,10 +10,10 @@
 #include "foods/PeoplePickerDataSource.h"
 #include "foods/SuperMarket.h"
 #include "more/HeaderBackground.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/SearchBar.h"
-#include "platform/ui/TableScreen.h"
+#include "platform/ui/views/ActivityIndicatorView.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/controls/SearchBar.h"
+#include "platform/ui/controllers/TableScreen.h"
 
 namespace tavemo {
 

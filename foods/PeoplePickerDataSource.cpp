@@ -9,7 +9,7 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/render/Image.h"
 #include "platform/render/TextMeasurer.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/views/ImageView.h"
 
 namespace tavemo {
 

@@ -11,8 +11,8 @@
 #include "more/HeaderBackground.h"
 #include "platform/geometry/Geometry.h"
 #include "platform/http/Call.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/TableScreen.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/controllers/TableScreen.h"
 
 namespace tavemo {
 

@@ -10,7 +10,7 @@
 #include "foods/PeoplePickerDataSource.h"
 #include "more/HeaderBackground.h"
 #include "platform/http/Call.h"
-#include "platform/ui/TableScreen.h"
+#include "platform/ui/controllers/TableScreen.h"
 
 namespace tavemo {
 

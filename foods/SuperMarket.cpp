@@ -12,7 +12,7 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/ResponseCache.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/controllers/Application.h"
 
 namespace tavemo {
 

@@ -12,7 +12,7 @@
 #include "foods/SuperMarketDelegate.h"
 #include "platform/http/Call.h"
 #include "platform/http/RequestQueue.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/controllers/AlertView.h"
 
 namespace tavemo {
 

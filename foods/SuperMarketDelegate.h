@@ -4,7 +4,7 @@
 
 #include "common/Json.h"
 #include "platform/http/Response.h"
-#include "platform/ui/IndexPath.h"
+#include "platform/ui/views/IndexPath.h"
 
 namespace tavemo {
 

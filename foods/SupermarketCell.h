@@ -5,12 +5,12 @@
 
 #include "common/Json.h"
 #include "foods/SuperMarket.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/IndexPath.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/views/ActivityIndicatorView.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/IndexPath.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/views/TableViewCell.h"
 
 namespace tavemo {
 

@@ -9,11 +9,11 @@
 #include "foods/SuperMarket.h"
 #include "more/HeaderBackground.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/MessageComposeViewController.h"
-#include "platform/ui/TableScreen.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/views/ActivityIndicatorView.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/controllers/MessageComposeViewController.h"
+#include "platform/ui/controllers/TableScreen.h"
+#include "platform/ui/views/WebView.h"
 
 namespace tavemo {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/ui/TableView.h"
+#include "platform/ui/views/TableView.h"
 
 namespace tavemo {
 

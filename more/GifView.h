@@ -9,7 +9,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/AnimatedImage.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/views/ImageView.h"
 
 namespace tavemo {
 

@@ -1,8 +1,8 @@
 #include "more/HeaderBackground.h"
 
 #include "platform/foundation/DeviceInfo.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/Window.h"
 
 namespace tavemo {
 

@@ -2,7 +2,7 @@
 // The More menu offered by name: "more", which the main screen presents in a plain
 // navigation controller of its own.
 
-#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/controllers/ScreenRegistry.h"
 
 namespace tavemo {
 

@@ -7,19 +7,20 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/render/Image.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/Pasteboard.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/controllers/Application.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/device/Pasteboard.h"
+#include "platform/ui/views/TableView.h"
 
 namespace tavemo {
 
 using namespace platform::ui;
+using namespace platform::device;
 using platform::localizedString;
 using platform::render::Font;
 using platform::render::Image;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "account/DataUploadProcessor.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/MessageComposeViewController.h"
-#include "platform/ui/TableScreen.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controllers/MessageComposeViewController.h"
+#include "platform/ui/controllers/TableScreen.h"
 
 namespace tavemo {
 

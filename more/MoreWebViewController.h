@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/AlertView.h"
-#include "platform/ui/ProgressHUD.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controllers/ProgressHUD.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/WebView.h"
 
 namespace tavemo {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/View.h"
 
 namespace tavemo {
 

@@ -10,7 +10,7 @@
 
 #include "platform/http/Call.h"
 #include "platform/http/HttpClient.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/views/ImageView.h"
 
 namespace tavemo {
 

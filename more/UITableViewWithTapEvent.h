@@ -2,7 +2,7 @@
 // A table that first passes every tap on it to the screen that owns it (the next responder
 // of its superview), then handles it as any table does.
 
-#include "platform/ui/TableView.h"
+#include "platform/ui/views/TableView.h"
 
 namespace tavemo {
 

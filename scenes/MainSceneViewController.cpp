@@ -14,7 +14,7 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/http/HttpClient.h"
 #include "platform/render/Image.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/views/ImageView.h"
 
 namespace tavemo {
 

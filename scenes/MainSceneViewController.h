@@ -10,8 +10,8 @@
 
 #include "board/YijiBoardViewController.h"
 #include "platform/http/Call.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableScreen.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/controllers/TableScreen.h"
 #include "scenes/SceneShelfSingleRowController.h"
 #include "scenes/SceneWholeShelf.h"
 

@@ -17,7 +17,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/render/Image.h"
 #include "platform/render/TextMeasurer.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/controllers/AlertView.h"
 #include "scenes/SceneContentCells.h"
 #include "scenes/SceneGroupController.h"
 #include "scenes/SceneImageLoading.h"

@@ -1,7 +1,7 @@
 #include "scenes/SceneContentCells.h"
 
 #include "platform/render/Image.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/views/ImageView.h"
 
 namespace tavemo {
 

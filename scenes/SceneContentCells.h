@@ -6,8 +6,8 @@
 #include <string>
 
 #include "more/UIHTTPImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/TableViewCell.h"
 
 namespace tavemo {
 

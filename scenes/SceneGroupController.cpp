@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "platform/render/Image.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/Application.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "scenes/PageViewController.h"
 #include "scenes/SceneListViewController.h"
 

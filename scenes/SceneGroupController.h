@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/CustomizedPageControl.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/ScrollView.h"
 #include "scenes/SceneDataSource.h"
 #include "scenes/ScenePage.h"
 #include "scenes/SceneViewController.h"

@@ -6,7 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Image.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 #include "shopping/Todo.h"
 
 namespace tavemo {

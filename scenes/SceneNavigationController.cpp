@@ -1,8 +1,8 @@
 #include "scenes/SceneNavigationController.h"
 
 #include "platform/render/Image.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controllers/Application.h"
+#include "platform/ui/views/ImageView.h"
 
 namespace tavemo {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "scenes/SendMsgHandler.h"
 
 namespace tavemo {

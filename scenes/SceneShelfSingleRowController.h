@@ -10,8 +10,8 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/http/RequestQueue.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "scenes/MainSceneController.h"
 #include "scenes/SceneDataSource.h"
 #include "scenes/SceneNavigationController.h"

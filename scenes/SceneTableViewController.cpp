@@ -1,6 +1,6 @@
 #include "scenes/SceneTableViewController.h"
 
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/views/TableViewCell.h"
 
 namespace tavemo {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/ui/TableView.h"
+#include "platform/ui/views/TableView.h"
 #include "scenes/SceneViewController.h"
 
 namespace tavemo {

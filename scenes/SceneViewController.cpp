@@ -2,9 +2,9 @@
 
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/render/Image.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/Application.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controllers/NavigationController.h"
 
 namespace tavemo {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "more/HeaderBackground.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/controllers/ViewController.h"
 
 namespace tavemo {
 

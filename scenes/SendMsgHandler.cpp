@@ -3,7 +3,7 @@
 #include "more/URLFormat.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/controllers/Application.h"
 
 namespace tavemo {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/MessageComposeViewController.h"
+#include "platform/ui/controllers/MessageComposeViewController.h"
 
 namespace tavemo {
 

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/ProgressView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/ProgressView.h"
+#include "platform/ui/views/View.h"
 
 namespace tavemo {
 

@@ -2,9 +2,9 @@
 
 #include "app/NavigationButtons.h"
 #include "platform/render/Image.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "shopping/Todo.h"
 
 namespace tavemo {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/TableScreen.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/controllers/TableScreen.h"
+#include "platform/ui/controls/TextField.h"
 
 namespace tavemo {
 

@@ -3,8 +3,8 @@
 #include "app/NavigationButtons.h"
 #include "common/TextConventions.h"
 #include "platform/render/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "shopping/ShoppingItemLabel.h"
 #include "shopping/Todo.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/TableScreen.h"
+#include "platform/ui/controllers/TableScreen.h"
 #include "store/dao.h"
 
 namespace tavemo {

@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/MessageComposeViewController.h"
-#include "platform/ui/TableScreen.h"
-#include "platform/ui/Toolbar.h"
+#include "platform/ui/controllers/ActionSheet.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/controllers/MessageComposeViewController.h"
+#include "platform/ui/controllers/TableScreen.h"
+#include "platform/ui/views/Toolbar.h"
 #include "store/dao.h"
 
 namespace tavemo {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/Label.h"
+#include "platform/ui/views/Label.h"
 
 namespace tavemo {
 

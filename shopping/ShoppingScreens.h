@@ -2,7 +2,7 @@
 // The shopping list offered by name: "shopping", today's list, pushed onto the navigation
 // stack on view.
 
-#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/controllers/ScreenRegistry.h"
 
 namespace tavemo {
 

@@ -10,7 +10,7 @@
 #include <cairo.h>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Window.h"
 
 namespace platform::shell {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/render/Canvas.h"
-#include "platform/ui/Geometry.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/views/Geometry.h"
+#include "platform/ui/views/Touch.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

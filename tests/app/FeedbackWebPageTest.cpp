@@ -5,8 +5,8 @@
 
 #include "net/HiRequest.h"
 #include "net/Settings.h"
-#include "platform/ui/TextView.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/controls/TextView.h"
+#include "platform/ui/views/WebView.h"
 #include "server/FeedbackStore.h"
 #include "server/LocalServer.h"
 #include "tests/support/ScreenTest.h"

@@ -61,11 +61,11 @@ const std::vector<Rule>& rules() {
 TEST(LayeringTest, TheRuleFindsAForbiddenInclude) {
   test::TestEnvironment env;
   test::writeFile(env.root() / "platform" / "render" / "Canvas.cpp",
-                  "#include \"platform/geometry/Geometry.h\"\n#include \"platform/ui/View.h\"\n");
+                  "#include \"platform/geometry/Geometry.h\"\n#include \"platform/ui/views/View.h\"\n");
   test::writeFile(env.root() / "app" / "AppHost.cpp", "#include \"platform/ui/testing/UIDriver.h\"\n");
   test::writeFile(env.root() / "app" / "Screen.cpp", "#include  \"platform/ui/testing/UIDriver.h\"\n");
   EXPECT_EQ(violations(env.root(), rules()[1]),
-            std::vector<std::string>{"platform/render/Canvas.cpp includes platform/ui/View.h"});
+            std::vector<std::string>{"platform/render/Canvas.cpp includes platform/ui/views/View.h"});
   EXPECT_EQ(violations(env.root(), rules().back()),
             std::vector<std::string>{"app/Screen.cpp includes platform/ui/testing/UIDriver.h"});
 }

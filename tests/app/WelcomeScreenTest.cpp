@@ -9,9 +9,9 @@
 #include "app/CustomizedPageControl.h"
 #include "app/MainGoPathViewController.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Animation.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/Window.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "tests/support/TestSupport.h"
 

@@ -7,7 +7,7 @@
 #include "foods/RecipesListViewController.h"
 #include "foods/SupermarketDetailViewController.h"
 #include "more/HeaderBackground.h"
-#include "platform/ui/NavigationBar.h"
+#include "platform/ui/views/NavigationBar.h"
 #include "scenes/SceneNavigationController.h"
 #include "tests/foods/FoodServerFixture.h"
 

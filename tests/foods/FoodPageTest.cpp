@@ -10,8 +10,8 @@
 #include "foods/FoodPage.h"
 #include "net/UrlEscaping.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/WebView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/WebView.h"
+#include "platform/ui/views/Window.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "tests/support/TestSupport.h"
 

@@ -6,7 +6,7 @@
 #include "foods/SupermarketDetailViewController.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/StringTable.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "tests/foods/FoodServerFixture.h"
 
 namespace tavemo::test {

@@ -6,7 +6,7 @@
 #include "foods/PeoplePickerDataSource.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "tests/foods/FoodServerFixture.h"
 
 namespace tavemo::test {

@@ -4,7 +4,7 @@
 #include "foods/RecipeDetailViewController.h"
 #include "foods/SupermarketDetailViewController.h"
 #include "platform/foundation/StringTable.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "tests/foods/FoodServerFixture.h"
 
 namespace tavemo::test {

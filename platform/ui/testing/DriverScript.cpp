@@ -9,7 +9,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Window.h"
 
 namespace platform::ui {
 

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/controllers/ScreenRegistry.h"
 #include "platform/ui/testing/UIDriver.h"
 
 namespace platform::ui {

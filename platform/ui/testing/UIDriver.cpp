@@ -7,8 +7,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Snapshot.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/ScreenRegistry.h"
 
 namespace platform::ui {
 

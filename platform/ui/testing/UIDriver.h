@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/IndexPath.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/ActionSheet.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/views/IndexPath.h"
+#include "platform/ui/views/TableView.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/Window.h"
 
 namespace platform::ui {
 

@@ -16,9 +16,9 @@
 #include <optional>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/Window.h"
 
 namespace platform::shell {
 namespace {

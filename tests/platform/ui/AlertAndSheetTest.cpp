@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ActionSheet.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {

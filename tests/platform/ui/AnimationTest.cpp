@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Clock.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Animation.h"
+#include "platform/ui/views/View.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {

@@ -5,11 +5,13 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Pasteboard.h"
+#include "platform/ui/controllers/Application.h"
+#include "platform/device/Pasteboard.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
+
+using namespace platform::device;
 namespace {
 
 class Recorder : public ApplicationDelegate {

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/SegmentedControl.h"
-#include "platform/ui/TableViewController.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ActionSheet.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/controllers/TableViewController.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/MenuController.h"
-#include "platform/ui/Pasteboard.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/MenuController.h"
+#include "platform/device/Pasteboard.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
+
+using namespace platform::device;
 namespace {
 
 // A screen listing items; tapping one prepares its message and shows the menu over it.

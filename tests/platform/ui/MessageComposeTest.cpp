@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "platform/ui/MessageComposeViewController.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/controllers/MessageComposeViewController.h"
+#include "platform/ui/controls/TextField.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {

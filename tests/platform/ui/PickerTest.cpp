@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/PickerView.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/controls/DatePicker.h"
+#include "platform/ui/controls/PickerView.h"
+#include "platform/ui/views/ScrollView.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/SearchBar.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/SearchBar.h"
+#include "platform/ui/controls/TextField.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {

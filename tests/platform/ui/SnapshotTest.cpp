@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/ui/AlertView.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TableViewController.h"
+#include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/TableViewController.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/TableView.h"
+#include "platform/ui/controllers/TableViewController.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {

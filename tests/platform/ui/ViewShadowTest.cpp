@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/ui/Painter.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Painter.h"
+#include "platform/ui/views/TableViewCell.h"
+#include "platform/ui/views/View.h"
 #include "tests/platform/render/PixelSurface.h"
 
 namespace platform::ui {

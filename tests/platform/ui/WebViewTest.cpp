@@ -7,10 +7,10 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/JpegCodec.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/TextView.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/controllers/Application.h"
+#include "platform/ui/controls/TextView.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/WebView.h"
 #include "tests/platform/http/TestServer.h"
 #include "tests/support/ScreenTest.h"
 

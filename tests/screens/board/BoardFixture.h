@@ -13,8 +13,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/http/ResponseCache.h"
-#include "platform/ui/LocationManager.h"
-#include "platform/ui/Window.h"
+#include "platform/device/LocationManager.h"
+#include "platform/ui/views/Window.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "server/LocalServer.h"
 #include "store/dao.h"
@@ -39,8 +39,8 @@ class BoardFixture : public ::testing::Test {
     };
     server_ = startServerForClient(options, "TEST-DEVICE");
     ASSERT_TRUE(server_);
-    platform::ui::LocationManager::setSimulatedPosition(std::nullopt);
-    platform::ui::LocationManager::setLocationServicesEnabled(true);
+    platform::device::LocationManager::setSimulatedPosition(std::nullopt);
+    platform::device::LocationManager::setLocationServicesEnabled(true);
     dao::getInstance()->DBVersionUpdateTo("2");
     window_->makeKeyAndVisible();
   }

@@ -91,7 +91,7 @@ TEST_F(BoardScreenTest, NoFixWithinSixtySecondsAsksWithoutACity) {
 
 TEST_F(BoardScreenTest, AFixIsNamedByTheServersGeocoderAndRemembered) {
   addUser("GPS定位", "GPS定位");
-  platform::ui::LocationManager::setSimulatedPosition(platform::ui::LocationCoordinate{30.5928, 114.3055});
+  platform::device::LocationManager::setSimulatedPosition(platform::device::LocationCoordinate{30.5928, 114.3055});
   showBoard();
   ASSERT_TRUE(waitForAnswers());
   EXPECT_EQ(page(0)->yijiBoardContext->cityName, "武汉");
@@ -246,7 +246,7 @@ TEST_F(BoardScreenTest, WhenTheWebGeocoderFailsThePlatformOneNamesThePlace) {
   faultMethod_ = WebReverseGeocoder::kMethod;
   fault_ = server::LocalServer::AnswerFault::Dropped;
   addUser("GPS定位", "GPS定位");
-  platform::ui::LocationManager::setSimulatedPosition(platform::ui::LocationCoordinate{30.5928, 114.3055});
+  platform::device::LocationManager::setSimulatedPosition(platform::device::LocationCoordinate{30.5928, 114.3055});
   showBoard();
   ASSERT_TRUE(waitForAnswers());
   EXPECT_EQ(page(0)->yijiBoardContext->cityName, "武汉");
@@ -255,7 +255,7 @@ TEST_F(BoardScreenTest, WhenTheWebGeocoderFailsThePlatformOneNamesThePlace) {
 }
 
 TEST_F(BoardScreenTest, WithLocationServicesOffTheStoredPlaceIsUsedWithoutAFix) {
-  platform::ui::LocationManager::setLocationServicesEnabled(false);
+  platform::device::LocationManager::setLocationServicesEnabled(false);
   auto defaults = platform::UserDefaults::standard();
   defaults->setString("广州", "previoususerlocationcity");
   defaults->setString("广东", "previoususerlocationprovince");

@@ -5,16 +5,17 @@
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
-#include "platform/ui/MenuController.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Pasteboard.h"
-#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/controls/MenuController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/device/Pasteboard.h"
+#include "platform/ui/controllers/ScreenRegistry.h"
 #include "tests/support/ScreenTest.h"
 
 namespace tavemo::test {
 namespace {
 
 using namespace platform::ui;
+using namespace platform::device;
 
 Json item(const std::string& title, const std::string& desc) { return {{"title", title}, {"desc", desc}}; }
 

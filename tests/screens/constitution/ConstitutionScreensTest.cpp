@@ -4,7 +4,7 @@
 
 #include "constitution/TizhiResult.h"
 #include "constitution/TizhiTest.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "tests/support/ScreenTest.h"
 
 namespace tavemo {

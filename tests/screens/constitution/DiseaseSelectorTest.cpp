@@ -4,7 +4,7 @@
 
 #include "account/Relations.h"
 #include "account/User.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "tests/support/ScreenTest.h"
 
 namespace tavemo {

@@ -8,9 +8,9 @@
 #include "account/User.h"
 #include "constitution/TizhiTest.h"
 #include "family/RelationsViewController.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/SegmentedControl.h"
 #include "tests/support/ScreenTest.h"
 
 namespace tavemo::test {

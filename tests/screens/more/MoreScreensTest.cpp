@@ -21,14 +21,14 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/render/Image.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/Pasteboard.h"
-#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/controllers/Application.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/device/Pasteboard.h"
+#include "platform/ui/controllers/ProgressHUD.h"
 #include "server/LocalServer.h"
 #include "server/SignedRequest.h"
 #include "tests/support/AccountClient.h"
@@ -39,6 +39,7 @@ namespace tavemo {
 namespace {
 
 using namespace platform::ui;
+using namespace platform::device;
 
 // The texts of a view tree's labels, in order.
 void collectTexts(const View& view, std::vector<std::string>& out) {
