@@ -3,7 +3,7 @@
 #include "account/IForgetViewController.h"
 #include "account/LoginViewController.h"
 #include "account/RegisterViewController.h"
-#include "app/MainGoPathViewController.h"
+#include "kit/MainGoPathViewController.h"
 
 namespace tavemo {
 

@@ -1,7 +1,7 @@
 #include "account/LoginViewController.h"
 
 #include "account/IForgetViewController.h"
-#include "app/MainGoPathViewController.h"
+#include "kit/MainGoPathViewController.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/render/Image.h"
 

@@ -9,7 +9,7 @@
 #include "app/AppSettings.h"
 #include "app/BaseViewController.h"
 #include "app/PushTokenRegistration.h"
-#include "app/MainGoPathViewController.h"
+#include "kit/MainGoPathViewController.h"
 #include "app/WelcomeViewController.h"
 #include "common/Json.h"
 #include "common/TextConventions.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "app/AppScreens.h"
-#include "app/NavigationButtons.h"
+#include "kit/NavigationButtons.h"
 #include "app/WelcomeViewController.h"
 #include "board/Date.h"
 #include "board/YijiDetailViewController.h"

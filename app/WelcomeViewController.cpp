@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/AppScreens.h"
-#include "app/MainGoPathViewController.h"
+#include "kit/MainGoPathViewController.h"
 #include "platform/render/Image.h"
 #include "platform/ui/views/ImageView.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/CustomizedPageControl.h"
+#include "kit/CustomizedPageControl.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/ScrollView.h"
 #include "platform/ui/controllers/ViewController.h"

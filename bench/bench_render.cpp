@@ -10,7 +10,7 @@
 #include <string>
 
 #include "account/RegisterViewController.h"
-#include "app/MainGoPathViewController.h"
+#include "kit/MainGoPathViewController.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Image.h"

@@ -16,7 +16,7 @@
 #include "scenes/MainSceneController.h"
 #include "scenes/PageViewController.h"
 #include "scenes/SceneListViewController.h"
-#include "scenes/SceneNavigationController.h"
+#include "kit/SceneNavigationController.h"
 #include "scenes/SceneParser.h"
 
 namespace {

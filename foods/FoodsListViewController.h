@@ -7,7 +7,7 @@
 #include "common/Json.h"
 #include "foods/PeoplePickerDataSource.h"
 #include "foods/SuperMarket.h"
-#include "more/HeaderBackground.h"
+#include "kit/HeaderBackground.h"
 #include "platform/ui/views/ActivityIndicatorView.h"
 #include "platform/ui/controllers/TableScreen.h"
 

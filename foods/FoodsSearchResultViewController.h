@@ -9,7 +9,7 @@
 #include "common/Json.h"
 #include "foods/PeoplePickerDataSource.h"
 #include "foods/SuperMarket.h"
-#include "more/HeaderBackground.h"
+#include "kit/HeaderBackground.h"
 #include "platform/ui/views/ActivityIndicatorView.h"
 #include "platform/ui/views/Label.h"
 #include "platform/ui/controls/SearchBar.h"

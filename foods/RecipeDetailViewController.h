@@ -8,7 +8,7 @@
 
 #include "common/Json.h"
 #include "foods/SuperMarket.h"
-#include "more/HeaderBackground.h"
+#include "kit/HeaderBackground.h"
 #include "platform/geometry/Geometry.h"
 #include "platform/http/Call.h"
 #include "platform/ui/views/ImageView.h"

@@ -8,7 +8,7 @@
 
 #include "common/Json.h"
 #include "foods/PeoplePickerDataSource.h"
-#include "more/HeaderBackground.h"
+#include "kit/HeaderBackground.h"
 #include "platform/http/Call.h"
 #include "platform/ui/controllers/TableScreen.h"
 

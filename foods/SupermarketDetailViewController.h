@@ -7,7 +7,7 @@
 
 #include "common/Json.h"
 #include "foods/SuperMarket.h"
-#include "more/HeaderBackground.h"
+#include "kit/HeaderBackground.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/views/ActivityIndicatorView.h"
 #include "platform/ui/views/ImageView.h"

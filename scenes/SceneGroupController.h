@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/CustomizedPageControl.h"
+#include "kit/CustomizedPageControl.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/ScrollView.h"
 #include "scenes/SceneDataSource.h"
 #include "scenes/ScenePage.h"
-#include "scenes/SceneViewController.h"
+#include "kit/SceneViewController.h"
 
 namespace tavemo {
 

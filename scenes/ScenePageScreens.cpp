@@ -5,7 +5,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/FileSystem.h"
 #include "scenes/MainSceneController.h"
-#include "scenes/SceneNavigationController.h"
+#include "kit/SceneNavigationController.h"
 #include "scenes/SceneParser.h"
 
 namespace tavemo {

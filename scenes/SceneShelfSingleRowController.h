@@ -14,7 +14,7 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "scenes/MainSceneController.h"
 #include "scenes/SceneDataSource.h"
-#include "scenes/SceneNavigationController.h"
+#include "kit/SceneNavigationController.h"
 #include "scenes/SceneShelfSingleRow.h"
 #include "scenes/SingleSceneIconView.h"
 

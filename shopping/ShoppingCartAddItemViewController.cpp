@@ -1,6 +1,6 @@
 #include "shopping/ShoppingCartAddItemViewController.h"
 
-#include "app/NavigationButtons.h"
+#include "kit/NavigationButtons.h"
 #include "platform/render/Image.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/views/ImageView.h"

@@ -1,6 +1,6 @@
 #include "shopping/ShoppingCartHistoryViewController.h"
 
-#include "app/NavigationButtons.h"
+#include "kit/NavigationButtons.h"
 #include "common/TextConventions.h"
 #include "platform/render/Image.h"
 #include "platform/ui/views/ImageView.h"

@@ -1,6 +1,6 @@
 #include "shopping/ShoppingCartMainViewController.h"
 
-#include "app/NavigationButtons.h"
+#include "kit/NavigationButtons.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Image.h"
 #include "platform/ui/controllers/AlertView.h"

@@ -12,7 +12,7 @@
 #include "app/PushTokenRegistration.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "app/BaseViewController.h"
-#include "app/MainGoPathViewController.h"
+#include "kit/MainGoPathViewController.h"
 #include "app/WelcomeViewController.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/AppScreens.h"
-#include "app/CustomizedPageControl.h"
-#include "app/MainGoPathViewController.h"
+#include "kit/CustomizedPageControl.h"
+#include "kit/MainGoPathViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/views/Animation.h"
 #include "platform/ui/controllers/NavigationController.h"

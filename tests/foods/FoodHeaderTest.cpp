@@ -6,9 +6,9 @@
 #include "foods/RecipeDetailViewController.h"
 #include "foods/RecipesListViewController.h"
 #include "foods/SupermarketDetailViewController.h"
-#include "more/HeaderBackground.h"
+#include "kit/HeaderBackground.h"
 #include "platform/ui/views/NavigationBar.h"
-#include "scenes/SceneNavigationController.h"
+#include "kit/SceneNavigationController.h"
 #include "tests/foods/FoodServerFixture.h"
 
 namespace tavemo::test {

@@ -16,7 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/ResponseCache.h"
 #include "scenes/MainSceneController.h"
-#include "scenes/SceneNavigationController.h"
+#include "kit/SceneNavigationController.h"
 #include "scenes/SceneParser.h"
 #include "server/SignedRequest.h"
 #include "tests/support/GifBytes.h"

@@ -9,7 +9,7 @@
 #include "scenes/MainSceneController.h"
 #include "scenes/PageViewController.h"
 #include "scenes/SceneListViewController.h"
-#include "scenes/SceneNavigationController.h"
+#include "kit/SceneNavigationController.h"
 #include "scenes/SceneParser.h"
 #include "shopping/Todo.h"
 #include "store/dao.h"

@@ -1,4 +1,4 @@
-#include "scenes/SceneNavigationController.h"
+#include "kit/SceneNavigationController.h"
 
 #include "platform/render/Image.h"
 #include "platform/ui/controllers/Application.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/ui/views/TableView.h"
-#include "scenes/SceneViewController.h"
+#include "kit/SceneViewController.h"
 
 namespace tavemo {
 

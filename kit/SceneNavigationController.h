@@ -6,7 +6,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "scenes/SendMsgHandler.h"
+#include "kit/SendMsgHandler.h"
 
 namespace tavemo {
 

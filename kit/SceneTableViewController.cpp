@@ -1,4 +1,4 @@
-#include "scenes/SceneTableViewController.h"
+#include "kit/SceneTableViewController.h"
 
 #include "platform/ui/views/TableViewCell.h"
 

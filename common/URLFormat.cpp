@@ -1,4 +1,4 @@
-#include "more/URLFormat.h"
+#include "common/URLFormat.h"
 
 namespace tavemo {
 

@@ -1,6 +1,6 @@
-#include "scenes/SendMsgHandler.h"
+#include "kit/SendMsgHandler.h"
 
-#include "more/URLFormat.h"
+#include "common/URLFormat.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controllers/Application.h"

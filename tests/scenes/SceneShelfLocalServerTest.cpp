@@ -15,7 +15,7 @@
 #include "platform/http/ResponseCache.h"
 #include "scenes/MainSceneViewController.h"
 #include "scenes/SceneImageReference.h"
-#include "scenes/SceneNavigationController.h"
+#include "kit/SceneNavigationController.h"
 #include "scenes/SceneParser.h"
 #include "server/LocalServer.h"
 #include "tests/support/ClientServer.h"

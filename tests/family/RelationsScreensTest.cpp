@@ -8,7 +8,7 @@
 #include "family/AddRelationViewController.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "tests/screens/family/FamilyFixture.h"
+#include "tests/family/FamilyFixture.h"
 
 namespace tavemo {
 namespace {

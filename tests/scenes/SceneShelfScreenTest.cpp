@@ -27,7 +27,7 @@
 #include "platform/ui/views/Painter.h"
 #include "scenes/MainSceneViewController.h"
 #include "scenes/SceneImageReference.h"
-#include "tests/screens/scenes/ShelfServer.h"
+#include "tests/scenes/ShelfServer.h"
 #include "tests/platform/render/PixelSurface.h"
 #include "tests/support/ScreenTest.h"
 

@@ -1,4 +1,4 @@
-#include "scenes/SceneViewController.h"
+#include "kit/SceneViewController.h"
 
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/render/Image.h"

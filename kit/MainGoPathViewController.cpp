@@ -1,4 +1,4 @@
-#include "app/MainGoPathViewController.h"
+#include "kit/MainGoPathViewController.h"
 
 #include "platform/render/Image.h"
 

@@ -8,7 +8,7 @@
 #include "constitution/TizhiResult.h"
 #include "family/AddRelationViewController.h"
 #include "family/RelationsDetailViewController.h"
-#include "tests/screens/family/FamilyFixture.h"
+#include "tests/family/FamilyFixture.h"
 #include "tests/support/AccountClient.h"
 
 namespace tavemo {

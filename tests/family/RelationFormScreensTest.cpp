@@ -6,7 +6,7 @@
 #include "family/EditRelationViewController.h"
 #include "family/RelationsDetailViewController.h"
 #include "platform/foundation/Clock.h"
-#include "tests/screens/family/FamilyFixture.h"
+#include "tests/family/FamilyFixture.h"
 
 namespace tavemo {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/NavigationButtons.h"
+#include "kit/NavigationButtons.h"
 
 #include <algorithm>
 

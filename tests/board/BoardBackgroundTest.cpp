@@ -8,7 +8,7 @@
 #include "board/Date.h"
 #include "platform/render/Image.h"
 #include "platform/render/JpegCodec.h"
-#include "tests/screens/board/BoardFixture.h"
+#include "tests/board/BoardFixture.h"
 
 namespace tavemo::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/CustomizedPageControl.h"
+#include "kit/CustomizedPageControl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "more/HeaderBackground.h"
+#include "kit/HeaderBackground.h"
 
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/ui/controllers/NavigationController.h"

@@ -7,7 +7,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
-#include "tests/screens/board/BoardFixture.h"
+#include "tests/board/BoardFixture.h"
 
 namespace tavemo::test {
 namespace {

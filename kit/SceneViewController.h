@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "more/HeaderBackground.h"
+#include "kit/HeaderBackground.h"
 #include "platform/ui/views/Label.h"
 #include "platform/ui/controllers/ViewController.h"
 
