@@ -8,9 +8,9 @@
 
 #include "common/Json.h"
 #include "net/HiRequest.h"
-#include "server/BoardPicker.h"
+#include "server/catalog/BoardPicker.h"
 #include "server/LocalServer.h"
-#include "server/ServerContent.h"
+#include "server/catalog/ServerContent.h"
 #include "tools/calendar/JulianDay.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "common/Json.h"
 #include "scenes/SceneParser.h"
 #include "server/LocalServer.h"
-#include "server/SceneCatalog.h"
+#include "server/catalog/SceneCatalog.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "common/Json.h"
-#include "server/AccountUpload.h"
-#include "server/ServerDatabase.h"
+#include "server/rules/AccountUpload.h"
+#include "server/storage/ServerDatabase.h"
 
 namespace fs = std::filesystem;
 using tavemo::Json;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "server/ServerDatabase.h"
+#include "server/storage/ServerDatabase.h"
 #include "server/ServerSettings.h"
 
 namespace tavemo::server {

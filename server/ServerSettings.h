@@ -9,7 +9,7 @@
 #include <string>
 
 #include "net/BuildDefaults.h"
-#include "server/PostgresEngine.h"
+#include "server/storage/PostgresEngine.h"
 
 namespace tavemo::server {
 

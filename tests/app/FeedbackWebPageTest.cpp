@@ -7,7 +7,7 @@
 #include "net/Settings.h"
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/views/WebView.h"
-#include "server/FeedbackStore.h"
+#include "server/rules/FeedbackStore.h"
 #include "server/LocalServer.h"
 #include "tests/support/ScreenTest.h"
 

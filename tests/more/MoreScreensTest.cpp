@@ -30,7 +30,7 @@
 #include "platform/device/Pasteboard.h"
 #include "platform/ui/controllers/ProgressHUD.h"
 #include "server/LocalServer.h"
-#include "server/SignedRequest.h"
+#include "server/http/SignedRequest.h"
 #include "tests/support/AccountClient.h"
 #include "tests/support/FaultProxy.h"
 #include "tests/support/ScreenTest.h"

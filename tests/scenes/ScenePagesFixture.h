@@ -18,7 +18,7 @@
 #include "scenes/MainSceneController.h"
 #include "kit/SceneNavigationController.h"
 #include "scenes/SceneParser.h"
-#include "server/SignedRequest.h"
+#include "server/http/SignedRequest.h"
 #include "tests/support/GifBytes.h"
 #include "tests/support/ScreenTest.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/InsertOrderedDictionary.h"
-#include "server/SignedRequest.h"
+#include "server/http/SignedRequest.h"
 
 namespace tavemo::test {
 

@@ -5,9 +5,9 @@
 #include <regex>
 #include <set>
 
-#include "server/BoardPicker.h"
+#include "server/catalog/BoardPicker.h"
 #include "server/LocalServer.h"
-#include "server/ServerContent.h"
+#include "server/catalog/ServerContent.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {

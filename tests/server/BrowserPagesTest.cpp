@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "server/FeedbackStore.h"
+#include "server/rules/FeedbackStore.h"
 #include "tests/server/ChildProcess.h"
 #include "tests/server/ServerFixture.h"
 

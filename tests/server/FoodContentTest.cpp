@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "common/Json.h"
-#include "server/FoodCatalog.h"
+#include "server/catalog/FoodCatalog.h"
 #include "server/LocalServer.h"
 #include "tests/support/TestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <thread>
 
-#include "server/SceneCatalog.h"
+#include "server/catalog/SceneCatalog.h"
 
 #include "platform/render/GifDecoder.h"
 #include "platform/render/Image.h"

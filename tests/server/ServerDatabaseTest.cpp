@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "server/PostgresEngine.h"
-#include "server/ServerDatabase.h"
+#include "server/storage/PostgresEngine.h"
+#include "server/storage/ServerDatabase.h"
 #include "tests/server/TestDatabase.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 #include "net/Base64.h"
 #include "net/HiRequest.h"
 #include "net/UrlEscaping.h"
-#include "server/SignedRequest.h"
+#include "server/http/SignedRequest.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::server {

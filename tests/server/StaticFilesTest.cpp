@@ -1,7 +1,7 @@
 #include <fstream>
 
 #include "platform/render/Image.h"
-#include "server/StaticFiles.h"
+#include "server/http/StaticFiles.h"
 #include "tests/server/ServerFixture.h"
 
 namespace tavemo::test {

@@ -11,7 +11,7 @@
 #include "net/BuildDefaults.h"
 #include "net/HiRequest.h"
 #include "platform/http/HttpClient.h"
-#include "server/ServerDatabase.h"
+#include "server/storage/ServerDatabase.h"
 #include "tests/server/ChildProcess.h"
 #include "tests/server/TestDatabase.h"
 #include "tests/support/TestSupport.h"

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "server/LocalServer.h"
-#include "server/ServerContent.h"
+#include "server/catalog/ServerContent.h"
 #include "tools/calendar/JulianDay.h"
 
 namespace tavemo::test {

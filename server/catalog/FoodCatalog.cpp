@@ -1,0 +1,386 @@
+#include "server/catalog/FoodCatalog.h"
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "common/TextConventions.h"
+
+namespace tavemo::server {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTypes = "ABCDEFGHI";
+// A "userinfo" text names a family, not a crowd.
+constexpr std::size_t kMaxPeople = 50;
+constexpr std::size_t kMaxUserInfo = 4096;
+// The longest id taken: nine digits always fit an int.
+constexpr std::size_t kIdDigits = 9;
+
+bool isType(const std::string& code) {
+  return code.size() == 1 && std::string_view(kTypes).find(code[0]) != std::string_view::npos;
+}
+
+std::optional<Json> readJson(const fs::path& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + file.string();
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  auto json = parseJson(text.str());
+  if (!json) error = file.string() + ": not JSON";
+  return json;
+}
+
+std::set<std::string> textSet(const Json& list) {
+  std::set<std::string> out;
+  for (const auto& item : list) out.insert(item.get<std::string>());
+  return out;
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+std::optional<std::vector<FoodCatalog::Person>> FoodCatalog::parsePeople(const std::string& userinfo) {
+  std::vector<Person> people;
+  if (userinfo.empty()) return people;
+  if (userinfo.size() > kMaxUserInfo) return std::nullopt;
+  for (const std::string& part : split(userinfo, ".")) {
+    std::vector<std::string> fields = split(part, ",");
+    if (fields.size() < 2 || !isDigits(fields[0], kIdDigits)) return std::nullopt;
+    Person person;
+    person.tizhi = fields[1];
+    if (!isType(person.tizhi) && person.tizhi != "N") return std::nullopt;
+    for (std::size_t i = 2; i < fields.size(); ++i) {
+      // "0" and empty parts are the list's ways of saying none.
+      if (fields[i].empty() || fields[i] == "0") continue;
+      if (!isDigits(fields[i], kIdDigits)) return std::nullopt;
+      person.diseases.insert(fields[i]);
+    }
+    people.push_back(std::move(person));
+    if (people.size() > kMaxPeople) return std::nullopt;
+  }
+  return people;
+}
+
+std::shared_ptr<const FoodCatalog> FoodCatalog::forContent(const fs::path& contentDir, std::string& error) {
+  static std::mutex mutex;
+  static std::map<fs::path, std::shared_ptr<const FoodCatalog>> loaded;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto found = loaded.find(contentDir);
+  if (found != loaded.end()) return found->second;
+  std::shared_ptr<const FoodCatalog> catalog = load(contentDir / "foods", error);
+  if (catalog) loaded.emplace(contentDir, catalog);
+  return catalog;
+}
+
+std::unique_ptr<FoodCatalog> FoodCatalog::load(const fs::path& foodsDir, std::string& error) {
+  auto catalog = readJson(foodsDir / "catalog.json", error);
+  auto foods = catalog ? readJson(foodsDir / "foods.json", error) : std::nullopt;
+  auto recipes = foods ? readJson(foodsDir / "recipes.json", error) : std::nullopt;
+  if (!recipes) return nullptr;
+  auto out = std::make_unique<FoodCatalog>();
+  std::string where = "catalog.json";
+  auto fail = [&](const std::string& what) {
+    error = (foodsDir / where).string() + ": " + what;
+    return nullptr;
+  };
+  try {
+    out->catalog_ = *catalog;
+    out->pageSize_ = catalog->at("pageSize").get<int>();
+    if (out->pageSize_ <= 0) return fail("pageSize must be positive");
+    for (const char* type : {"A", "B", "C", "D", "E", "F", "G", "H", "I"})
+      if (catalog->at("types").at(type).get<std::string>().empty()) return fail(std::string("no name for ") + type);
+    for (const auto& [cid, category] : catalog->at("categories").items()) {
+      std::string rule = category.at("rule").get<std::string>();
+      if (!isDigits(cid, kIdDigits) || (rule != "suits" && rule != "avoid" && rule != "season" && rule != "tonic"))
+        return fail("category " + cid + " has no known rule");
+      category.at("title").get<std::string>();
+      category.at("titleNone").get<std::string>();
+      category.at("color").get<std::string>();
+    }
+    for (const auto& s : catalog->at("searchSections")) {
+      std::string verdict = s.at("verdict").get<std::string>();
+      if (verdict != "good" && verdict != "neutral" && verdict != "bad") return fail("unknown search verdict");
+    }
+
+    where = "foods.json";
+    for (const auto& item : *foods) {
+      Food food;
+      food.data = item;
+      food.id = item.at("foodid").get<std::string>();
+      food.name = item.at("foodname").get<std::string>();
+      // Ids become picture file names.
+      if (!isDigits(food.id, kIdDigits) || food.name.empty()) return fail("food with a bad id or no name");
+      if (out->foodById_.count(food.id)) return fail("food id " + food.id + " twice");
+      for (const auto& alias : item.at("aliases")) food.aliases.push_back(alias.get<std::string>());
+      food.suits = textSet(item.at("suits"));
+      food.avoid = textSet(item.at("avoid"));
+      food.diseases = textSet(item.at("diseases"));
+      for (const auto& m : item.at("months")) food.months.insert(m.get<int>());
+      food.tonic = item.at("tonic").get<bool>();
+      for (const auto& t : food.suits)
+        if (!isType(t) || food.avoid.count(t)) return fail(food.name + ": type " + t + " both suited and not");
+      for (const auto& t : food.avoid)
+        if (!isType(t)) return fail(food.name + ": unknown type " + t);
+      for (int m : food.months)
+        if (m < 1 || m > 12) return fail(food.name + ": month out of range");
+      for (const char* key : {"choose", "taboo", "nutrition", "description"})
+        if (item.at(key).get<std::string>().empty()) return fail(food.name + ": no " + key);
+      auto checkAdvice = [&](const Json& advice) {
+        for (const char* key : {"color", "tag", "label", "title", "description", "msgtag"})
+          if (advice.at(key).get<std::string>().empty()) return false;
+        return true;
+      };
+      for (const char* type : {"A", "B", "C", "D", "E", "F", "G", "H", "I"}) {
+        const Json& advice = item.at("advices").at(type);
+        if (!checkAdvice(advice)) return fail(food.name + ": incomplete advice for " + type);
+        // An advice in favour must agree with the lists.
+        if ((advice.at("color") == "1") != (food.suits.count(type) == 1))
+          return fail(food.name + ": advice for " + type + " disagrees with its lists");
+      }
+      for (const auto& d : food.diseases) {
+        if (!isDigits(d, kIdDigits)) return fail(food.name + ": bad disease id " + d);
+        const Json& note = item.at("diseaseNotes").at(d);
+        if (!checkAdvice(note) || note.at("color") == "1") return fail(food.name + ": disease note " + d + " must warn");
+      }
+      out->foodById_[food.id] = out->foods_.size();
+      out->foods_.push_back(std::move(food));
+    }
+
+    where = "recipes.json";
+    for (const auto& item : *recipes) {
+      Recipe recipe;
+      recipe.data = item;
+      recipe.collection = item.at("collection").get<std::string>();
+      std::string title = item.at("title").get<std::string>();
+      std::string id = item.at("id").get<std::string>();
+      if (!isDigits(id, kIdDigits) || title.empty()) return fail("recipe with a bad id or no title");
+      if (!catalog->at("collections").contains(recipe.collection)) return fail(title + ": unknown collection");
+      for (const auto& foodId : item.at("ingredients")) {
+        auto found = out->foodById_.find(foodId.get<std::string>());
+        if (found == out->foodById_.end()) return fail(title + ": unknown ingredient");
+        recipe.ingredients.push_back(found->second);
+      }
+      if (item.at("methods").empty()) return fail(title + ": no steps");
+      recipe.suits = textSet(item.at("suits"));
+      recipe.avoid = textSet(item.at("avoid"));
+      recipe.diseases = textSet(item.at("diseases"));
+      // A recipe is unsuitable wherever one of its foods is.
+      for (std::size_t index : recipe.ingredients)
+        for (const auto& d : out->foods_[index].diseases)
+          if (!recipe.diseases.count(d)) return fail(title + ": misses disease " + d + " of an ingredient");
+      out->recipes_.push_back(std::move(recipe));
+    }
+  } catch (const Json::exception& e) {
+    return fail(e.what());
+  }
+  return out;
+}
+
+bool FoodCatalog::hasCategory(int cid) const { return catalog_.at("categories").contains(std::to_string(cid)); }
+
+bool FoodCatalog::hasCollection(const std::string& id) const { return catalog_.at("collections").contains(id); }
+
+FoodCatalog::Verdict FoodCatalog::verdictFor(const std::set<std::string>& suits, const std::set<std::string>& avoid,
+                                             const std::set<std::string>& diseases, const Person& person) {
+  for (const auto& d : person.diseases)
+    if (diseases.count(d)) return Verdict::Bad;
+  if (avoid.count(person.tizhi)) return Verdict::Bad;
+  if (suits.count(person.tizhi)) return Verdict::Good;
+  return Verdict::Neutral;
+}
+
+FoodCatalog::Verdict FoodCatalog::verdict(const Food& food, const Person& person) const {
+  return verdictFor(food.suits, food.avoid, food.diseases, person);
+}
+
+std::string FoodCatalog::typeNames(const std::vector<Person>& people) const {
+  std::vector<std::string> names;
+  for (const auto& person : people) {
+    if (!isType(person.tizhi)) continue;
+    std::string name = catalog_.at("types").at(person.tizhi).get<std::string>() + "质";
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return join(names, "、");
+}
+
+Json FoodCatalog::section(const std::string& title, const std::string& color, bool last, Json items) const {
+  Json s = Json::object();
+  s["section"] = {{"title", title}, {"color", color}, {"islast", last ? "1" : "0"}};
+  s["items"] = std::move(items);
+  return s;
+}
+
+std::optional<std::size_t> FoodCatalog::foodIndex(const std::string& foodId) const {
+  auto found = foodById_.find(foodId);
+  if (found == foodById_.end()) return std::nullopt;
+  return found->second;
+}
+
+Json FoodCatalog::foodItem(std::size_t index, const std::vector<Person>& people) const {
+  const Food& food = foods_[index];
+  const Json& data = food.data;
+  Json advices = Json::array();
+  std::set<std::string> titles;
+  auto add = [&](const Json& advice) {
+    if (!titles.insert(advice.at("title").get<std::string>()).second) return;
+    advices.push_back(advice);
+  };
+  for (const auto& person : people) {
+    bool warned = false;
+    // A listed disease the food is unsuitable for outweighs whatever the type would say.
+    for (const auto& d : person.diseases)
+      if (food.diseases.count(d)) {
+        add(data.at("diseaseNotes").at(d));
+        warned = true;
+      }
+    if (!warned && isType(person.tizhi)) add(data.at("advices").at(person.tizhi));
+  }
+  Json tags = Json::array();
+  std::set<std::string> labels;
+  const auto maxTags = catalog_.at("maxTags").get<std::size_t>();
+  for (const auto& advice : advices) {
+    std::string label = advice.at("label").get<std::string>();
+    if (tags.size() < maxTags && labels.insert(label).second)
+      tags.push_back({{"title", label}, {"color", advice.at("color")}});
+  }
+  if (tags.size() < maxTags) {
+    std::string label = catalog_.at("natureTag").at("label").get<std::string>();
+    replaceAll(label, "{nature}", data.at("nature").get<std::string>());
+    tags.push_back({{"title", label}, {"color", catalog_.at("natureTag").at("color")}});
+  }
+  Json item = Json::object();
+  item["foodid"] = food.id;
+  item["foodname"] = food.name;
+  item["tags"] = std::move(tags);
+  Json shown = Json::array();
+  for (const auto& advice : advices) {
+    Json a = Json::object();
+    for (const char* key : {"color", "tag", "title", "description", "msgtag"}) a[key] = advice.at(key);
+    shown.push_back(std::move(a));
+  }
+  item["advices"] = std::move(shown);
+  item["choose"] = data.at("choose");
+  item["avoid"] = data.at("taboo");
+  item["nutrition"] = data.at("nutrition");
+  item["description"] = data.at("description");
+  return item;
+}
+
+Json FoodCatalog::advicePage(int cid, const std::vector<Person>& people, int page, int month) const {
+  const Json& category = catalog_.at("categories").at(std::to_string(cid));
+  const std::string rule = category.at("rule").get<std::string>();
+  bool anyType = std::any_of(people.begin(), people.end(), [](const Person& p) { return isType(p.tizhi); });
+  struct Ranked {
+    std::size_t index;
+    int weight;
+  };
+  std::vector<Ranked> chosen;
+  for (std::size_t i = 0; i < foods_.size(); ++i) {
+    const Food& food = foods_[i];
+    int good = 0, bad = 0;
+    for (const auto& person : people) {
+      Verdict v = verdict(food, person);
+      good += v == Verdict::Good;
+      bad += v == Verdict::Bad;
+    }
+    bool take = false;
+    if (rule == "avoid") take = bad > 0;
+    else if (bad > 0) take = false;
+    else if (rule == "suits") take = good > 0 || !anyType;
+    else if (rule == "season") take = food.months.count(month) && food.months.size() < 12;
+    else if (rule == "tonic") take = food.tonic;
+    if (take) chosen.push_back({i, rule == "avoid" ? bad : good});
+  }
+  std::stable_sort(chosen.begin(), chosen.end(), [](const Ranked& a, const Ranked& b) { return a.weight > b.weight; });
+
+  Json items = Json::array();
+  std::size_t first = static_cast<std::size_t>(page) * static_cast<std::size_t>(pageSize_);
+  for (std::size_t i = first; i < chosen.size() && i < first + pageSize_; ++i)
+    items.push_back(foodItem(chosen[i].index, people));
+  bool last = first + pageSize_ >= chosen.size();
+
+  std::string names = typeNames(people);
+  std::string title = category.at(names.empty() && rule != "season" ? "titleNone" : "title").get<std::string>();
+  replaceAll(title, "{types}", names);
+  replaceAll(title, "{month}", std::to_string(month));
+  Json sections = Json::array();
+  sections.push_back(section(title, category.at("color").get<std::string>(), last, std::move(items)));
+  return sections;
+}
+
+Json FoodCatalog::search(const std::string& keyword, const std::vector<Person>& people) const {
+  std::map<Verdict, Json> found;
+  for (std::size_t i = 0; i < foods_.size() && !keyword.empty(); ++i) {
+    const Food& food = foods_[i];
+    bool matches = food.name.find(keyword) != std::string::npos ||
+                   std::any_of(food.aliases.begin(), food.aliases.end(),
+                               [&](const std::string& alias) { return alias.find(keyword) != std::string::npos; });
+    if (!matches) continue;
+    Verdict overall = Verdict::Neutral;
+    for (const auto& person : people) {
+      Verdict v = verdict(food, person);
+      if (v == Verdict::Bad) overall = Verdict::Bad;
+      else if (v == Verdict::Good && overall == Verdict::Neutral) overall = Verdict::Good;
+    }
+    found[overall].push_back(foodItem(i, people));
+  }
+  Json sections = Json::array();
+  for (const auto& s : catalog_.at("searchSections")) {
+    std::string name = s.at("verdict").get<std::string>();
+    Verdict v = name == "good" ? Verdict::Good : name == "bad" ? Verdict::Bad : Verdict::Neutral;
+    auto it = found.find(v);
+    if (it == found.end()) continue;
+    sections.push_back(section(s.at("title").get<std::string>(), s.at("color").get<std::string>(), true, it->second));
+  }
+  return sections;
+}
+
+Json FoodCatalog::recipes(const std::string& collection, const std::vector<Person>& people,
+                          const std::string& imageHost) const {
+  struct Ranked {
+    const Recipe* recipe;
+    int good;
+  };
+  std::vector<Ranked> chosen;
+  for (const auto& recipe : recipes_) {
+    if (recipe.collection != collection) continue;
+    int good = 0;
+    bool bad = false;
+    for (const auto& person : people) {
+      Verdict v = verdictFor(recipe.suits, recipe.avoid, recipe.diseases, person);
+      good += v == Verdict::Good;
+      bad = bad || v == Verdict::Bad;
+    }
+    if (!bad) chosen.push_back({&recipe, good});
+  }
+  std::stable_sort(chosen.begin(), chosen.end(), [](const Ranked& a, const Ranked& b) { return a.good > b.good; });
+  Json list = Json::array();
+  for (const auto& [recipe, good] : chosen) {
+    const Json& data = recipe->data;
+    std::string name = "recipe_" + data.at("id").get<std::string>();
+    Json r = Json::object();
+    for (const char* key : {"title", "desc", "ingredint_desc", "ingredint_text"}) r[key] = data.at(key);
+    Json ingredients = Json::array();
+    for (std::size_t index : recipe->ingredients) ingredients.push_back(foodItem(index, people));
+    r["ingredients"] = std::move(ingredients);
+    r["methods"] = data.at("methods");
+    r["tags"] = data.at("tags");
+    r["thumbnail"] = {{"file_path", imageHost + "/mobile/120/"}, {"file_name", name}, {"file_ext", "jpg"}};
+    r["pic"] = {{"file_path", imageHost + "/mobile/640/"}, {"file_name", name}, {"file_ext", "jpg"}};
+    list.push_back(std::move(r));
+  }
+  return list;
+}
+
+}  // namespace tavemo::server

@@ -1,0 +1,37 @@
+#include "server/methods/MethodTable.h"
+
+#include "server/methods/MethodHandlers.h"
+
+namespace tavemo::server {
+
+namespace {
+
+const MethodEntry kMethods[] = {
+    // name                          cacheable  user   handler
+    {"tavemo.device.register",       false,     false, handleDeviceRegister},
+    {"tavemo.kx.vercom",             false,     false, handleVersionCheck},
+    {"tavemo.kx.login",              false,     false, handleLogin},
+    {"tavemo.kx.register",           false,     false, handleRegister},
+    {"tavemo.kx.mydata",             false,     true,  handleMyData},
+    {"tavemo.user.iforget",          false,     false, handleIForget},
+    {"tavemo.userinfo.upload",       false,     true,  handleUpload},
+    {"tavemo.data.getYijiBoard",     true,      false, handleYijiBoard, true},
+    {"tavemo.geo.reverseGeocode",    true,      false, handleReverseGeocode, true},
+    {"tavemo.food.getAdvices",       true,      false, handleFoodAdvices},
+    {"tavemo.food.moreAdvices",      true,      false, handleMoreFoodAdvices},
+    {"tavemo.foodsearch.getbyword",  false,     false, handleFoodSearch},
+    {"tavemo.recipe.get",            true,      false, handleRecipes},
+    {"tavemo.scene.list",            true,      false, handleSceneList},
+    {"tavemo.scene.get",             true,      false, handleSceneGet},
+    {"tavemo.scene.favorite",        false,     false, handleSceneFavorite},
+};
+
+}  // namespace
+
+const MethodEntry* findMethod(const std::string& name) {
+  for (const auto& entry : kMethods)
+    if (name == entry.name) return &entry;
+  return nullptr;
+}
+
+}  // namespace tavemo::server

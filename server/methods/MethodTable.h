@@ -1,0 +1,51 @@
+#pragma once
+// Every method of the request endpoint: whether its day-stable (cacheable) form is
+// accepted, whether it must be signed with a user, and its handler. Methods whose handler
+// has not been written answer a failure packet.
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "server/storage/ServerDatabase.h"
+#include "server/ServerSettings.h"
+#include "server/http/SignedRequest.h"
+
+namespace tavemo::server {
+
+using Json = nlohmann::ordered_json;
+
+struct ServerContent;
+
+struct RequestContext {
+  const SignedRequest& request;
+  const std::map<std::string, std::string>& form;  // fields of a form post
+  ServerDatabase& database;
+  const ServerSettings& settings;
+  std::string baseUrl;  // "http://host:port" of this server
+  std::string now;      // the instant in the stored text form
+  std::chrono::system_clock::time_point instant;  // the same instant, from the server's clock
+  std::filesystem::path dataDir;                  // the server's data folder (the mail outbox is under it)
+  std::filesystem::path contentDir;               // the content folder (foods, pictures)
+  int passwordIterations;                         // for new password hashes
+  const ServerContent* content = nullptr;  // cities, weather titles, board items
+};
+
+// Fills `packet` with the answer.
+using MethodHandler = void (*)(const RequestContext& context, Json& packet);
+
+struct MethodEntry {
+  const char* name;
+  bool acceptsCacheable;  // read-only content, identical for a whole day
+  bool requiresUser;
+  MethodHandler handler;  // null: not served yet
+  bool needsContent = false;  // answers from the content files (RequestContext::content)
+};
+
+// The entry of `name`, or null for a method the server does not know.
+const MethodEntry* findMethod(const std::string& name);
+
+}  // namespace tavemo::server
