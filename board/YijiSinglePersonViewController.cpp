@@ -99,14 +99,9 @@ void YijiSinglePersonViewController::loadView() {
   setView(root);
 }
 
-void YijiSinglePersonViewController::startWithUID(const YiJiBoard::Text& uid, const YiJiBoard::Text& rid,
-                                                  const YiJiBoard::Text& disease, const YiJiBoard::Text& tizhi,
-                                                  const YiJiBoard::Text& gender, const YiJiBoard::Text& birthday,
-                                                  const YiJiBoard::Text& cityName,
-                                                  const YiJiBoard::Text& provinceName,
-                                                  const YiJiBoard::Text& countryName) {
+void YijiSinglePersonViewController::startWithUID(const BoardQuery& query) {
   yijiBoard->delegate = weakSelf<YijiSinglePersonViewController>();
-  yijiBoard->startWithUID(uid, rid, disease, tizhi, gender, birthday, cityName, provinceName, countryName);
+  yijiBoard->startWithUID(query);
 }
 
 bool YijiSinglePersonViewController::boardIsFresh(double seconds) const {

@@ -36,10 +36,7 @@ class YijiSinglePersonViewController : public platform::ui::ViewController, publ
 
   void loadView() override;
 
-  void startWithUID(const YiJiBoard::Text& uid, const YiJiBoard::Text& rid, const YiJiBoard::Text& disease,
-                    const YiJiBoard::Text& tizhi, const YiJiBoard::Text& gender, const YiJiBoard::Text& birthday,
-                    const YiJiBoard::Text& cityName, const YiJiBoard::Text& provinceName,
-                    const YiJiBoard::Text& countryName);
+  void startWithUID(const BoardQuery& query);
   void ReceiveYijiBoardData(const std::shared_ptr<YijiBoardContext>& context) override;
 
   // The page is being shown: the loading board until the first answer.
