@@ -109,12 +109,12 @@ void DataTransmitter::startDownload() {
 
 void DataTransmitter::startIForgot() {
   setCurrentMethod(kIForget);
-  send(kIForget, true);
+  send(kIForget, Purpose::Reset);
 }
 
-void DataTransmitter::startServerModeDownload() { send(currentMethod(), false); }
+void DataTransmitter::startServerModeDownload() { send(currentMethod(), Purpose::Account); }
 
-void DataTransmitter::send(const std::string& method, bool forReset) {
+void DataTransmitter::send(const std::string& method, Purpose purpose) {
   auto input = *data();
   HiRequest request;
   request.setMethod(method);

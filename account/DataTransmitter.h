@@ -72,7 +72,10 @@ class DataTransmitter : public std::enable_shared_from_this<DataTransmitter> {
  private:
   void setCurrentMethod(const std::string& method);
   void startServerModeDownload();
-  void send(const std::string& method, bool forReset);
+  // The account exchanges (login, registration, download) or the password-reset request. The
+  // parameters follow the method; the purpose only says which kind of exchange the call is.
+  enum class Purpose { Account, Reset };
+  void send(const std::string& method, Purpose purpose);
   void requestFinished(const std::string& method, const std::string& body);
   void requestFailed(const std::string& method);
   void report(const Result& result);
