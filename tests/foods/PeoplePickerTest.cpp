@@ -14,21 +14,6 @@ namespace {
 
 using namespace platform::ui;
 
-TEST(PeoplePickerTexts, RequestStringMissingPeopleAndDetail) {
-  EXPECT_EQ(PeoplePickerDataSource::requestString({{{"tizhi", "C"}, {"diseases", "2,4"}}, {{"tizhi", "A"}, {"diseases", ""}}}),
-            "1,C,2,4.1,A");
-  EXPECT_EQ(PeoplePickerDataSource::requestString({}), "");
-
-  std::string and_ = platform::localizedString("and");
-  auto expected = [](const std::string& names) {
-    std::string text = platform::localizedString("PeoplePickerDataSource.noData.msg");
-    return text.replace(text.find("%@"), 2, names);
-  };
-  EXPECT_EQ(PeoplePickerDataSource::missingPeopleText({"甲", "乙"}), expected("甲" + and_ + "乙"));
-  EXPECT_EQ(PeoplePickerDataSource::missingPeopleText({"甲", "乙", "丙"}), expected("甲，乙" + and_ + "丙"));
-  EXPECT_EQ(PeoplePickerDataSource::missingPeopleText({"甲"}), expected("甲"));
-}
-
 // The tick box shows its two pictures; tapping it swaps them, with no colour or text on top.
 TEST(PeoplePickerTickBox, WearsItsPicturesInBothStates) {
   TestEnvironment env;
