@@ -1,11 +1,11 @@
 #include "board/YijiSinglePersonViewController.h"
 
 #include <algorithm>
-#include <chrono>
 #include <any>
 #include <cmath>
 #include <map>
 
+#include "board/BoardAnswerRule.h"
 #include "board/TavemoUtils.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -104,30 +104,24 @@ void YijiSinglePersonViewController::startWithUID(const BoardQuery& query) {
   yijiBoard->startWithUID(query);
 }
 
-bool YijiSinglePersonViewController::boardIsFresh(double seconds) const {
-  if (!yijiBoardContext) return false;
-  if (!yijiBoardContext->updatedTime) return true;
-  double age = std::chrono::duration<double>(platform::Clock::currentTime() - *yijiBoardContext->updatedTime).count();
-  return age < seconds;
-}
-
 void YijiSinglePersonViewController::ReceiveYijiBoardData(const std::shared_ptr<YijiBoardContext>& context) {
   isFirstRequest = false;
   view();
-  if (!context) {
-    if (!yijiBoardContext || !boardIsFresh(kBoardKeepSeconds)) setupIncompleteBoard(1);
-    return;
+  switch (BoardAnswerRule::onAnswer(yijiBoardContext.get(), context.get(), platform::Clock::currentTime())) {
+    case BoardAnswerRule::Outcome::Keep:
+      return;
+    case BoardAnswerRule::Outcome::NetworkError:
+      setupIncompleteBoard(1);
+      return;
+    case BoardAnswerRule::Outcome::Full:
+      yijiBoardContext = context;
+      setupBoard();
+      return;
+    case BoardAnswerRule::Outcome::NoWeather:
+      yijiBoardContext = context;
+      setupIncompleteBoard(2);
+      return;
   }
-  if (!context->todayMark.empty() || context->yiTitle.empty()) {
-    yijiBoardContext = context;
-    setupBoard();
-    return;
-  }
-  if (yijiBoardContext && yijiBoardContext->cityName == context->cityName && yijiBoardContext->updatedTime &&
-      boardIsFresh(kBoardKeepSeconds))
-    return;
-  yijiBoardContext = context;
-  setupIncompleteBoard(2);
 }
 
 void YijiSinglePersonViewController::pageWillShow() {

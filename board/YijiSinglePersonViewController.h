@@ -22,9 +22,6 @@ class YijiSinglePersonViewController : public platform::ui::ViewController, publ
  public:
   static constexpr double kRotationSeconds = 5.0;
   static constexpr double kValueFadeSeconds = 2.0;
-  // A failed request keeps a board younger than this; a board without weather does not
-  // replace a same-city one younger than this.
-  static constexpr double kBoardKeepSeconds = 86400;
   // Tags of the two sentence controls; they travel as "yijiType".
   static constexpr int kYiTag = 501;
   static constexpr int kJiTag = 502;
@@ -63,7 +60,6 @@ class YijiSinglePersonViewController : public platform::ui::ViewController, publ
   bool isZhuyiRotating() const { return yijiZhuyiSwitchTimer_ != nullptr; }
 
  private:
-  bool boardIsFresh(double seconds) const;
   void stopYiJiRotation();
   void stopZhuyiRotation();
   void startYiJiRotation();
