@@ -9,6 +9,7 @@
 
 #include "platform/foundation/StringTable.h"
 #include "store/dao.h"
+#include "tests/foods/PickerPeople.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {
@@ -41,18 +42,6 @@ class PeoplePickerRowsTest : public ::testing::Test {
                                                       {"birthday", birthday}, {"beloved", beloved}}),
               0);
     ASSERT_TRUE(User::setCurrentUserID("42", false, "me@example.com"));
-  }
-  void addMember(const std::string& rid, const std::string& name, const std::string& tizhi,
-                 const std::string& diseases, const std::string& beloved) {
-    ASSERT_GT(dao::getInstance()->insertInto("relations", {{"uid", "42"}, {"rid", rid}, {"name", name},
-                                                            {"status", "1"}, {"tizhi", tizhi}, {"diseases", diseases},
-                                                            {"beloved", beloved}, {"birthday", "19500101"},
-                                                            {"has_local_change", "0"}}),
-              0);
-  }
-  std::string belovedOf(const std::string& rid) {
-    auto rows = dao::getInstance()->selectFrom("relations", {{"rid", rid}});
-    return rows.empty() ? "" : rows.front()["beloved"];
   }
   // Each section's row kinds, person rows as their index.
   static std::vector<std::vector<std::string>> layout(const PeoplePickerRows& rows) {

@@ -8,6 +8,7 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "tests/foods/FoodServerFixture.h"
+#include "tests/foods/PickerPeople.h"
 
 namespace tavemo::test {
 namespace {
@@ -35,25 +36,11 @@ TEST(PeoplePickerTickBox, WearsItsPicturesInBothStates) {
 
 class PeoplePickerTest : public FoodServerFixture {
  protected:
-  void addMember(const std::string& rid, const std::string& name, const std::string& tizhi,
-                 const std::string& diseases, const std::string& beloved) {
-    ASSERT_GT(dao::getInstance()->insertInto("relations", {{"uid", "42"}, {"rid", rid}, {"name", name},
-                                                            {"status", "1"}, {"tizhi", tizhi}, {"diseases", diseases},
-                                                            {"beloved", beloved}, {"birthday", "19500101"},
-                                                            {"has_local_change", "0"}}),
-              0);
-  }
   std::shared_ptr<FoodsListViewController> openPicker() {
     auto screen = FoodsListViewController::create(18, true);
     window->setRootViewController(std::make_shared<NavigationController>(screen));
     driver.settle();
     return screen;
-  }
-  std::string belovedOf(const std::string& rid) {
-    auto rows = dao::getInstance()->selectFrom("relations", {{"rid", rid}});
-    if (rows.empty()) return "";
-    auto found = rows.front().find("beloved");
-    return found == rows.front().end() ? "" : found->second;
   }
 };
 
