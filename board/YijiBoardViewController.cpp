@@ -35,7 +35,7 @@ std::optional<BoardPlaceRule::Place> previousLocation() {
 }
 
 BoardQuery queryFor(const Person& person, const BoardPlace& place) {
-  return {person.uid(),      person.rid(),   person.diseases(),     person.tizhi(),      person.gender(),
+  return {person.uid(),      person.rid(),   person.diseases(),  person.tizhi(),    person.gender(),
           person.birthday(), place.cityName, place.provinceName, place.countryName};
 }
 
