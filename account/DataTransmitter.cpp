@@ -109,12 +109,12 @@ void DataTransmitter::startDownload() {
 
 void DataTransmitter::startIForgot() {
   setCurrentMethod(kIForget);
-  send(kIForget, Purpose::Reset);
+  send(kIForget);
 }
 
-void DataTransmitter::startServerModeDownload() { send(currentMethod(), Purpose::Account); }
+void DataTransmitter::startServerModeDownload() { send(currentMethod()); }
 
-void DataTransmitter::send(const std::string& method, Purpose purpose) {
+void DataTransmitter::send(const std::string& method) {
   auto input = *data();
   HiRequest request;
   request.setMethod(method);

@@ -72,10 +72,9 @@ class DataTransmitter : public std::enable_shared_from_this<DataTransmitter> {
  private:
   void setCurrentMethod(const std::string& method);
   void startServerModeDownload();
-  // The account exchanges (login, registration, download) or the password-reset request. The
-  // parameters follow the method; the purpose only says which kind of exchange the call is.
-  enum class Purpose { Account, Reset };
-  void send(const std::string& method, Purpose purpose);
+  // The account exchanges (login, registration, download) and the password-reset request; the
+  // parameters follow the method.
+  void send(const std::string& method);
   void requestFinished(const std::string& method, const std::string& body);
   void requestFailed(const std::string& method);
   void report(const Result& result);
