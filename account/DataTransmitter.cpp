@@ -109,12 +109,12 @@ void DataTransmitter::startDownload() {
 
 void DataTransmitter::startIForgot() {
   setCurrentMethod(kIForget);
-  send(kIForget, true);
+  send(kIForget);
 }
 
-void DataTransmitter::startServerModeDownload() { send(currentMethod(), false); }
+void DataTransmitter::startServerModeDownload() { send(currentMethod()); }
 
-void DataTransmitter::send(const std::string& method, bool forReset) {
+void DataTransmitter::send(const std::string& method) {
   auto input = *data();
   HiRequest request;
   request.setMethod(method);

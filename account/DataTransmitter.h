@@ -72,7 +72,9 @@ class DataTransmitter : public std::enable_shared_from_this<DataTransmitter> {
  private:
   void setCurrentMethod(const std::string& method);
   void startServerModeDownload();
-  void send(const std::string& method, bool forReset);
+  // The account exchanges (login, registration, download) and the password-reset request; the
+  // parameters follow the method.
+  void send(const std::string& method);
   void requestFinished(const std::string& method, const std::string& body);
   void requestFailed(const std::string& method);
   void report(const Result& result);

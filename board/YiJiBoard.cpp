@@ -38,21 +38,18 @@ std::string& lastPrunedDay() {
   return day;
 }
 
-HiRequest boardRequest(const YiJiBoard::Text& uid, const YiJiBoard::Text& rid, const YiJiBoard::Text& disease,
-                       const YiJiBoard::Text& tizhi, const YiJiBoard::Text& gender, const YiJiBoard::Text& birthday,
-                       const YiJiBoard::Text& cityName, const YiJiBoard::Text& provinceName,
-                       const YiJiBoard::Text& countryName) {
+HiRequest boardRequest(const BoardQuery& query) {
   HiRequest request;
   request.setMethod(YiJiBoard::kMethod);
-  request.setParameterForKey("uid", uid);
-  request.setParameterForKey("rid", rid);
-  request.setParameterForKey("disease", disease);
-  request.setParameterForKey("tizhi", tizhi);
-  request.setParameterForKey("gender", gender);
-  request.setParameterForKey("birthday", birthday);
-  request.setParameterForKey("cityname", cityName);
-  request.setParameterForKey("provincename", provinceName);
-  request.setParameterForKey("countryname", countryName);
+  request.setParameterForKey("uid", query.uid);
+  request.setParameterForKey("rid", query.rid);
+  request.setParameterForKey("disease", query.disease);
+  request.setParameterForKey("tizhi", query.tizhi);
+  request.setParameterForKey("gender", query.gender);
+  request.setParameterForKey("birthday", query.birthday);
+  request.setParameterForKey("cityname", query.cityName);
+  request.setParameterForKey("provincename", query.provinceName);
+  request.setParameterForKey("countryname", query.countryName);
   request.setParameterForKey("hour", localTimeText(platform::Clock::currentTime(), "%H"));
   request.makeCacheableURL();
   return request;
@@ -96,11 +93,7 @@ std::shared_ptr<YijiBoardContext> YiJiBoard::contextFromAnswer(std::string_view 
   return context;
 }
 
-std::string YiJiBoard::urlFor(const Text& uid, const Text& rid, const Text& disease, const Text& tizhi,
-                              const Text& gender, const Text& birthday, const Text& cityName,
-                              const Text& provinceName, const Text& countryName) {
-  return boardRequest(uid, rid, disease, tizhi, gender, birthday, cityName, provinceName, countryName).url();
-}
+std::string YiJiBoard::urlFor(const BoardQuery& query) { return boardRequest(query).url(); }
 
 std::size_t YiJiBoard::pruneStoredBoards() {
   std::string today = "&currentdate=" + dayText(platform::Clock::currentTime());
@@ -109,16 +102,13 @@ std::size_t YiJiBoard::pruneStoredBoards() {
   });
 }
 
-void YiJiBoard::startWithUID(const Text& uid, const Text& rid, const Text& disease, const Text& tizhi,
-                             const Text& gender, const Text& birthday, const Text& cityName,
-                             const Text& provinceName, const Text& countryName) {
+void YiJiBoard::startWithUID(const BoardQuery& query) {
   std::string today = dayText(platform::Clock::currentTime());
   if (lastPrunedDay() != today) {
     pruneStoredBoards();
     lastPrunedDay() = today;
   }
-  platform::http::Request request(
-      urlFor(uid, rid, disease, tizhi, gender, birthday, cityName, provinceName, countryName));
+  platform::http::Request request(urlFor(query));
   request.cachePolicy = platform::http::CachePolicy::StoredElseLoad;
   request.keepAliveSeconds = kKeepAliveSeconds;
 

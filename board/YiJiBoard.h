@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/BoardQuery.h"
 #include "board/YijiBoardContext.h"
 #include "platform/http/Call.h"
 
@@ -27,21 +28,16 @@ class YiJiBoard : public std::enable_shared_from_this<YiJiBoard> {
   // A larger answer is no board: it is refused and not kept.
   static constexpr std::size_t kMaxAnswerBytes = 512 * 1024;
 
-  using Text = std::optional<std::string>;
-
-  // Sends the request and returns at once; an absent value leaves its parameter out.
+  // Sends the request and returns at once.
   // Must be owned by a shared_ptr: the answer holds it weakly.
-  void startWithUID(const Text& uid, const Text& rid, const Text& disease, const Text& tizhi, const Text& gender,
-                    const Text& birthday, const Text& cityName, const Text& provinceName, const Text& countryName);
+  void startWithUID(const BoardQuery& query);
 
   // The item titles joined by "，" and closed by "。"; empty for no items.
   static std::string packedIntoSentence(const Json& items);
   // The board of an answer body, or nothing for a failure, no data, or malformed text.
   static std::shared_ptr<YijiBoardContext> contextFromAnswer(std::string_view body, TimePoint now);
   // The URL the request of these parameters goes to right now.
-  static std::string urlFor(const Text& uid, const Text& rid, const Text& disease, const Text& tizhi,
-                            const Text& gender, const Text& birthday, const Text& cityName,
-                            const Text& provinceName, const Text& countryName);
+  static std::string urlFor(const BoardQuery& query);
   // Removes stored board answers of other days than today (their URLs never come again).
   // Answers how many went.
   static std::size_t pruneStoredBoards();

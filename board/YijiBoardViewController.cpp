@@ -1,11 +1,11 @@
 #include "board/YijiBoardViewController.h"
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
 
 #include "account/Relations.h"
+#include "board/BoardPlaceRule.h"
 #include "board/TavemoUtils.h"
 #include "common/TextConventions.h"
 #include "platform/foundation/AppFolders.h"
@@ -22,17 +22,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kLocationCity = TavemoUtils::kLocationEntry;
 constexpr const char* kBuiltInBackground = "bg3.jpg";
 constexpr const char* kPictureFolder = "solarterm";
 constexpr const char* kTimeout = "timeout";
 constexpr std::uintmax_t kPictureFloor = 1000;
 
 // The remembered place of the last located board: both halves, or nothing.
-std::optional<std::pair<std::string, std::string>> previousLocation() {
+std::optional<BoardPlaceRule::Place> previousLocation() {
   auto info = TavemoUtils::getPreviousLocationInfo();
   if (!info) return std::nullopt;
-  return std::make_pair((*info)["city"], (*info)["province"]);
+  return BoardPlaceRule::Place{(*info)["city"], (*info)["province"]};
+}
+
+BoardQuery queryFor(const Person& person, const BoardPlace& place) {
+  return {person.uid(),      person.rid(),   person.diseases(),  person.tizhi(),    person.gender(),
+          person.birthday(), place.cityName, place.provinceName, place.countryName};
 }
 
 fs::path pictureFolder() { return platform::AppFolders::current().documents / kPictureFolder; }
@@ -53,11 +57,6 @@ std::shared_ptr<platform::render::Image> backgroundPicture(const fs::path& plain
     if (auto picture = platform::render::Image::fromFile(twin)) return picture;
   }
   return platform::render::Image::fromFile(plain);
-}
-
-double ageSeconds(const YijiBoardContext& board) {
-  if (!board.updatedTime) return 0;
-  return std::chrono::duration<double>(platform::Clock::currentTime() - *board.updatedTime).count();
 }
 
 }  // namespace
@@ -134,26 +133,18 @@ void YijiBoardViewController::reloadYiJiBoardData() {
     allPersonsYijiSingleView.push_back(page);
     yijiBoardScrollView->addSubview(page->view());
 
-    std::string city = person->city(), province = person->province();
-    bool needsFix = false;
-    if (i == 0 && (city.empty() || city == kLocationCity)) {
-      const YijiBoardContext* board = page->yijiBoardContext.get();
-      auto previous = previousLocation();
-      city = board ? board->cityName : std::string();
-      province = board ? board->provinceName : std::string();
-      if (!LocationManager::locationServicesEnabled()) {
-        if (city.empty() && previous) std::tie(city, province) = *previous;
-      } else if (board && !board->cityName.empty() && previous &&
-                 (!board->updatedTime || ageSeconds(*board) < kLocationKeepSeconds)) {
-        // the recent board's place stands
-      } else {
-        needsFix = true;
-      }
+    BoardPlaceRule::Page facts;
+    facts.isUser = i == 0;
+    facts.own = {person->city(), person->province()};
+    if (facts.isUser) {
+      facts.board = page->yijiBoardContext.get();
+      facts.previous = previousLocation();
+      facts.locationServicesEnabled = LocationManager::locationServicesEnabled();
     }
-    if (needsFix) processUserYijiBoardWithLocation();
+    if (auto place = BoardPlaceRule::onReload(facts, platform::Clock::currentTime()))
+      page->startWithUID(queryFor(*person, *place));
     else
-      page->startWithUID(person->uid(), person->rid(), person->diseases(), person->tizhi(), person->gender(),
-                         person->birthday(), city, province, std::string("china"));
+      processUserYijiBoardWithLocation();
   }
   yijiBoardScrollView->setContentSize({kWidth * pages, kHeight});
   yijiBoardScrollView->setContentOffset({currentPage * kWidth, 0});
@@ -269,22 +260,10 @@ void YijiBoardViewController::sendUserYijiBoardRequestWithCity(const std::string
                                                                const std::string& provinceName) {
   if (allPersonsYijiSingleView.empty() || !user) return;
   auto page = allPersonsYijiSingleView.front();
-  std::optional<std::string> city, province;
-  if (!cityName.empty()) {
-    TavemoUtils::persistCurrentCity(cityName, provinceName);
-    city = cityName;
-    province = provinceName;
-  } else if (page->yijiBoardContext) {
-    city = page->yijiBoardContext->cityName;
-    province = page->yijiBoardContext->provinceName;
-    if (city->empty())
-      if (auto previous = previousLocation()) std::tie(city, province) = *previous;
-  }
-  // An empty place is no place: the request goes without one.
-  if (city && city->empty()) city.reset();
-  if (province && province->empty()) province.reset();
-  page->startWithUID(user->uid(), user->rid(), user->diseases(), user->tizhi(), user->gender(), user->birthday(), city,
-                     province, std::string());
+  BoardPlace place = BoardPlaceRule::afterLocating({cityName, provinceName}, page->yijiBoardContext.get(),
+                                                   previousLocation());
+  if (!cityName.empty()) TavemoUtils::persistCurrentCity(cityName, provinceName);
+  page->startWithUID(queryFor(*user, place));
 }
 
 // Background picture.

@@ -31,8 +31,6 @@ class YijiBoardViewController : public platform::ui::ViewController,
   static constexpr double kWidth = 320;
   static constexpr double kHeight = 170;
   static constexpr double kLocationTimeoutSeconds = 60;
-  // A board younger than this, with a stored place, spares the user's page a location fix.
-  static constexpr double kLocationKeepSeconds = 3600;
   static constexpr double kBackgroundFadeSeconds = 3.0;
   // The paged strip, found by this tag among the shelf's scroll views below it.
   static constexpr int kStripTag = 880;

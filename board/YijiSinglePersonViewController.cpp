@@ -1,11 +1,11 @@
 #include "board/YijiSinglePersonViewController.h"
 
 #include <algorithm>
-#include <chrono>
 #include <any>
 #include <cmath>
 #include <map>
 
+#include "board/BoardAnswerRule.h"
 #include "board/TavemoUtils.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -99,40 +99,29 @@ void YijiSinglePersonViewController::loadView() {
   setView(root);
 }
 
-void YijiSinglePersonViewController::startWithUID(const YiJiBoard::Text& uid, const YiJiBoard::Text& rid,
-                                                  const YiJiBoard::Text& disease, const YiJiBoard::Text& tizhi,
-                                                  const YiJiBoard::Text& gender, const YiJiBoard::Text& birthday,
-                                                  const YiJiBoard::Text& cityName,
-                                                  const YiJiBoard::Text& provinceName,
-                                                  const YiJiBoard::Text& countryName) {
+void YijiSinglePersonViewController::startWithUID(const BoardQuery& query) {
   yijiBoard->delegate = weakSelf<YijiSinglePersonViewController>();
-  yijiBoard->startWithUID(uid, rid, disease, tizhi, gender, birthday, cityName, provinceName, countryName);
-}
-
-bool YijiSinglePersonViewController::boardIsFresh(double seconds) const {
-  if (!yijiBoardContext) return false;
-  if (!yijiBoardContext->updatedTime) return true;
-  double age = std::chrono::duration<double>(platform::Clock::currentTime() - *yijiBoardContext->updatedTime).count();
-  return age < seconds;
+  yijiBoard->startWithUID(query);
 }
 
 void YijiSinglePersonViewController::ReceiveYijiBoardData(const std::shared_ptr<YijiBoardContext>& context) {
   isFirstRequest = false;
   view();
-  if (!context) {
-    if (!yijiBoardContext || !boardIsFresh(kBoardKeepSeconds)) setupIncompleteBoard(1);
-    return;
+  switch (BoardAnswerRule::onAnswer(yijiBoardContext.get(), context.get(), platform::Clock::currentTime())) {
+    case BoardAnswerRule::Outcome::Keep:
+      return;
+    case BoardAnswerRule::Outcome::NetworkError:
+      setupIncompleteBoard(1);
+      return;
+    case BoardAnswerRule::Outcome::Full:
+      yijiBoardContext = context;
+      setupBoard();
+      return;
+    case BoardAnswerRule::Outcome::NoWeather:
+      yijiBoardContext = context;
+      setupIncompleteBoard(2);
+      return;
   }
-  if (!context->todayMark.empty() || context->yiTitle.empty()) {
-    yijiBoardContext = context;
-    setupBoard();
-    return;
-  }
-  if (yijiBoardContext && yijiBoardContext->cityName == context->cityName && yijiBoardContext->updatedTime &&
-      boardIsFresh(kBoardKeepSeconds))
-    return;
-  yijiBoardContext = context;
-  setupIncompleteBoard(2);
 }
 
 void YijiSinglePersonViewController::pageWillShow() {

@@ -22,9 +22,6 @@ class YijiSinglePersonViewController : public platform::ui::ViewController, publ
  public:
   static constexpr double kRotationSeconds = 5.0;
   static constexpr double kValueFadeSeconds = 2.0;
-  // A failed request keeps a board younger than this; a board without weather does not
-  // replace a same-city one younger than this.
-  static constexpr double kBoardKeepSeconds = 86400;
   // Tags of the two sentence controls; they travel as "yijiType".
   static constexpr int kYiTag = 501;
   static constexpr int kJiTag = 502;
@@ -36,10 +33,7 @@ class YijiSinglePersonViewController : public platform::ui::ViewController, publ
 
   void loadView() override;
 
-  void startWithUID(const YiJiBoard::Text& uid, const YiJiBoard::Text& rid, const YiJiBoard::Text& disease,
-                    const YiJiBoard::Text& tizhi, const YiJiBoard::Text& gender, const YiJiBoard::Text& birthday,
-                    const YiJiBoard::Text& cityName, const YiJiBoard::Text& provinceName,
-                    const YiJiBoard::Text& countryName);
+  void startWithUID(const BoardQuery& query);
   void ReceiveYijiBoardData(const std::shared_ptr<YijiBoardContext>& context) override;
 
   // The page is being shown: the loading board until the first answer.
@@ -66,7 +60,6 @@ class YijiSinglePersonViewController : public platform::ui::ViewController, publ
   bool isZhuyiRotating() const { return yijiZhuyiSwitchTimer_ != nullptr; }
 
  private:
-  bool boardIsFresh(double seconds) const;
   void stopYiJiRotation();
   void stopZhuyiRotation();
   void startYiJiRotation();

@@ -32,17 +32,14 @@ std::optional<FormRefusal> RelationForm::checkName(const std::string& name, bool
   return std::nullopt;
 }
 
-std::optional<FormRefusal> RelationForm::check(const EditInfo& info, const std::string& name, bool isRelation,
-                                               const std::string& rid, const std::string& userName, bool quiet,
-                                               bool* stop) {
-  *stop = true;
+FormCheck RelationForm::check(const EditInfo& info, const std::string& name, bool isRelation, const std::string& rid,
+                              const std::string& userName, Alerts alerts) {
   if (!isComplete(info, name)) {
-    if (quiet) return std::nullopt;
-    return FormRefusal{kIncompleteTitle, ""};
+    if (alerts == Alerts::Quiet) return {FormCheck::Next::Stop, std::nullopt};
+    return {FormCheck::Next::Stop, FormRefusal{kIncompleteTitle, ""}};
   }
-  if (auto refusal = checkName(name, isRelation, rid, userName)) return refusal;
-  *stop = false;
-  return std::nullopt;
+  if (auto refusal = checkName(name, isRelation, rid, userName)) return {FormCheck::Next::Stop, refusal};
+  return {FormCheck::Next::Save, std::nullopt};
 }
 
 std::string RelationForm::placeText(const std::string& province, const std::string& city) {

@@ -25,11 +25,20 @@ struct FormRefusal {
   std::string message;
 };
 
+// What a save's checks end in: whether the save goes on, and the alert to show, if any.
+struct FormCheck {
+  enum class Next { Save, Stop };
+  Next next = Next::Stop;
+  std::optional<FormRefusal> refusal;
+};
+
 class RelationForm {
  public:
   static constexpr const char* kIncompleteTitle = "信息填写不完整，请完善后继续。";
   static constexpr const char* kTooLongTitle = "名字太长了，取个短一点的吧。";
   static constexpr const char* kDuplicateTitle = "错误";
+  // Whether an incomplete form is told with an alert.
+  enum class Alerts { Shown, Quiet };
   // Shorter than this in UTF-16 code units.
   static constexpr std::size_t kNameLimit = 19;
 
@@ -41,9 +50,8 @@ class RelationForm {
   static std::optional<FormRefusal> checkName(const std::string& name, bool isRelation, const std::string& rid,
                                               const std::string& userName);
   // Completeness, then checkName; a quiet save gives no alert for an incomplete form.
-  static std::optional<FormRefusal> check(const EditInfo& info, const std::string& name, bool isRelation,
-                                          const std::string& rid, const std::string& userName, bool quiet,
-                                          bool* stop);
+  static FormCheck check(const EditInfo& info, const std::string& name, bool isRelation, const std::string& rid,
+                         const std::string& userName, Alerts alerts);
 
   // The province alone when the city equals it or is empty, else "province city".
   static std::string placeText(const std::string& province, const std::string& city);

@@ -261,11 +261,11 @@ bool RelationFormViewController::textFieldShouldReturn(TextField& field) {
 
 void RelationFormViewController::submit(bool quiet) {
   if (!quiet) nameField_->resignFirstResponder();
-  bool stop = true;
   auto user = User::getInstance();
-  auto refusal = RelationForm::check(editInfo_, nameField_->text(), isRelation_, ownRid(), user->name(), quiet, &stop);
-  if (refusal) showFamilyAlert(refusal->title, refusal->message, "知道了");
-  if (stop) return;
+  auto alerts = quiet ? RelationForm::Alerts::Quiet : RelationForm::Alerts::Shown;
+  FormCheck checked = RelationForm::check(editInfo_, nameField_->text(), isRelation_, ownRid(), user->name(), alerts);
+  if (checked.refusal) showFamilyAlert(checked.refusal->title, checked.refusal->message, "知道了");
+  if (checked.next == FormCheck::Next::Stop) return;
   savePerson(quiet);
 }
 

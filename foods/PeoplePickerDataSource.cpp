@@ -1,10 +1,7 @@
 #include "foods/PeoplePickerDataSource.h"
 
-#include <algorithm>
 #include <set>
 
-#include "constitution/Disease.h"
-#include "constitution/Tizhi.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/render/Image.h"
@@ -21,18 +18,6 @@ namespace {
 
 const Color kDarkGrey = Color::rgb(68, 68, 68);
 const Font kMissingFont = Font::systemFontOfSize(14);
-
-std::vector<std::string> split(const std::string& text, char sep) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(sep, start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) parts.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
 
 void setBackground(TableViewCell& cell, const char* normal, const char* active) {
   if (auto bg = Image::named(normal)) cell.setBackgroundView(std::make_shared<ImageView>(bg->stretchableImageWithLeftCapWidth(0, 5)));
@@ -82,25 +67,16 @@ CheckBoxTableViewCell::CheckBoxTableViewCell() {
 }
 
 PeoplePickerDataSource::PeoplePickerDataSource(std::weak_ptr<PeoplePickerDelegate> delegate)
-    : delegate_(std::move(delegate)),
-      user_(User::getInstance()),
-      beLovedForWhat_(platform::localizedString("PeoplePickerDataSource.beLovedForWhat")) {
-  user_->reloadAllUserData();
-  guide_ = user_->isNew() || user_->isNewButNotTested();
-  availableList_ = user_->getAvailableList();
-  notAvailableList_ = user_->getNotAvailableList();
-  for (const auto& person : availableList_)
-    if (person->beloved() == "1") selectedItems_.push_back(person);
+    : delegate_(std::move(delegate)), rows_(User::getInstance()) {
   peoplePickerConfirm_ = makeButton("PeoplePickerDataSource.peoplePickerConfirm");
   peoplePickerConfirm_->addTarget(ControlEventTouchUpInside, [this](Control&) { doConfirm(); });
-  if (user_->getBelovedList().empty()) {
+  if (!rows_.hasSavedChoice()) {
     peoplePickerConfirm_->setEnabled(false);
     peoplePickerConfirm_->setAlpha(0.4);
   }
   beLovedPeopleLabel_ = makeLabel({15, 0, 200, 45}, "", Font::boldSystemFontOfSize(15), kDarkGrey);
   beLovedPeopleLabel_->setLineBreakMode(platform::render::LineBreakMode::TruncateMiddle);
-  beLovedPeopleLabel_->setText(getBeLovedPeopleText());
-  refreshRequestUserInfoString();
+  beLovedPeopleLabel_->setText(rows_.summary());
 }
 
 std::shared_ptr<Button> PeoplePickerDataSource::makeButton(const std::string& titleKey) const {
@@ -118,27 +94,21 @@ std::shared_ptr<Button> PeoplePickerDataSource::makeButton(const std::string& ti
   return button;
 }
 
-int PeoplePickerDataSource::numberOfRowsInSection(int section) const {
-  if (guide_) {
-    if (!isShowed_) return section == 0 ? 1 : 0;
-    return section < 2 ? 1 : 0;
-  }
-  if (section == 0) return 1;
-  if (!isShowed_) return 0;
-  if (section == 1) return static_cast<int>(availableList_.size()) + (notAvailableList_.empty() ? 0 : 1);
-  if (section == 2) return guideText_.empty() ? 1 : 2;
-  return 0;
-}
+int PeoplePickerDataSource::numberOfRowsInSection(int section) const { return rows_.rowCount(section); }
 
 double PeoplePickerDataSource::heightForRowAtIndexPath(IndexPath indexPath) const {
-  if (guide_ && isShowed_) return indexPath.section == 0 ? 250 : 45;
-  if (indexPath.section == 1 && indexPath.row == static_cast<int>(availableList_.size())) {
-    std::vector<std::string> names;
-    for (const auto& person : notAvailableList_) names.push_back(person->name());
-    return platform::render::TextMeasurer::sizeWithFont(missingPeopleText(names), kMissingFont, {290, 0}).height + 30;
+  auto row = rows_.rowAt(indexPath.section, indexPath.row);
+  if (!row) return 45;
+  switch (row->kind) {
+    case PeoplePickerRows::Kind::TestTips:
+      return 250;
+    case PeoplePickerRows::Kind::Missing:
+      return platform::render::TextMeasurer::sizeWithFont(rows_.missingText(), kMissingFont, {290, 0}).height + 30;
+    case PeoplePickerRows::Kind::Confirm:
+      return rows_.notAvailable().empty() ? 80 : 50;
+    default:
+      return 45;
   }
-  if (indexPath.section == 2 && indexPath.row == 0) return notAvailableList_.empty() ? 80 : 50;
-  return 45;
 }
 
 std::shared_ptr<TableViewCell> PeoplePickerDataSource::cellForRowAtIndexPath(IndexPath indexPath) {
@@ -147,9 +117,11 @@ std::shared_ptr<TableViewCell> PeoplePickerDataSource::cellForRowAtIndexPath(Ind
     cell->setSelectionStyle(TableViewCellSelectionStyle::None);
     return cell;
   };
-  if (guide_ && isShowed_) {
-    auto cell = plain();
-    if (indexPath.section == 0) {
+  auto row = rows_.rowAt(indexPath.section, indexPath.row);
+  if (!row) return plain();
+  switch (row->kind) {
+    case PeoplePickerRows::Kind::TestTips: {
+      auto cell = plain();
       setBackground(*cell, "320_3_light_border_gray.png", "320_3_light_border_gray.png");
       auto tips = std::make_shared<ImageView>(Image::named("doTestTips.png"));
       tips->setFrame({0, 0, 320, 250});
@@ -162,102 +134,94 @@ std::shared_ptr<TableViewCell> PeoplePickerDataSource::cellForRowAtIndexPath(Ind
         text->setTextAlignment(platform::render::TextAlignment::Center);
         cell->contentView()->addSubview(text);
       }
-    } else {
+      return cell;
+    }
+    case PeoplePickerRows::Kind::CloseGuide: {
+      auto cell = plain();
       auto button = makeButton("PeoplePickerDataSource.guideClose");
       button->addTarget(ControlEventTouchUpInside, [this](Control&) { guideClose(); });
       cell->contentView()->addSubview(button);
+      return cell;
     }
-    return cell;
-  }
-  if (indexPath.section == 0) {
-    auto cell = std::make_shared<TableViewCell>();
-    setBackground(*cell, "320_3_light_border.png", "320_3_light_border_active.png");
-    beLovedPeopleLabel_->setText(getBeLovedPeopleText());
-    beLovedPeopleLabel_->removeFromSuperview();
-    cell->contentView()->addSubview(beLovedPeopleLabel_);
-    if (isShowed_) {
-      cell->setSelectionStyle(TableViewCellSelectionStyle::None);
-    } else {
-      auto select = makeLabel({247, 0, 35, 45}, platform::localizedString("PeoplePickerDataSource.select"),
-                              Font::systemFontOfSize(15), Color::rgb(160, 160, 160));
-      select->setTextAlignment(platform::render::TextAlignment::Center);
-      select->setTag(1001);
-      auto arrow = std::make_shared<ImageView>(Image::named("arrow_down.png"));
-      arrow->setFrame({290, 18, 14, 9});
-      arrow->setTag(1002);
-      cell->contentView()->addSubview(select);
-      cell->contentView()->addSubview(arrow);
+    case PeoplePickerRows::Kind::Summary: {
+      auto cell = std::make_shared<TableViewCell>();
+      setBackground(*cell, "320_3_light_border.png", "320_3_light_border_active.png");
+      beLovedPeopleLabel_->setText(rows_.summary());
+      beLovedPeopleLabel_->removeFromSuperview();
+      cell->contentView()->addSubview(beLovedPeopleLabel_);
+      if (rows_.isOpen()) {
+        cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+      } else {
+        auto select = makeLabel({247, 0, 35, 45}, platform::localizedString("PeoplePickerDataSource.select"),
+                                Font::systemFontOfSize(15), Color::rgb(160, 160, 160));
+        select->setTextAlignment(platform::render::TextAlignment::Center);
+        select->setTag(1001);
+        auto arrow = std::make_shared<ImageView>(Image::named("arrow_down.png"));
+        arrow->setFrame({290, 18, 14, 9});
+        arrow->setTag(1002);
+        cell->contentView()->addSubview(select);
+        cell->contentView()->addSubview(arrow);
+      }
+      return cell;
     }
-    return cell;
-  }
-  if (indexPath.section == 1 && indexPath.row < static_cast<int>(availableList_.size())) {
-    auto& cached = cells_[indexPath.row];
-    if (!cached) {
-      const Person& person = *availableList_[indexPath.row];
-      cached = std::make_shared<CheckBoxTableViewCell>();
-      setBackground(*cached, "320_3_light_border_gray.png", "320_3_light_border_active.png");
-      cached->setTag(std::atoi(person.rid().c_str()));
-      cached->content()->setText(person.name());
-      cached->subContent()->setText(personDetail(person));
-      bool ticked = isSelected(person);
-      cached->checkBox()->setSelected(ticked);
-      paintCheckBox(*cached->checkBox());
-      // A tap on the box itself flips it; the choice follows the box.
-      std::weak_ptr<Person> weak = availableList_[indexPath.row];
-      Button* box = cached->checkBox().get();
-      cached->checkBox()->addTarget(ControlEventTouchUpInside, [this, weak, box](Control&) {
-        auto p = weak.lock();
-        if (!p) return;
-        auto it = std::find(selectedItems_.begin(), selectedItems_.end(), p);
-        if (box->isSelected() && it == selectedItems_.end()) selectedItems_.push_back(p);
-        if (!box->isSelected() && it != selectedItems_.end()) selectedItems_.erase(it);
-        peopleSelected();
-      });
+    case PeoplePickerRows::Kind::Person:
+      return personCell(row->person);
+    case PeoplePickerRows::Kind::Missing: {
+      auto cell = plain();
+      std::string text = rows_.missingText();
+      double h = platform::render::TextMeasurer::sizeWithFont(text, kMissingFont, {290, 0}).height;
+      auto label = makeLabel({15, 15, 290, h}, text, kMissingFont, kDarkGrey);
+      label->setNumberOfLines(0);
+      cell->contentView()->addSubview(label);
+      return cell;
     }
-    return cached;
+    case PeoplePickerRows::Kind::Confirm: {
+      auto cell = plain();
+      peoplePickerConfirm_->removeFromSuperview();
+      peoplePickerConfirm_->setFrame({60, rows_.notAvailable().empty() ? 22.0 : 0.0, 200, 35});
+      cell->contentView()->addSubview(peoplePickerConfirm_);
+      return cell;
+    }
   }
-  if (indexPath.section == 1) {
-    auto cell = plain();
-    std::vector<std::string> names;
-    for (const auto& person : notAvailableList_) names.push_back(person->name());
-    std::string text = missingPeopleText(names);
-    double h = platform::render::TextMeasurer::sizeWithFont(text, kMissingFont, {290, 0}).height;
-    auto label = makeLabel({15, 15, 290, h}, text, kMissingFont, kDarkGrey);
-    label->setNumberOfLines(0);
-    cell->contentView()->addSubview(label);
-    return cell;
-  }
-  auto cell = plain();
-  if (indexPath.row == 0) {
-    peoplePickerConfirm_->removeFromSuperview();
-    peoplePickerConfirm_->setFrame({60, notAvailableList_.empty() ? 22.0 : 0.0, 200, 35});
-    cell->contentView()->addSubview(peoplePickerConfirm_);
-  } else {
-    auto label = makeLabel({15, 0, 290, 45}, guideText_, Font::systemFontOfSize(14), kDarkGrey);
-    cell->contentView()->addSubview(label);
-  }
-  return cell;
+  return plain();
+}
+
+std::shared_ptr<TableViewCell> PeoplePickerDataSource::personCell(int index) {
+  auto& cached = cells_[index];
+  if (cached) return cached;
+  PeoplePickerRows::PersonRow person = rows_.personRow(index);
+  cached = std::make_shared<CheckBoxTableViewCell>();
+  setBackground(*cached, "320_3_light_border_gray.png", "320_3_light_border_active.png");
+  cached->setTag(person.tag);
+  cached->content()->setText(person.name);
+  cached->subContent()->setText(person.detail);
+  cached->checkBox()->setSelected(person.chosen);
+  paintCheckBox(*cached->checkBox());
+  // A tap on the box itself flips it; the choice follows the box.
+  Button* box = cached->checkBox().get();
+  cached->checkBox()->addTarget(ControlEventTouchUpInside, [this, index, box](Control&) {
+    rows_.setChosen(index, box->isSelected());
+    peopleSelected();
+  });
+  return cached;
 }
 
 void PeoplePickerDataSource::didSelectRowAtIndexPath(TableView& tableView, IndexPath indexPath) {
   tableView.deselectRowAtIndexPath(indexPath, false);
-  if (guide_ && isShowed_) return;
-  if (indexPath.section == 0) {
-    if (!isShowed_) open();
+  auto row = rows_.rowAt(indexPath.section, indexPath.row);
+  if (!row) return;
+  if (row->kind == PeoplePickerRows::Kind::Summary) {
+    if (!rows_.isOpen()) open();
     return;
   }
-  if (indexPath.section != 1 || indexPath.row >= static_cast<int>(availableList_.size())) return;
+  if (row->kind != PeoplePickerRows::Kind::Person) return;
   auto cell = cellForRowAtIndexPath(indexPath);
   auto box = std::static_pointer_cast<CheckBoxTableViewCell>(cell)->checkBox();
   box->sendActionsForControlEvents(ControlEventTouchUpInside);
 }
 
-bool PeoplePickerDataSource::isSelected(const Person& person) const {
-  return std::any_of(selectedItems_.begin(), selectedItems_.end(), [&](const auto& p) { return p.get() == &person; });
-}
-
 void PeoplePickerDataSource::peopleSelected() {
-  beLovedPeopleLabel_->setText(getBeLovedPeopleText());
+  beLovedPeopleLabel_->setText(rows_.summary());
   bool any = getBelovedPeopleCount() > 0;
   peoplePickerConfirm_->setEnabled(any);
   peoplePickerConfirm_->setAlpha(any ? 1.0 : 0.4);
@@ -269,24 +233,18 @@ int PeoplePickerDataSource::getBelovedPeopleCount() const {
   return count;
 }
 
-std::string PeoplePickerDataSource::getBeLovedPeopleText() const {
-  if (!isShowed_ && !user_->getBelovedList().empty())
-    return "为" + user_->getBelovedNamesString() + beLovedForWhat_;
-  return platform::localizedString("PeoplePickerDataSource.msg2");
-}
-
 void PeoplePickerDataSource::open() {
-  isShowed_ = true;
+  rows_.setOpen(true);
   reloadOwnerSections(true);
 }
 
 void PeoplePickerDataSource::close() {
-  isShowed_ = false;
+  rows_.setOpen(false);
   reloadOwnerSections(false);
 }
 
 void PeoplePickerDataSource::reloadOwnerSections(bool opening) {
-  beLovedPeopleLabel_->setText(getBeLovedPeopleText());
+  beLovedPeopleLabel_->setText(rows_.summary());
   auto owner = delegate_.lock();
   auto table = owner ? owner->getTableView() : nullptr;
   if (!table) return;
@@ -299,8 +257,8 @@ void PeoplePickerDataSource::reloadOwnerSections(bool opening) {
 }
 
 void PeoplePickerDataSource::doConfirm() {
-  if (!isShowed_ || getBelovedPeopleCount() == 0) return;
-  updateBelovedToDB();
+  if (!rows_.isOpen() || getBelovedPeopleCount() == 0) return;
+  rows_.save();
   close();
   if (auto owner = delegate_.lock()) {
     if (auto table = owner->getTableView()) table->setContentOffset({0, 0});
@@ -309,51 +267,5 @@ void PeoplePickerDataSource::doConfirm() {
 }
 
 void PeoplePickerDataSource::guideClose() { platform::NotificationCenter::defaultCenter().post(kCloseScene); }
-
-void PeoplePickerDataSource::updateBelovedToDB() {
-  for (const auto& person : availableList_) {
-    person->setBeloved(isSelected(*person) ? "1" : "0");
-    person->updateBelovedToDB();
-  }
-  user_->reloadAllUserData();
-  refreshRequestUserInfoString();
-}
-
-void PeoplePickerDataSource::refreshRequestUserInfoString() { stringForRequest_ = requestString(user_->getUserInfo()); }
-
-std::string PeoplePickerDataSource::requestString(const std::vector<PersonInfo>& people) {
-  std::string out;
-  for (const auto& info : people) {
-    if (!out.empty()) out += ".";
-    auto value = [&](const char* key) {
-      auto it = info.find(key);
-      return it == info.end() ? std::string() : it->second;
-    };
-    out += "1," + value("tizhi");
-    if (!value("diseases").empty()) out += "," + value("diseases");
-  }
-  return out;
-}
-
-std::string PeoplePickerDataSource::missingPeopleText(const std::vector<std::string>& names) {
-  std::string joined;
-  for (const auto& name : names) joined += (joined.empty() ? "" : "，") + name;
-  const std::string comma = "，";
-  if (auto at = joined.rfind(comma); at != std::string::npos)
-    joined.replace(at, comma.size(), platform::localizedString("and"));
-  std::string text = platform::localizedString("PeoplePickerDataSource.noData.msg");
-  if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, joined);
-  return text;
-}
-
-std::string PeoplePickerDataSource::personDetail(const Person& person) {
-  std::string detail = Tizhi::tizhiNameByTizhi(person.tizhi()).value_or("");
-  const std::string diseases = person.diseases();
-  if (diseases.empty() || diseases == "0") return detail;
-  std::string names;
-  for (const auto& id : split(diseases, ','))
-    if (auto name = Disease::getDiseaseNameByID(id)) names += (names.empty() ? "" : "，") + *name;
-  return names.empty() ? detail : detail + "，" + names;
-}
 
 }  // namespace tavemo

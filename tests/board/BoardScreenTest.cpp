@@ -41,7 +41,7 @@ TEST_F(BoardScreenTest, TheUserAndTwoMembersGetThreePagesWithFullBoards) {
   // The user's own city travels with the province and the country "china".
   auto me = User::getInstance();
   EXPECT_TRUE(platform::http::ResponseCache::shared()->lookup(YiJiBoard::urlFor(
-      me->uid(), me->rid(), me->diseases(), me->tizhi(), me->gender(), me->birthday(), "北京", "北京", "china")));
+      {me->uid(), me->rid(), me->diseases(), me->tizhi(), me->gender(), me->birthday(), "北京", "北京", "china"})));
   EXPECT_TRUE(driver_.hasText("@北京"));
 
   // 宜 and 忌 take turns every five seconds.
@@ -83,7 +83,7 @@ TEST_F(BoardScreenTest, NoFixWithinSixtySecondsAsksWithoutACity) {
   EXPECT_EQ(boardRequests_.load(), 1);
   auto me = User::getInstance();
   EXPECT_TRUE(platform::http::ResponseCache::shared()->lookup(YiJiBoard::urlFor(
-      me->uid(), me->rid(), me->diseases(), me->tizhi(), me->gender(), me->birthday(), std::nullopt, std::nullopt, "")));
+      {me->uid(), me->rid(), me->diseases(), me->tizhi(), me->gender(), me->birthday(), std::nullopt, std::nullopt, ""})));
   // Without a city the server's board has no weather: sentences only.
   EXPECT_EQ(page(0)->state(), State::NoWeather);
   EXPECT_EQ(page(0)->yijiBoardContext->todayMark, "");
@@ -266,7 +266,7 @@ TEST_F(BoardScreenTest, WithLocationServicesOffTheStoredPlaceIsUsedWithoutAFix) 
   EXPECT_EQ(page(0)->yijiBoardContext->cityName, "广州");
   auto me = User::getInstance();
   EXPECT_TRUE(platform::http::ResponseCache::shared()->lookup(YiJiBoard::urlFor(
-      me->uid(), me->rid(), me->diseases(), me->tizhi(), me->gender(), me->birthday(), "广州", "广东", "china")));
+      {me->uid(), me->rid(), me->diseases(), me->tizhi(), me->gender(), me->birthday(), "广州", "广东", "china"})));
 }
 
 }  // namespace

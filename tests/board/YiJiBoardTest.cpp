@@ -135,7 +135,7 @@ class YiJiBoardServerTest : public ServerFixture {
     std::size_t before = receiver->answers.size();
     for (std::size_t i = 0; i < people.size(); ++i) {
       const Person& p = people[i];
-      boards[i]->startWithUID(p.uid, p.rid, "1", "B", "2", "19700101", p.city, p.province, "china");
+      boards[i]->startWithUID({p.uid, p.rid, "1", "B", "2", "19700101", p.city, p.province, "china"});
     }
     ASSERT_TRUE(platform::RunLoop::main().runUntil(
         [&] { return receiver->answers.size() >= before + people.size(); }, 20));
@@ -185,15 +185,15 @@ TEST_F(YiJiBoardServerTest, OneServerRequestPerPersonAndHourAcrossReloadsAndRest
 
 TEST_F(YiJiBoardServerTest, TheHourAndAnAbsentCityShapeTheUrl) {
   env.clock().set(*HiRequest::parseRequestTime("2026-03-10 09:59:59"));
-  std::string before = YiJiBoard::urlFor("12", "-1", "1", "B", "2", "19700101", "北京", "北京", "china");
+  std::string before = YiJiBoard::urlFor({"12", "-1", "1", "B", "2", "19700101", "北京", "北京", "china"});
   env.clock().advanceBy(1);
-  std::string after = YiJiBoard::urlFor("12", "-1", "1", "B", "2", "19700101", "北京", "北京", "china");
+  std::string after = YiJiBoard::urlFor({"12", "-1", "1", "B", "2", "19700101", "北京", "北京", "china"});
   EXPECT_NE(before, after);
   EXPECT_EQ(parametersOf(before)["hour"], "09");
   EXPECT_EQ(parametersOf(after)["hour"], "10");
   EXPECT_EQ(parametersOf(after)["cityname"], "北京");
 
-  auto located = parametersOf(YiJiBoard::urlFor("12", "-1", "1", "B", "2", "19700101", std::nullopt, std::nullopt, ""));
+  auto located = parametersOf(YiJiBoard::urlFor({"12", "-1", "1", "B", "2", "19700101", std::nullopt, std::nullopt, ""}));
   EXPECT_EQ(located.count("cityname"), 0u);
   EXPECT_EQ(located.count("provincename"), 0u);
   EXPECT_EQ(located["countryname"], "");
@@ -228,7 +228,7 @@ TEST_F(YiJiBoardServerTest, BrokenAnswersTellNothingAndAreNotKept) {
   EXPECT_EQ(boardRequests.load(), asked + 1);
 
   // A stored answer that is no board is dropped and the server asked again.
-  std::string url = YiJiBoard::urlFor("12", "-1", "1", "B", "2", "19700101", "北京", "北京", "china");
+  std::string url = YiJiBoard::urlFor({"12", "-1", "1", "B", "2", "19700101", "北京", "北京", "china"});
   platform::http::Response junk;
   junk.statusCode = 200;
   junk.body = R"({"status":"failure","status_msg":"忙","data":""})";

@@ -8,26 +8,12 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "tests/foods/FoodServerFixture.h"
+#include "tests/foods/PickerPeople.h"
 
 namespace tavemo::test {
 namespace {
 
 using namespace platform::ui;
-
-TEST(PeoplePickerTexts, RequestStringMissingPeopleAndDetail) {
-  EXPECT_EQ(PeoplePickerDataSource::requestString({{{"tizhi", "C"}, {"diseases", "2,4"}}, {{"tizhi", "A"}, {"diseases", ""}}}),
-            "1,C,2,4.1,A");
-  EXPECT_EQ(PeoplePickerDataSource::requestString({}), "");
-
-  std::string and_ = platform::localizedString("and");
-  auto expected = [](const std::string& names) {
-    std::string text = platform::localizedString("PeoplePickerDataSource.noData.msg");
-    return text.replace(text.find("%@"), 2, names);
-  };
-  EXPECT_EQ(PeoplePickerDataSource::missingPeopleText({"甲", "乙"}), expected("甲" + and_ + "乙"));
-  EXPECT_EQ(PeoplePickerDataSource::missingPeopleText({"甲", "乙", "丙"}), expected("甲，乙" + and_ + "丙"));
-  EXPECT_EQ(PeoplePickerDataSource::missingPeopleText({"甲"}), expected("甲"));
-}
 
 // The tick box shows its two pictures; tapping it swaps them, with no colour or text on top.
 TEST(PeoplePickerTickBox, WearsItsPicturesInBothStates) {
@@ -50,25 +36,11 @@ TEST(PeoplePickerTickBox, WearsItsPicturesInBothStates) {
 
 class PeoplePickerTest : public FoodServerFixture {
  protected:
-  void addMember(const std::string& rid, const std::string& name, const std::string& tizhi,
-                 const std::string& diseases, const std::string& beloved) {
-    ASSERT_GT(dao::getInstance()->insertInto("relations", {{"uid", "42"}, {"rid", rid}, {"name", name},
-                                                            {"status", "1"}, {"tizhi", tizhi}, {"diseases", diseases},
-                                                            {"beloved", beloved}, {"birthday", "19500101"},
-                                                            {"has_local_change", "0"}}),
-              0);
-  }
   std::shared_ptr<FoodsListViewController> openPicker() {
     auto screen = FoodsListViewController::create(18, true);
     window->setRootViewController(std::make_shared<NavigationController>(screen));
     driver.settle();
     return screen;
-  }
-  std::string belovedOf(const std::string& rid) {
-    auto rows = dao::getInstance()->selectFrom("relations", {{"rid", rid}});
-    if (rows.empty()) return "";
-    auto found = rows.front().find("beloved");
-    return found == rows.front().end() ? "" : found->second;
   }
 };
 
