@@ -2,16 +2,14 @@
 
 #include <mutex>
 
-#include "account/ExamRow.h"
-#include "account/Relations.h"
 #include "account/StepTransaction.h"
+#include "account/UploadKinds.h"
 #include "account/User.h"
 #include "net/HiRequest.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/HttpClient.h"
-#include "shopping/Todo.h"
 
 namespace tavemo {
 
@@ -39,16 +37,6 @@ SortedJson objectOf(const RowMap& row) {
 
 std::string compactText(const SortedJson& value) {
   return value.dump(-1, ' ', false, SortedJson::error_handler_t::replace);
-}
-
-// The entries of an acknowledgement whose mark the server did not keep.
-template <class Apply>
-void forEachCleared(const Json& ack, Apply apply) {
-  if (!ack.is_object()) return;
-  for (const auto& [localId, entry] : ack.items()) {
-    if (!entry.is_object() || stringForKey(entry, "has_local_change") == "1") continue;
-    apply(localId, entry);
-  }
 }
 
 }  // namespace
@@ -84,15 +72,9 @@ platform::http::FormFields DataUploadAllOperation::collectFields() {
   platform::http::FormFields fields;
   RowMap user;
   if (User::detectUserLocalChange(user, baseDAO_, uid_)) fields.emplace_back("user", uploadJsonText(user));
-  using Collect = bool (*)(std::map<std::string, RowMap>&, dao&, const std::string&);
-  const std::pair<const char*, Collect> kinds[] = {
-      {"relations", &Relations::detectUserLocalChange},
-      {"tizhi", &ExamRow::detectUserLocalChange},
-      {"todolist", &Todo::detectUserLocalChange},
-  };
-  for (const auto& [field, collect] : kinds) {
+  for (const UploadKind& kind : UploadKinds::current().all()) {
     userData_.clear();
-    if (collect(userData_, baseDAO_, uid_)) fields.emplace_back(field, uploadJsonText(userData_));
+    if (kind.collect(userData_, baseDAO_, uid_)) fields.emplace_back(kind.field, uploadJsonText(userData_));
   }
   userData_.clear();
   return fields;
@@ -151,9 +133,7 @@ void DataUploadAllOperation::applyAcknowledgement(const Json& data, dao& db, con
     return value ? *value : none;
   };
   acknowledgeUser(part("user"), db, uid);
-  acknowledgeRelations(part("relations"), db, uid);
-  acknowledgeTizhi(part("tizhi"), db, uid);
-  acknowledgeTodolist(part("todolist"), db, uid);
+  for (const UploadKind& kind : UploadKinds::current().all()) kind.acknowledge(part(kind.field.c_str()), db, uid);
 }
 
 void DataUploadAllOperation::acknowledgeUser(const Json& ack, dao& db, const std::string& uid) {
@@ -197,12 +177,6 @@ void DataUploadAllOperation::acknowledgeTizhi(const Json& ack, dao& db, const st
     if (rid.empty()) db.execute(kRenumberKeepingRid, {serverId, mark, uid, localId});
     else db.execute(kRenumber, {serverId, rid, mark, uid, localId});
   });
-}
-
-void DataUploadAllOperation::acknowledgeTodolist(const Json& ack, dao& db, const std::string& uid) {
-  static const std::string kClear = "UPDATE todo SET has_local_change = '0' WHERE uid = ? AND id = ?";
-  StepTransaction transaction(db);
-  forEachCleared(ack, [&](const std::string& localId, const Json&) { db.execute(kClear, {uid, localId}); });
 }
 
 }  // namespace tavemo

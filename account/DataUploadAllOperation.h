@@ -1,7 +1,8 @@
 #pragma once
-// One background upload: collects the account's marked rows (user, members, exams, shopping
-// items), posts them as one signed form, and applies the server's acknowledgement through
-// its own database object. A server "failure" leaves every mark in place for the next run.
+// One background upload: collects the account's marked rows (the user, then every kind of
+// UploadKinds: members, exams and what the app adds), posts them as one signed form, and
+// applies the server's acknowledgement through its own database object. A server "failure"
+// leaves every mark in place for the next run.
 
 #include <functional>
 #include <string>
@@ -25,17 +26,17 @@ class DataUploadAllOperation : public platform::Operation {
   void main() override;
   // The one-time URL of "tavemo.userinfo.upload", signed as the account.
   std::string makeURL() const;
-  // The form fields of the marked rows, in the order user, relations, tizhi, todolist;
-  // empty when nothing is marked.
+  // The form fields of the marked rows: "user", then the upload kinds in their order
+  // (relations, tizhi, todolist); empty when nothing is marked.
   platform::http::FormFields collectFields();
   void requestFinished(const std::string& body);
   void requestFailed(const platform::http::Error& error);
 
-  // The four acknowledgement updates, each in one transaction, in the order the upload applies them.
+  // The account's acknowledgement updates, each in one transaction; the upload applies the
+  // user's first, then each kind's in the kinds' order.
   static void acknowledgeUser(const Json& ack, dao& db, const std::string& uid);
   static void acknowledgeRelations(const Json& ack, dao& db, const std::string& uid);
   static void acknowledgeTizhi(const Json& ack, dao& db, const std::string& uid);
-  static void acknowledgeTodolist(const Json& ack, dao& db, const std::string& uid);
   static void applyAcknowledgement(const Json& data, dao& db, const std::string& uid);
 
   // The application installs the alert it shows for a refused upload.

@@ -1,6 +1,6 @@
 #include "account/IForgetViewController.h"
 
-#include "board/TavemoUtils.h"
+#include "common/EmailFormat.h"
 #include "platform/foundation/StringTable.h"
 
 namespace tavemo {
@@ -34,7 +34,7 @@ void IForgetViewController::submit() {
               localizedString("cancelButtonTitle.iSee"), {}, kFocusEmailAlert);
     return;
   }
-  if (!TavemoUtils::validateEmailFormat(email)) {
+  if (!isEmailFormat(email)) {
     showAlert(localizedString("IForgetViewController.emailWarning2.title"), "",
               localizedString("cancelButtonTitle.iSee"), {}, kFocusEmailAlert);
     return;

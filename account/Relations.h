@@ -12,6 +12,10 @@ namespace tavemo {
 
 class Relations : public Person {
  public:
+  // Posted when the family list closes, as members may have been added, changed or removed
+  // there: whatever shows the people's days asks for them again.
+  static constexpr const char* kPeopleChangedNotification = "peopleChanged";
+
   Relations() = default;
 
   std::string uid() const override { return uid_; }

@@ -20,6 +20,7 @@
 #include "platform/render/Image.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/views/ImageView.h"
+#include "shopping/Todo.h"
 #include "store/dao.h"
 
 namespace tavemo {
@@ -87,6 +88,8 @@ std::shared_ptr<ViewController> AppDelegate::makeMainScreen() {
 bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions&) {
   installUncaughtExceptionHandler();
   platform::Analytics::shared().start(analyticsApplicationKey());
+  // The shopping list travels with the account's own rows in every upload.
+  registerTodoUpload();
   registerForPushMessages();
   // A refused upload is told to the user over whatever screen is up.
   DataUploadAllOperation::setAlertPresenter([](const std::string& title, const std::string& button) {

@@ -9,6 +9,7 @@
 
 #include "account/DataTransmitter.h"
 #include "account/DataUploadAllOperation.h"
+#include "shopping/Todo.h"
 #include "common/Json.h"
 #include "platform/foundation/AppFolders.h"
 #include "net/Settings.h"
@@ -213,6 +214,7 @@ std::string acknowledgementOf(const platform::http::FormFields& fields) {
 }
 
 void BM_UploadCollectAndAcknowledge(benchmark::State& state) {
+  registerTodoUpload();  // as the app does at start
   Json marked = markedRows();
   std::size_t collected = 0;
   for (auto _ : state) {
@@ -247,6 +249,7 @@ void BM_RawInsertUploadRows(benchmark::State& state) {
 // the server applying it, and the acknowledgement. A new account each round, so the server
 // inserts rather than finds again.
 void BM_UploadRoundTrip(benchmark::State& state) {
+  registerTodoUpload();
   server::LocalServer::Options options;
   options.dataDir = benchFolder() / "server";
   server::LocalServer localServer(options);

@@ -2,10 +2,10 @@
 
 #include <fstream>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <sstream>
 
+#include "common/EmailFormat.h"
 #include "common/Json.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -147,10 +147,7 @@ bool TavemoUtils::persistNoNeedUpdateGuide() {
   return defaults->synchronize();
 }
 
-bool TavemoUtils::validateEmailFormat(const std::string& text) {
-  static const std::regex pattern("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}");
-  return std::regex_match(text, pattern);
-}
+bool TavemoUtils::validateEmailFormat(const std::string& text) { return isEmailFormat(text); }
 
 bool TavemoUtils::isRetinaScreen() { return platform::DeviceInfo::current().isDoubleDensity(); }
 

@@ -1,7 +1,5 @@
 #include "family/RelationsViewController.h"
 
-#include "app/BaseViewController.h"
-#include "board/YijiBoardViewController.h"
 #include "constitution/Tizhi.h"
 #include "family/AddRelationViewController.h"
 #include "family/FamilyAlert.h"
@@ -12,7 +10,6 @@
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Label.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "scenes/MainSceneViewController.h"
 
 namespace tavemo {
 
@@ -88,11 +85,7 @@ void RelationsViewController::push(const std::shared_ptr<ViewController>& screen
 void RelationsViewController::goBack() {
   auto nav = navigationController();
   if (!nav) return;
-  // People may have changed: the board under the main screen asks for its data again.
-  for (const auto& screen : nav->viewControllers())
-    if (auto main = std::dynamic_pointer_cast<BaseViewController>(screen))
-      if (auto scenes = main->mainSceneViewController())
-        if (auto board = scenes->yijiBoardController()) board->reloadYiJiBoardData();
+  platform::NotificationCenter::defaultCenter().post(Relations::kPeopleChangedNotification);
   nav->popViewControllerAnimated(true);
 }
 

@@ -61,6 +61,12 @@ void MainSceneViewController::viewDidLoad() {
   auto board = yijiBoardController_->view();
   board->setClipsToBounds(true);
   tableView()->setTableHeaderView(board);
+  // The board's items are the people's: when they may have changed, it asks for them again.
+  peopleObservation_ = platform::NotificationCenter::defaultCenter().addObserver<MainSceneViewController>(
+      weakSelf<MainSceneViewController>(), Relations::kPeopleChangedNotification,
+      [](MainSceneViewController& self, const platform::Notification&) {
+        if (auto shown = self.yijiBoardController()) shown->reloadYiJiBoardData();
+      });
 }
 
 void MainSceneViewController::viewWillAppear(bool animated) {

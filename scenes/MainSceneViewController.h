@@ -9,6 +9,7 @@
 #include <string>
 
 #include "board/YijiBoardViewController.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/http/Call.h"
 #include "platform/ui/views/Label.h"
 #include "platform/ui/controllers/TableScreen.h"
@@ -75,6 +76,7 @@ class MainSceneViewController : public platform::ui::TableScreen {
   std::shared_ptr<SceneWholeShelf> sceneShelfData_;
   std::map<std::string, std::shared_ptr<SceneShelfSingleRowController>> allSceneShelfRowsViewController_;
   std::shared_ptr<YijiBoardViewController> yijiBoardController_;
+  std::shared_ptr<platform::Observation> peopleObservation_;
   platform::http::ScopedCall listCall_;
   // The calendar text this screen last showed: a different one means the day has changed.
   std::string shownCalendarText_;

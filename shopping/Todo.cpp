@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "account/StepTransaction.h"
+#include "account/UploadKinds.h"
 #include "account/User.h"
 #include "common/TextConventions.h"
 #include "platform/foundation/Environment.h"
@@ -89,6 +91,16 @@ bool Todo::detectUserLocalChange(std::map<std::string, RowMap>& userData, dao& d
     added = true;
   }
   return added;
+}
+
+void Todo::acknowledgeUpload(const Json& ack, dao& db, const std::string& uid) {
+  static const std::string kClear = "UPDATE todo SET has_local_change = '0' WHERE uid = ? AND id = ?";
+  StepTransaction transaction(db);
+  forEachCleared(ack, [&](const std::string& localId, const Json&) { db.execute(kClear, {uid, localId}); });
+}
+
+void registerTodoUpload() {
+  UploadKinds::current().add({"todolist", &Todo::detectUserLocalChange, &Todo::acknowledgeUpload});
 }
 
 }  // namespace tavemo

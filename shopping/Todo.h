@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "common/Json.h"
 #include "store/dao.h"
 
 namespace tavemo {
@@ -39,10 +40,16 @@ class Todo {
 
   // The user's marked rows keyed by id, each with the twelve upload entries.
   static bool detectUserLocalChange(std::map<std::string, RowMap>& userData, dao& db, const std::string& uid);
+  // Clears the mark of every row the server's answer took over, in one transaction.
+  static void acknowledgeUpload(const Json& ack, dao& db, const std::string& uid);
 
  private:
   Todo() = default;
   static std::string today();
 };
+
+// Adds the shopping list to the upload as "todolist", after the account's own kinds. The app
+// calls it at start; calling it again changes nothing.
+void registerTodoUpload();
 
 }  // namespace tavemo

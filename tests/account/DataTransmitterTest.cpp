@@ -6,6 +6,7 @@
 #include "account/User.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/RunLoop.h"
+#include "shopping/Todo.h"
 #include "store/dao.h"
 #include "tests/support/TestSupport.h"
 
@@ -169,12 +170,32 @@ TEST_F(DataTransmitterTest, LoginStepProblemsAreWarningsNotFailures) {
 
 class UploadTest : public DataTransmitterTest {
  protected:
+  void SetUp() override {
+    DataTransmitterTest::SetUp();
+    registerTodoUpload();  // as the app does at start
+  }
   std::map<std::string, std::string> fields(DataUploadAllOperation& op) {
     std::map<std::string, std::string> out;
     for (auto& [name, value] : op.collectFields()) out[name] = value;
     return out;
   }
 };
+
+TEST_F(DataTransmitterTest, TheShoppingListTravelsOnceItsKindIsRegistered) {
+  insert("relations", {{"uid", "7"}, {"rid", "1000"}, {"name", "妈妈"}, {"has_local_change", "1"}});
+  insert("todo", {{"uid", "7"}, {"name", "葱"}, {"has_local_change", "1"}});
+  DataUploadAllOperation op("7", "S", db_->databasePath());
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& field : op.collectFields()) out.push_back(field.first);
+    return out;
+  };
+  // A fresh environment knows the account's own kinds only.
+  EXPECT_EQ(names(), std::vector<std::string>{"relations"});
+  registerTodoUpload();
+  registerTodoUpload();
+  EXPECT_EQ(names(), (std::vector<std::string>{"relations", "todolist"}));
+}
 
 TEST_F(UploadTest, CollectsMarkedRowsAsCompactJsonInOrder) {
   insert("user", {{"uid", "7"}, {"name", "我\"\\\n\t\x01"}, {"password", "S"}, {"city", "GPS定位"},

@@ -17,6 +17,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "server/LocalServer.h"
+#include "shopping/Todo.h"
 #include "store/dao.h"
 #include "tests/support/AccountClient.h"
 #include "tests/support/FaultProxy.h"
@@ -56,6 +57,7 @@ class SyncFixture : public ::testing::Test {
     s.deviceId = "DEVICE-" + instance;
     s.client = "Linux x86_64,6.1";
     Settings::setCurrent(s);
+    registerTodoUpload();  // as the app does at start
     dao::getInstance()->DBVersionUpdateTo("2");
   }
 

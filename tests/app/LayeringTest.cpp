@@ -1,6 +1,12 @@
-// Lower layers never include higher ones; the headless driver is reached only from tests and the tour.
+// Every quoted include of every source file, checked against the layer table of
+// docs/architecture.md: a folder may include itself, the layers its row names and whatever
+// those may use in turn. The headless driver is reached only from itself, the tour's host
+// and the tests.
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,68 +19,198 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Rule {
-  std::vector<std::string> folders;  // relative to the source root
-  std::vector<std::string> forbidden;  // include prefixes
-  std::vector<std::string> allowed;    // files that may include them
+struct Row {
+  std::string folder;             // relative to the source root
+  std::vector<std::string> uses;  // each listed above this row
 };
 
-// Every "#include \"prefix…\"" of a source under `folders` that is not allowed.
-std::vector<std::string> violations(const fs::path& root, const Rule& rule) {
-  std::vector<std::string> found;
+// The layers, each after every layer it uses, so the table cannot hold a cycle.
+const std::vector<Row> kLayers = {
+    {"platform/foundation", {}},
+    {"platform/geometry", {}},
+    {"platform/http", {"platform/foundation"}},
+    {"platform/render", {"platform/foundation", "platform/geometry"}},
+    {"platform/device", {"platform/foundation"}},
+    {"platform/ui", {"platform/render", "platform/http", "platform/device"}},
+    {"platform/ui/testing", {"platform/ui"}},
+    {"platform/shell", {"platform/ui"}},
+    {"common", {}},
+    {"protocol", {"common"}},
+    {"calendar", {"common"}},
+    {"pictures", {"platform/render", "common"}},
+    {"store", {"platform/foundation", "common"}},
+    {"net", {"protocol", "platform/http", "platform/foundation"}},
+    {"kit", {"platform/ui", "common"}},
+    {"account", {"kit", "store", "net"}},
+    {"more", {"account"}},
+    {"constitution", {"account"}},
+    {"shopping", {"account"}},
+    {"board", {"account", "calendar"}},
+    {"family", {"constitution", "board"}},
+    {"foods", {"constitution"}},
+    {"scenes", {"board", "foods", "shopping", "more"}},
+    {"app", {"family", "scenes", "platform/shell"}},
+    {"server", {"common", "protocol", "calendar", "platform/foundation"}},
+    // Every layer but the driver.
+    {"tools", {"app", "server", "pictures"}},
+    {"bench", {"app", "server", "pictures"}},
+    {"tests", {"tools", "bench", "platform/ui/testing"}},
+};
+
+// A file (path prefix) that may include one path beyond its layer's reach.
+struct Allowance {
+  std::string file;
+  std::string include;
+};
+
+// The headless tour's host drives the app through the driver.
+const std::vector<Allowance> kAllowances = {{"app/AppHost.", "platform/ui/testing/"}};
+
+// Files still in the folder they are leaving, counted as the layer they move to.
+struct Move {
+  std::string path;
+  std::string layer;
+};
+const std::vector<Move> kMovesInFlight = {
+    {"net/Base64.", "protocol"},       {"net/BuildDefaults.", "protocol"}, {"net/Md5.", "protocol"},
+    {"net/RandomSecret.", "protocol"}, {"net/UrlEscaping.", "protocol"},   {"tools/calendar/", "calendar"},
+    {"server/pictures/", "pictures"},
+};
+// Includes that go once the server signs with the protocol library and takes the solar
+// terms from the calendar library.
+const std::vector<Allowance> kIncludesInFlight = {
+    {"server/http/SignedRequest.cpp", "net/HiRequest.h"},
+    {"server/methods/YijiBoardHandler.cpp", "board/Date.h"},
+};
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The layer a path belongs to; empty when it is in none.
+std::string layerOf(const std::string& path) {
+  for (const auto& move : kMovesInFlight)
+    if (startsWith(path, move.path)) return move.layer;
+  std::string layer;
+  for (const auto& row : kLayers)
+    if (startsWith(path, row.folder + "/") && row.folder.size() > layer.size()) layer = row.folder;
+  return layer;
+}
+
+// Each layer → itself and every layer it may use, directly or through another.
+std::map<std::string, std::set<std::string>> reachOfEachLayer(std::vector<std::string>* problems = nullptr) {
+  std::map<std::string, std::set<std::string>> reach;
+  for (const auto& row : kLayers) {
+    std::set<std::string> mine = {row.folder};
+    for (const auto& used : row.uses) {
+      auto below = reach.find(used);
+      if (below != reach.end()) mine.insert(below->second.begin(), below->second.end());
+      else if (problems) problems->push_back(row.folder + " uses " + used + ", which is not listed above it");
+    }
+    if (!reach.emplace(row.folder, std::move(mine)).second && problems)
+      problems->push_back(row.folder + " is listed twice");
+  }
+  return reach;
+}
+
+bool isAllowed(const std::vector<Allowance>& allowances, const std::string& file, const std::string& include) {
+  return std::any_of(allowances.begin(), allowances.end(), [&](const Allowance& a) {
+    return startsWith(file, a.file) && startsWith(include, a.include);
+  });
+}
+
+bool isSkippedFolder(const fs::path& folder) {
+  return folder.filename().string().starts_with(".") || fs::exists(folder / "CMakeCache.txt");
+}
+
+// "FILE includes PATH" for every include the table does not allow, and "FILE is in no layer"
+// for a source outside every layer; build trees and hidden folders are not looked at.
+std::vector<std::string> violations(const fs::path& root) {
+  const auto reach = reachOfEachLayer();
   const std::regex include("#include\\s+\"([^\"]+)\"");
-  for (const auto& folder : rule.folders) {
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(root / folder, ec), end; !ec && it != end; it.increment(ec)) {
-      const auto ext = it->path().extension();
-      if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-      const std::string relative = fs::relative(it->path(), root).generic_string();
-      bool allowed = false;
-      for (const auto& prefix : rule.allowed) allowed = allowed || relative.rfind(prefix, 0) == 0;
-      if (allowed) continue;
-      const std::string text = test::readFile(it->path());
-      for (std::sregex_iterator m(text.begin(), text.end(), include), stop; m != stop; ++m)
-        for (const auto& prefix : rule.forbidden)
-          if ((*m)[1].str().rfind(prefix, 0) == 0) found.push_back(relative + " includes " + (*m)[1].str());
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_directory()) {
+      if (isSkippedFolder(it->path())) it.disable_recursion_pending();
+      continue;
+    }
+    const auto ext = it->path().extension();
+    if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+    const std::string file = fs::relative(it->path(), root).generic_string();
+    const std::string layer = layerOf(file);
+    if (layer.empty()) {
+      found.push_back(file + " is in no layer");
+      continue;
+    }
+    const std::string text = test::readFile(it->path());
+    for (std::sregex_iterator m(text.begin(), text.end(), include), stop; m != stop; ++m) {
+      const std::string target = (*m)[1].str();
+      if (isAllowed(kAllowances, file, target) || isAllowed(kIncludesInFlight, file, target)) continue;
+      const std::string used = layerOf(target);
+      if (used.empty() || reach.at(layer).count(used) == 0) found.push_back(file + " includes " + target);
     }
   }
+  std::sort(found.begin(), found.end());
   return found;
 }
 
-const std::vector<Rule>& rules() {
-  static const std::vector<Rule> table = {
-      {{"platform/geometry"}, {"platform/foundation/", "platform/http/", "platform/render/", "platform/ui/"}, {}},
-      {{"platform/render"}, {"platform/ui/", "platform/shell/"}, {}},
-      {{"platform/foundation", "platform/http"}, {"platform/render/", "platform/ui/", "platform/shell/"}, {}},
-      // The account keeps plain exam rows; what is done with exams lives above it.
-      {{"account"}, {"constitution/"}, {}},
-      // Scenes open the food screens; what both need lives below them (the header picture in more/).
-      {{"foods"}, {"scenes/"}, {}},
-      {{"platform", "app", "common", "store", "net", "account", "constitution", "family", "board", "foods",
-        "scenes", "shopping", "more", "server", "tools"},
-       {"platform/ui/testing/"},
-       {"platform/ui/testing/", "app/AppHost."}},
-  };
-  return table;
+// The entries of the in-flight lists the tree no longer needs.
+std::vector<std::string> landedEntries(const fs::path& root) {
+  std::vector<std::string> landed;
+  for (const auto& move : kMovesInFlight) {
+    const fs::path folder = (root / move.path).parent_path();
+    bool present = false;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end && !present; it.increment(ec))
+      present = startsWith(fs::relative(it->path(), root).generic_string(), move.path);
+    if (!present) landed.push_back(move.path + " has moved");
+  }
+  for (const auto& allowance : kIncludesInFlight) {
+    const fs::path file = root / allowance.file;
+    if (!fs::exists(file) || test::readFile(file).find("#include \"" + allowance.include + "\"") == std::string::npos)
+      landed.push_back(allowance.file + " no longer includes " + allowance.include);
+  }
+  return landed;
 }
 
-TEST(LayeringTest, TheRuleFindsAForbiddenInclude) {
+TEST(LayeringTest, TheCheckFindsEveryIncludeTheTableForbids) {
   test::TestEnvironment env;
-  test::writeFile(env.root() / "platform" / "render" / "Canvas.cpp",
+  const fs::path root = env.root() / "source";
+  // Sideways, upwards, into the driver, outside every layer: each is found, nothing else.
+  test::writeFile(root / "platform" / "render" / "Canvas.cpp",
                   "#include \"platform/geometry/Geometry.h\"\n#include \"platform/ui/views/View.h\"\n");
-  test::writeFile(env.root() / "app" / "AppHost.cpp", "#include \"platform/ui/testing/UIDriver.h\"\n");
-  test::writeFile(env.root() / "app" / "Screen.cpp", "#include  \"platform/ui/testing/UIDriver.h\"\n");
-  EXPECT_EQ(violations(env.root(), rules()[1]),
-            std::vector<std::string>{"platform/render/Canvas.cpp includes platform/ui/views/View.h"});
-  EXPECT_EQ(violations(env.root(), rules().back()),
-            std::vector<std::string>{"app/Screen.cpp includes platform/ui/testing/UIDriver.h"});
+  test::writeFile(root / "account" / "Upload.cpp", "#include \"store/dao.h\"\n#include \"shopping/Todo.h\"\n");
+  test::writeFile(root / "scenes" / "Shelf.cpp",
+                  "#include \"store/dao.h\"\n#include \"more/GifView.h\"\n#include \"family/Relations.h\"\n");
+  test::writeFile(root / "app" / "AppHost.cpp", "#include \"platform/ui/testing/UIDriver.h\"\n");
+  test::writeFile(root / "app" / "Screen.cpp", "#include  \"platform/ui/testing/UIDriver.h\"\n");
+  test::writeFile(root / "tools" / "Tool.cpp", "#include \"app/AppDelegate.h\"\n#include \"server/LocalServer.h\"\n");
+  test::writeFile(root / "tests" / "app" / "AppTest.cpp", "#include \"platform/ui/testing/UIDriver.h\"\n");
+  test::writeFile(root / "widgets" / "Dial.h", "#include \"common/Json.h\"\n");
+  test::writeFile(root / "common" / "Text.cpp", "#include \"vendor/Text.h\"\n");
+  // A build tree inside the source folder is not looked at.
+  test::writeFile(root / "build" / "CMakeCache.txt", "");
+  test::writeFile(root / "build" / "Generated.cpp", "#include \"app/AppDelegate.h\"\n");
+
+  EXPECT_EQ(violations(root), (std::vector<std::string>{
+                                  "account/Upload.cpp includes shopping/Todo.h",
+                                  "app/Screen.cpp includes platform/ui/testing/UIDriver.h",
+                                  "common/Text.cpp includes vendor/Text.h",
+                                  "platform/render/Canvas.cpp includes platform/ui/views/View.h",
+                                  "scenes/Shelf.cpp includes family/Relations.h",
+                                  "widgets/Dial.h is in no layer",
+                              }));
 }
 
-TEST(LayeringTest, NoLayerIncludesAHigherOne) {
+TEST(LayeringTest, EveryIncludeOfTheTreeStaysWithinItsLayersReach) {
+  std::vector<std::string> problems;
+  reachOfEachLayer(&problems);
+  EXPECT_EQ(problems, std::vector<std::string>{});
+
   const fs::path root = TAVEMO_SOURCE_DIR;
   ASSERT_TRUE(fs::is_directory(root / "platform" / "render"));
-  for (const auto& rule : rules())
-    for (const auto& violation : violations(root, rule)) ADD_FAILURE() << violation;
+  for (const auto& violation : violations(root)) ADD_FAILURE() << violation;
+  // A move that has landed leaves its entry behind: drop it from the lists above.
+  for (const auto& entry : landedEntries(root)) ADD_FAILURE() << entry;
 }
 
 }  // namespace

@@ -314,6 +314,22 @@ TEST_F(MainScreenTest, ReturningToTheForegroundRefreshesTheShelfAndTheBoard) {
   EXPECT_EQ(shelf->calls, (std::vector<std::string>{"viewWillAppear", "grabLatestSceneList", "reloadYiJiBoardData"}));
 }
 
+TEST_F(MainScreenTest, LeavingTheFamilyListReloadsTheBoardBeforeTheMainScreenShowsAgain) {
+  BaseViewController::persistNoNeedUpdateGuide();
+  logIn();
+  launch();
+  auto shelf = std::dynamic_pointer_cast<RecordingShelf>(mainScreen()->mainSceneViewController());
+  ASSERT_TRUE(shelf);
+  ASSERT_TRUE(driver.tap(bar().viewWithTag(BaseViewController::kRelationButtonTag)));
+  driver.advance(ViewController::kTransitionDuration);
+  ASSERT_EQ(mainScreen()->navigationController()->viewControllers().size(), 2u);
+  shelf->calls.clear();
+  // People may have changed there: the board asks for its data again.
+  ASSERT_TRUE(driver.tapText("返回"));
+  driver.advance(ViewController::kTransitionDuration);
+  EXPECT_EQ(shelf->calls, (std::vector<std::string>{"reloadYiJiBoardData", "grabLatestSceneList", "viewWillAppear"}));
+}
+
 TEST_F(MainScreenTest, AStoredLoginWithoutItsAccountRowReachesTheWelcomeScreenOnceAndRegistersOnce) {
   Application::shared().setDeliversDeviceToken(true);
   logIn(false);

@@ -9,6 +9,7 @@
 
 #include "account/DataTransmitter.h"
 #include "account/DataUploadAllOperation.h"
+#include "shopping/Todo.h"
 #include "store/dao.h"
 #include "tools/cli/CliCommand.h"
 
@@ -56,6 +57,7 @@ int uploadFields(const Args& args) {
     return 2;
   }
   if (!isFile(db)) return 1;
+  registerTodoUpload();  // as the app does at start
   DataUploadAllOperation operation(uid, "", db);
   for (const auto& [name, value] : operation.collectFields()) std::printf("%s\t%s\n", name.c_str(), value.c_str());
   return 0;
