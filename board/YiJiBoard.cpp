@@ -2,6 +2,7 @@
 
 #include "net/HiRequest.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Environment.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/ResponseCache.h"
 
@@ -33,10 +34,10 @@ bool isBoardUrl(const std::string& url) {
 }
 
 // Stored answers of past days are pruned once per day and process: their URLs hold the day.
-std::string& lastPrunedDay() {
-  static std::string day;
-  return day;
-}
+// Boards start on the main thread only.
+struct LastPrunedDay {
+  std::string day;
+};
 
 HiRequest boardRequest(const YiJiBoard::Text& uid, const YiJiBoard::Text& rid, const YiJiBoard::Text& disease,
                        const YiJiBoard::Text& tizhi, const YiJiBoard::Text& gender, const YiJiBoard::Text& birthday,
@@ -113,9 +114,10 @@ void YiJiBoard::startWithUID(const Text& uid, const Text& rid, const Text& disea
                              const Text& gender, const Text& birthday, const Text& cityName,
                              const Text& provinceName, const Text& countryName) {
   std::string today = dayText(platform::Clock::currentTime());
-  if (lastPrunedDay() != today) {
+  auto pruned = platform::Environment::current().object<LastPrunedDay>();
+  if (pruned->day != today) {
     pruneStoredBoards();
-    lastPrunedDay() = today;
+    pruned->day = today;
   }
   platform::http::Request request(
       urlFor(uid, rid, disease, tizhi, gender, birthday, cityName, provinceName, countryName));
