@@ -292,13 +292,13 @@ bool DataTransmitter::downloadUserTable() {
     else set = fields(user, kUserFields);
     set.insert_or_assign("lastactive", now());
     db.update("user", set, {{"uid", uid}});
-    return true;
+    return transaction.commit();
   }
   ValueMap row = fields(user, kUserFields);
   row.insert_or_assign("uid", uid);
   row.insert_or_assign("lastactive", now());
   row.insert_or_assign("has_local_change", "0");
-  return db.insertInto("user", row) > 0;
+  return db.insertInto("user", row) > 0 && transaction.commit();
 }
 
 bool DataTransmitter::downloadRelationsTable() {
@@ -343,7 +343,7 @@ bool DataTransmitter::downloadRelationsTable() {
     row.insert_or_assign("has_local_change", "0");
     if (db.insertInto("relations", row) <= 0) ok = false;
   }
-  return ok;
+  return transaction.commit() && ok;
 }
 
 bool DataTransmitter::downloadTizhiTable() {
@@ -385,7 +385,7 @@ bool DataTransmitter::downloadTizhiTable() {
       ok = false;
     }
   }
-  return ok;
+  return transaction.commit() && ok;
 }
 
 bool DataTransmitter::downloadTodoTable() { return true; }
@@ -405,7 +405,7 @@ bool DataTransmitter::downloadDiseaseListTable() {
                                    {"name", text(disease, "disease_name")},
                                    {"note", text(disease, "note")}});
   }
-  return true;
+  return transaction.commit();
 }
 
 // ---- upload ------------------------------------------------------------------------

@@ -61,7 +61,8 @@ class DataTransmitter : public std::enable_shared_from_this<DataTransmitter> {
   // telling the delegate: parse, status check, the merge steps, the warnings.
   Result mergeAnswer(const std::string& method, const std::string& body);
 
-  // The merge steps on userData(); each answers false on a problem.
+  // The merge steps on userData(); each answers false on a problem, also when its rows could
+  // not be committed (the step is then undone).
   bool registerUserTable();
   bool downloadUserTable();
   bool downloadRelationsTable();

@@ -8,6 +8,7 @@
 #include "net/HiRequest.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/HttpClient.h"
 
@@ -17,11 +18,11 @@ namespace {
 
 constexpr const char* kFailureTitleButton = "知道了";
 
-std::mutex gPresenterMutex;
-DataUploadAllOperation::AlertPresenter& presenterSlot() {
-  static DataUploadAllOperation::AlertPresenter presenter;
-  return presenter;
-}
+// Set on the main thread, read where a refused upload's alert is shown.
+struct PresenterSlot {
+  std::mutex mutex;
+  DataUploadAllOperation::AlertPresenter presenter;
+};
 
 std::string appDatabasePath() { return (platform::AppFolders::current().documents / "tavemo.db").string(); }
 
@@ -55,8 +56,9 @@ DataUploadAllOperation::DataUploadAllOperation(std::string uid, std::string usec
       baseDAO_(databasePath.empty() ? appDatabasePath() : std::move(databasePath)) {}
 
 void DataUploadAllOperation::setAlertPresenter(AlertPresenter presenter) {
-  std::lock_guard<std::mutex> lock(gPresenterMutex);
-  presenterSlot() = std::move(presenter);
+  auto slot = platform::Environment::current().object<PresenterSlot>();
+  std::lock_guard<std::mutex> lock(slot->mutex);
+  slot->presenter = std::move(presenter);
 }
 
 std::string DataUploadAllOperation::makeURL() const {
@@ -113,8 +115,9 @@ void DataUploadAllOperation::requestFinished(const std::string& body) {
     platform::RunLoop::main().post([message] {
       AlertPresenter presenter;
       {
-        std::lock_guard<std::mutex> lock(gPresenterMutex);
-        presenter = presenterSlot();
+        auto slot = platform::Environment::current().object<PresenterSlot>();
+        std::lock_guard<std::mutex> lock(slot->mutex);
+        presenter = slot->presenter;
       }
       if (presenter) presenter(message, kFailureTitleButton);
     });

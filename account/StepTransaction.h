@@ -10,8 +10,14 @@ namespace tavemo {
 class StepTransaction {
  public:
   explicit StepTransaction(dao& db) : db_(db), open_(db.executeWithResult("BEGIN IMMEDIATE;")) {}
-  ~StepTransaction() {
-    if (open_) db_.executeWithResult("COMMIT;");
+  ~StepTransaction() { commit(); }
+
+  // Commits now. False when the rows did not reach the disk and the database rolled the step
+  // back; true without a transaction, whose statements committed one by one.
+  bool commit() {
+    if (!open_) return true;
+    open_ = false;
+    return db_.executeWithResult("COMMIT;");
   }
   StepTransaction(const StepTransaction&) = delete;
   StepTransaction& operator=(const StepTransaction&) = delete;

@@ -1,14 +1,15 @@
 #include "board/TavemoUtils.h"
 
-#include <fstream>
 #include <mutex>
 #include <set>
-#include <sstream>
+#include <system_error>
 
 #include "common/EmailFormat.h"
 #include "common/Json.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Reachability.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -21,6 +22,13 @@ std::shared_ptr<const RegionData> fail(std::string* error, std::string why) {
   return nullptr;
 }
 
+// The regions of the resources they were read from.
+struct RegionCache {
+  std::mutex mutex;
+  std::string loadedFrom;
+  std::shared_ptr<const RegionData> data;
+};
+
 std::optional<std::string> nonEmpty(const std::optional<std::string>& value) {
   if (value && !value->empty()) return value;
   return std::nullopt;
@@ -29,11 +37,10 @@ std::optional<std::string> nonEmpty(const std::optional<std::string>& value) {
 }  // namespace
 
 std::shared_ptr<const RegionData> TavemoUtils::loadRegionData(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(error, "cannot read " + path);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  auto doc = parseJson(buffer.str());
+  std::error_code ec;
+  auto text = platform::FileSystem::current().read(path, platform::kResourceFileLimit, ec);
+  if (!text) return fail(error, "cannot read " + path);
+  auto doc = parseJson(*text);
   if (!doc || !doc->is_object()) return fail(error, path + " is not a JSON object");
   auto data = std::make_shared<RegionData>();
   data->location = stringForKey(*doc, "location");
@@ -61,17 +68,15 @@ std::shared_ptr<const RegionData> TavemoUtils::loadRegionData(const std::string&
 }
 
 std::shared_ptr<const RegionData> TavemoUtils::regionData() {
-  static std::mutex mutex;
-  static std::string loadedFrom;
-  static std::shared_ptr<const RegionData> data;
-  std::lock_guard<std::mutex> lock(mutex);
+  auto cache = platform::Environment::current().object<RegionCache>();
+  std::lock_guard<std::mutex> lock(cache->mutex);
   std::string file = (platform::AppFolders::current().resources / "regions" / "regions.json").string();
-  if (data && loadedFrom == file) return data;
+  if (cache->data && cache->loadedFrom == file) return cache->data;
   // A failed load is tried again next time; meanwhile the pickers show empty lists.
   if (auto loaded = loadRegionData(file)) {
-    data = loaded;
-    loadedFrom = file;
-    return data;
+    cache->data = loaded;
+    cache->loadedFrom = file;
+    return cache->data;
   }
   static const auto empty = std::make_shared<const RegionData>();
   return empty;

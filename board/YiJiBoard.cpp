@@ -2,6 +2,7 @@
 
 #include "net/HiRequest.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Environment.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/ResponseCache.h"
 
@@ -33,10 +34,10 @@ bool isBoardUrl(const std::string& url) {
 }
 
 // Stored answers of past days are pruned once per day and process: their URLs hold the day.
-std::string& lastPrunedDay() {
-  static std::string day;
-  return day;
-}
+// Boards start on the main thread only.
+struct LastPrunedDay {
+  std::string day;
+};
 
 HiRequest boardRequest(const BoardQuery& query) {
   HiRequest request;
@@ -104,9 +105,10 @@ std::size_t YiJiBoard::pruneStoredBoards() {
 
 void YiJiBoard::startWithUID(const BoardQuery& query) {
   std::string today = dayText(platform::Clock::currentTime());
-  if (lastPrunedDay() != today) {
+  auto pruned = platform::Environment::current().object<LastPrunedDay>();
+  if (pruned->day != today) {
     pruneStoredBoards();
-    lastPrunedDay() = today;
+    pruned->day = today;
   }
   platform::http::Request request(urlFor(query));
   request.cachePolicy = platform::http::CachePolicy::StoredElseLoad;

@@ -9,6 +9,7 @@
 #include "common/Json.h"
 #include "common/TextConventions.h"
 #include "constitution/TizhiContent.h"
+#include "platform/foundation/Environment.h"
 
 namespace tavemo {
 
@@ -74,14 +75,19 @@ std::vector<std::string> codesWithout(const std::map<std::string, float>& set, s
   return codes;
 }
 
+// Points into the environment's shipped content, so it lives beside it.
+struct CombinationIndex {
+  std::unordered_map<std::string, const TizhiMatch*> byKey;
+};
+
 const TizhiMatch* findCombination(const std::string& key) {
-  static const std::unordered_map<std::string, const TizhiMatch*> index = [] {
-    std::unordered_map<std::string, const TizhiMatch*> byKey;
-    for (const TizhiCombination& entry : TizhiAnalyze::combinationTable()) byKey.emplace(entry.key, &entry.match);
-    return byKey;
-  }();
-  auto it = index.find(key);
-  return it == index.end() ? nullptr : it->second;
+  auto index = platform::Environment::current().object<CombinationIndex>([] {
+    auto made = std::make_shared<CombinationIndex>();
+    for (const TizhiCombination& entry : TizhiAnalyze::combinationTable()) made->byKey.emplace(entry.key, &entry.match);
+    return made;
+  });
+  auto it = index->byKey.find(key);
+  return it == index->byKey.end() ? nullptr : it->second;
 }
 
 Json scoreJson(float score) {

@@ -1,15 +1,21 @@
 #include "constitution/TizhiContent.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
+#include <system_error>
 
 #include "common/Json.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 
 namespace tavemo {
 
 namespace {
+
+// The content of the resources, read once per environment.
+struct ShippedContent {
+  TizhiContent content;
+};
 
 constexpr std::string_view kGenders[] = {"1", "2"};
 constexpr std::string_view kColon = "：";
@@ -177,14 +183,17 @@ std::optional<TizhiContent> TizhiContent::parse(std::string_view text, std::stri
 }
 
 const TizhiContent& TizhiContent::shipped() {
-  static const TizhiContent content = [] {
-    std::ifstream in(platform::AppFolders::current().resources / kResourceName, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string error;
-    return parse(text.str(), error).value_or(TizhiContent{});
-  }();
-  return content;
+  return platform::Environment::current()
+      .object<ShippedContent>([] {
+        std::error_code ec;
+        auto text = platform::FileSystem::current().read(platform::AppFolders::current().resources / kResourceName,
+                                                         platform::kResourceFileLimit, ec);
+        std::string error;
+        auto shipped = std::make_shared<ShippedContent>();
+        if (text) shipped->content = parse(*text, error).value_or(TizhiContent{});
+        return shipped;
+      })
+      ->content;
 }
 
 const std::vector<TizhiSection>& TizhiContent::sections(std::string_view tizhi, std::string_view gender) const {

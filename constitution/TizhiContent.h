@@ -20,8 +20,9 @@ class TizhiContent {
   static constexpr const char* kResourceName = "tizhi-content.json";
   static constexpr std::size_t kSectionCount = 5;
 
-  // The content of the app's resources, read on first use (from any thread). A missing or
-  // broken file gives empty content: no sections, no combinations, no pictures.
+  // The content of the app's resources, read on first use in each environment (from any
+  // thread) and kept while the environment keeps its objects. A missing or broken file gives
+  // empty content: no sections, no combinations, no pictures.
   static const TizhiContent& shipped();
   // Reads and checks a content file; nothing, with the first fault in `error`, when it is
   // malformed or incomplete.

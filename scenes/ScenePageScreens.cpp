@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/FileSystem.h"
 #include "scenes/MainSceneController.h"
 #include "kit/SceneNavigationController.h"
@@ -26,6 +27,11 @@ class BundledScene : public SceneDataSource, public SceneGroupControllerDelegate
   std::weak_ptr<SceneNavigationController> container;
 };
 
+// Screens are made on the main thread only.
+struct LastBundledScene {
+  std::shared_ptr<BundledScene> scene;
+};
+
 bool isPlainName(const std::string& name) {
   return !name.empty() && name.size() <= 64 &&
          name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") == std::string::npos;
@@ -42,7 +48,7 @@ void registerSceneScreens(ScreenRegistry& registry) {
     auto parsed = text ? SceneParser::getSceneFromJsonString(*text) : std::nullopt;
     if (!parsed) return nullptr;
     // The last bundled scene opened stays alive while its container is shown.
-    static std::shared_ptr<BundledScene> opened;
+    auto& opened = platform::Environment::current().object<LastBundledScene>()->scene;
     opened = std::make_shared<BundledScene>();
     opened->scene = std::make_shared<Scene>(std::move(*parsed));
     opened->controller = std::make_unique<MainSceneController>(opened, opened->scene->sceneID);

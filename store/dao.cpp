@@ -35,14 +35,25 @@ constexpr int kBusyPauseMs = 5;
 constexpr std::size_t kMaxCachedStatements = 64;
 constexpr const char* kImmediateBegin = "BEGIN IMMEDIATE;";
 
+// Process-wide on purpose: it guards a folder on disk, not an environment's state. Two
+// environments on one documents folder must not both find the database missing: where hard
+// links are not supported the copy is renamed into place and would replace the other's.
 std::mutex gFirstCopyMutex;
+
 // Databases of a newer schema than this app knows: never opened, so never changed.
-std::mutex gRefusedMutex;
-std::vector<std::string> gRefusedPaths;
+struct RefusedDatabases {
+  std::mutex mutex;
+  std::vector<std::string> paths;
+};
+
+std::shared_ptr<RefusedDatabases> refusedDatabases() {
+  return platform::Environment::current().object<RefusedDatabases>();
+}
 
 bool isRefused(const std::string& path) {
-  std::lock_guard<std::mutex> lock(gRefusedMutex);
-  return std::find(gRefusedPaths.begin(), gRefusedPaths.end(), path) != gRefusedPaths.end();
+  auto refused = refusedDatabases();
+  std::lock_guard<std::mutex> lock(refused->mutex);
+  return std::find(refused->paths.begin(), refused->paths.end(), path) != refused->paths.end();
 }
 
 bool isBlank(const char* text) {
@@ -598,8 +609,9 @@ dao::Health dao::prepareDatabase(int knownVersion) {
     case Inspection::Usable:
       return Health::Ready;
     case Inspection::TooNew: {
-      std::lock_guard<std::mutex> lock(gRefusedMutex);
-      gRefusedPaths.push_back(path);
+      auto refused = refusedDatabases();
+      std::lock_guard<std::mutex> lock(refused->mutex);
+      refused->paths.push_back(path);
       return Health::TooNew;
     }
     case Inspection::Broken:

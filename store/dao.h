@@ -73,11 +73,10 @@ class dao {
   // At launch, before the app database is used: a file that is not a database or has lost
   // its tables is moved aside (kept, never deleted) and a fresh copy of the shipped one put in
   // its place (Replaced). A database of a schema version above `knownVersion` is left as it is
-  // and no dao of this process opens it (TooNew).
+  // and no dao of this environment opens it (TooNew).
   static Health prepareDatabase(int knownVersion);
 
-  // The process-wide instance, created once under a lock.
-  // The current environment's shared instance.
+  // The current environment's shared instance, made on first use.
   static std::shared_ptr<dao> getInstance();
 
   const std::string& databaseName() const { return databaseName_; }

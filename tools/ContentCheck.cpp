@@ -2,25 +2,25 @@
 // it by. Run by the build before the file is copied into the resources; a fault fails the build.
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <system_error>
 
 #include "constitution/TizhiContent.h"
+#include "platform/foundation/FileSystem.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: tavemo-content-check FILE\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
+  // A tool of its own process: no environment, the real files.
+  std::error_code ec;
+  auto text = platform::FileSystem::real()->read(argv[1], platform::kResourceFileLimit, ec);
+  if (!text) {
     std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
     return 1;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::string error;
-  if (!tavemo::TizhiContent::parse(text.str(), error)) {
+  if (!tavemo::TizhiContent::parse(*text, error)) {
     std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
     return 1;
   }

@@ -7,23 +7,24 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "platform/foundation/FileSystem.h"
 
 namespace fs = std::filesystem;
 
 static bool runFile(sqlite3* db, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // A build tool of its own process: no environment, the real files.
+  std::error_code ec;
+  auto text = platform::FileSystem::real()->read(path, platform::kResourceFileLimit, ec);
+  if (!text) {
     std::fprintf(stderr, "tavemo-resource-db: cannot read %s\n", path.c_str());
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   char* error = nullptr;
-  if (sqlite3_exec(db, text.str().c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+  if (sqlite3_exec(db, text->c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
     std::fprintf(stderr, "tavemo-resource-db: %s: %s\n", path.c_str(), error ? error : "error");
     sqlite3_free(error);
     return false;

@@ -4,11 +4,20 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/FileSystem.h"
 
 namespace platform::device {
 
 namespace {
+
+// The table of the resources it was read from.
+struct LoadedTable {
+  std::mutex mutex;
+  std::filesystem::path loadedFrom;
+  std::shared_ptr<const CityCentreTable> table;
+};
+
 std::string text(const nlohmann::json& object, const char* key, const std::string& fallback) {
   auto it = object.find(key);
   return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
@@ -49,17 +58,15 @@ std::shared_ptr<const CityCentreTable> CityCentreTable::load(const std::filesyst
 }
 
 std::shared_ptr<const CityCentreTable> CityCentreTable::shared(std::string* error) {
-  static std::mutex mutex;
-  static std::filesystem::path loadedFrom;
-  static std::shared_ptr<const CityCentreTable> table;
-  std::lock_guard<std::mutex> lock(mutex);
+  auto cache = Environment::current().object<LoadedTable>();
+  std::lock_guard<std::mutex> lock(cache->mutex);
   auto file = resourceFile();
-  if (table && loadedFrom == file) return table;
+  if (cache->table && cache->loadedFrom == file) return cache->table;
   // A failed load is tried again next time (the resource may be put right).
   auto loaded = load(file, error);
   if (loaded) {
-    table = loaded;
-    loadedFrom = file;
+    cache->table = loaded;
+    cache->loadedFrom = file;
   }
   return loaded;
 }

@@ -31,7 +31,7 @@ class CityCentreTable {
   // Nothing (and the reason in `error`) when the file cannot be read, is not such a table, or
   // holds an entry without names or with an impossible coordinate.
   static std::shared_ptr<const CityCentreTable> load(const std::filesystem::path& file, std::string* error = nullptr);
-  // The table in the current resources, read once per resource folder.
+  // The table in the current resources, read once per environment and resource folder.
   static std::shared_ptr<const CityCentreTable> shared(std::string* error = nullptr);
   static std::filesystem::path resourceFile();
 

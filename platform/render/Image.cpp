@@ -35,11 +35,11 @@ struct CacheEntry {
   std::weak_ptr<Image> loaded;  // other files only while someone holds them
 };
 
-std::mutex gCacheMutex;
-std::map<std::string, CacheEntry>& cache() {
-  static std::map<std::string, CacheEntry> entries;
-  return entries;
-}
+// The pictures the environment's files gave, by path.
+struct ImageCache {
+  std::mutex mutex;
+  std::map<std::string, CacheEntry> entries;
+};
 
 bool stampOf(const fs::path& path, Stamp* stamp) {
   std::error_code ec;
@@ -84,9 +84,11 @@ std::shared_ptr<Image> Image::fromSurface(cairo_surface_t* surface, double scale
 std::shared_ptr<Image> Image::load(const fs::path& path, double scale, bool keep, const std::string& name) {
   Stamp stamp;
   if (!stampOf(path, &stamp)) return nullptr;
-  std::lock_guard<std::mutex> lock(gCacheMutex);
+  auto cache = Environment::current().object<ImageCache>();
+  std::lock_guard<std::mutex> lock(cache->mutex);
+  auto& entries = cache->entries;
   const std::string key = path.string();
-  if (auto it = cache().find(key); it != cache().end() && it->second.stamp == stamp) {
+  if (auto it = entries.find(key); it != entries.end() && it->second.stamp == stamp) {
     if (auto image = it->second.loaded.lock()) {
       if (keep) it->second.kept = image;
       return image;
@@ -96,11 +98,11 @@ std::shared_ptr<Image> Image::load(const fs::path& path, double scale, bool keep
   std::string bytes;
   std::shared_ptr<Image> image = ImageDecoder::readFile(path, &bytes) ? fromData(bytes, scale) : nullptr;
   if (!image) {
-    cache().erase(key);
+    entries.erase(key);
     return nullptr;
   }
   image->name_ = name;
-  cache()[key] = CacheEntry{stamp, keep ? image : nullptr, image};
+  entries[key] = CacheEntry{stamp, keep ? image : nullptr, image};
   return image;
 }
 

@@ -259,5 +259,28 @@ TEST_F(YiJiBoardServerTest, StoredBoardsOfPastDaysArePrunedOthersStay) {
   EXPECT_EQ(YiJiBoard::pruneStoredBoards(), 0u);
 }
 
+TEST_F(YiJiBoardServerTest, StoredBoardsArePrunedOncePerDayAndProcess) {
+  env.clock().set(*HiRequest::parseRequestTime("2026-03-09 09:20:00"));
+  const std::string yesterdays = YiJiBoard::urlFor({"12", "-1", "1", "B", "2", "19700101", "北京", "北京", "china"});
+  env.clock().set(*HiRequest::parseRequestTime("2026-03-10 09:20:00"));
+  platform::http::Response stale;
+  stale.statusCode = 200;
+  stale.body = "{}";
+
+  auto boards = boardsFor(1);
+  reload(boards, {family[0]});
+  // Stored after today's pruning (as by a process of yesterday still running): kept today.
+  ASSERT_TRUE(ResponseCache::shared()->store(yesterdays, stale));
+  reload(boards, {family[0]});
+  EXPECT_TRUE(ResponseCache::shared()->lookup(yesterdays));
+
+  // The next process prunes again on its first board.
+  env.restart();
+  Settings::setCurrent(clientSettings());
+  auto restarted = boardsFor(1);
+  reload(restarted, {family[0]});
+  EXPECT_FALSE(ResponseCache::shared()->lookup(yesterdays));
+}
+
 }  // namespace
 }  // namespace tavemo::test

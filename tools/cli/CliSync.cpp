@@ -3,12 +3,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <system_error>
 
 #include "account/DataTransmitter.h"
 #include "account/DataUploadAllOperation.h"
+#include "platform/foundation/FileSystem.h"
 #include "shopping/Todo.h"
 #include "store/dao.h"
 #include "tools/cli/CliCommand.h"
@@ -39,11 +39,11 @@ int merge(const Args& args) {
     return 2;
   }
   if (!isFile(db) || !isFile(answer)) return 1;
-  std::ifstream in(answer, std::ios::binary);
-  std::stringstream body;
-  body << in.rdbuf();
+  // The tool's own process: the real files. A file that cannot be read is merged as an empty answer.
+  std::error_code ec;
+  std::string body = platform::FileSystem::real()->read(answer, platform::kResourceFileLimit, ec).value_or("");
   auto transmitter = std::make_shared<DataTransmitter>(std::map<std::string, std::string>{}, std::make_shared<dao>(db));
-  DataTransmitter::Result result = transmitter->mergeAnswer(method, body.str());
+  DataTransmitter::Result result = transmitter->mergeAnswer(method, body);
   Json out = {{"callback", result.finished ? "downloadFinished" : "downloadFailed"},
               {"map", result.map ? *result.map : Json()}};
   std::printf("%s\n", jsonText(out).c_str());
