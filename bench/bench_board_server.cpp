@@ -11,7 +11,7 @@
 #include "server/catalog/BoardPicker.h"
 #include "server/LocalServer.h"
 #include "server/catalog/ServerContent.h"
-#include "tools/calendar/JulianDay.h"
+#include "calendar/JulianDay.h"
 
 namespace {
 

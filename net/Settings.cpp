@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "common/Json.h"
-#include "net/BuildDefaults.h"
+#include "protocol/BuildDefaults.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/FileSystem.h"

@@ -20,7 +20,7 @@
 
 #include "common/Json.h"
 #include "common/TextConventions.h"
-#include "net/UrlEscaping.h"
+#include "protocol/UrlEscaping.h"
 #include "platform/foundation/Clock.h"
 #include "server/http/ConnectionWatch.h"
 #include "server/rules/FeedbackStore.h"

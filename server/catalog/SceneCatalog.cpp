@@ -7,9 +7,9 @@
 
 #include "common/SafeFileName.h"
 #include "common/TextConventions.h"
-#include "net/Md5.h"
+#include "protocol/Md5.h"
 #include "server/catalog/SolarTermOfDay.h"
-#include "tools/calendar/JulianDay.h"
+#include "calendar/JulianDay.h"
 
 namespace tavemo::server {
 

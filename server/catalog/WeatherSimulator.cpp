@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "common/Json.h"
-#include "tools/calendar/JulianDay.h"
+#include "calendar/JulianDay.h"
 
 namespace tavemo::server {
 

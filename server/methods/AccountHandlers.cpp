@@ -2,7 +2,7 @@
 // password, each answering the whole account for the app to merge.
 
 #include "common/TextConventions.h"
-#include "net/RandomSecret.h"
+#include "protocol/RandomSecret.h"
 #include "server/methods/AccountData.h"
 #include "server/rules/EmailAddress.h"
 #include "server/rules/LoginThrottle.h"

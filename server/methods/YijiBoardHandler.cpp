@@ -6,14 +6,14 @@
 #include <chrono>
 #include <set>
 
-#include "board/Date.h"
+#include "calendar/JulianDay.h"
+#include "calendar/SolarTermNames.h"
 #include "platform/foundation/Clock.h"
 #include "server/catalog/BoardPicker.h"
 #include "server/methods/MethodHandlers.h"
 #include "server/methods/Packet.h"
 #include "server/catalog/ServerContent.h"
 #include "server/catalog/SolarTermOfDay.h"
-#include "tools/calendar/JulianDay.h"
 
 namespace tavemo::server {
 
@@ -104,7 +104,7 @@ void handleYijiBoard(const RequestContext& context, Json& packet) {
                   {"2", itemsJson(picker.pick(false, person, moment, seed))}};
   data["date"] = dayText;
   data["jieqiID"] = std::to_string(moment.jieqi);
-  data["jieqi"] = Date::getJieqiNameByJieqiID(moment.jieqi);
+  data["jieqi"] = std::string(calendar::solarTermName(moment.jieqi));
   data["city"] = city ? city->name : "";
   data["cityPinyin"] = city ? city->pinyin : "";
   data["province"] = city ? city->province : "";

@@ -1,7 +1,7 @@
 #include "server/rules/Outbox.h"
 
 #include "common/TextConventions.h"
-#include "net/RandomSecret.h"
+#include "protocol/RandomSecret.h"
 #include "platform/foundation/AtomicFile.h"
 
 namespace tavemo::server {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "net/Base64.h"
+#include "protocol/Base64.h"
 #include "net/DeviceRegistration.h"
 #include "tests/support/TestSupport.h"
 

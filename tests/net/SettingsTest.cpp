@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "net/BuildDefaults.h"
+#include "protocol/BuildDefaults.h"
 #include "net/Settings.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "tests/support/TestSupport.h"

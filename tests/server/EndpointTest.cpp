@@ -1,9 +1,9 @@
 #include <thread>
 #include <vector>
 
-#include "net/Base64.h"
+#include "protocol/Base64.h"
 #include "net/DeviceRegistration.h"
-#include "net/UrlEscaping.h"
+#include "protocol/UrlEscaping.h"
 #include "platform/foundation/Clock.h"
 #include "tests/server/ServerFixture.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "common/TextConventions.h"
-#include "net/UrlEscaping.h"
+#include "protocol/UrlEscaping.h"
 #include "platform/foundation/Clock.h"
 #include "platform/http/HttpClient.h"
 #include "tests/server/ChildProcess.h"

@@ -12,7 +12,7 @@
 
 #include "common/Json.h"
 #include "common/TextConventions.h"
-#include "net/BuildDefaults.h"
+#include "protocol/BuildDefaults.h"
 #include "net/HiRequest.h"
 #include "net/Settings.h"
 #include "server/LocalServer.h"

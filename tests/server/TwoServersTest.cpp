@@ -8,7 +8,7 @@
 
 #include "common/Json.h"
 #include "common/TextConventions.h"
-#include "net/BuildDefaults.h"
+#include "protocol/BuildDefaults.h"
 #include "net/HiRequest.h"
 #include "platform/http/HttpClient.h"
 #include "server/storage/ServerDatabase.h"

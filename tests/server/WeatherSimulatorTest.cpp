@@ -8,7 +8,7 @@
 
 #include "server/LocalServer.h"
 #include "server/catalog/ServerContent.h"
-#include "tools/calendar/JulianDay.h"
+#include "calendar/JulianDay.h"
 
 namespace tavemo::test {
 namespace {

@@ -40,9 +40,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/calendar/CalendarChecks.h"
-#include "tools/calendar/ChineseCalendar.h"
-#include "tools/calendar/JulianDay.h"
+#include "calendar/CalendarChecks.h"
+#include "calendar/ChineseCalendar.h"
+#include "calendar/JulianDay.h"
 
 using namespace tavemo::calendar;
 

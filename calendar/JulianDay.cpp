@@ -1,4 +1,4 @@
-#include "tools/calendar/JulianDay.h"
+#include "calendar/JulianDay.h"
 
 #include <cmath>
 #include <cstdio>

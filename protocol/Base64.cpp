@@ -1,4 +1,4 @@
-#include "net/Base64.h"
+#include "protocol/Base64.h"
 
 #include <openssl/evp.h>
 

@@ -1,4 +1,4 @@
-#include "net/UrlEscaping.h"
+#include "protocol/UrlEscaping.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "net/RandomSecret.h"
+#include "protocol/RandomSecret.h"
 
 #include <openssl/rand.h>
 

@@ -1,6 +1,6 @@
-#include "tools/calendar/DeltaT.h"
+#include "calendar/DeltaT.h"
 
-#include "tools/calendar/JulianDay.h"
+#include "calendar/JulianDay.h"
 
 namespace tavemo::calendar {
 

@@ -1,9 +1,9 @@
-#include "tools/calendar/CalendarChecks.h"
+#include "calendar/CalendarChecks.h"
 
 #include <optional>
 
-#include "tools/calendar/AstronomicalEvents.h"
-#include "tools/calendar/JulianDay.h"
+#include "calendar/AstronomicalEvents.h"
+#include "calendar/JulianDay.h"
 
 namespace tavemo::calendar {
 

@@ -1,4 +1,4 @@
-#include "tools/calendar/Vsop87Earth.h"
+#include "calendar/Vsop87Earth.h"
 
 #include <cmath>
 #include <iterator>

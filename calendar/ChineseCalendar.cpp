@@ -1,9 +1,9 @@
-#include "tools/calendar/ChineseCalendar.h"
+#include "calendar/ChineseCalendar.h"
 
 #include <set>
 #include <stdexcept>
 
-#include "tools/calendar/JulianDay.h"
+#include "calendar/JulianDay.h"
 
 namespace tavemo::calendar {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/calendar/ChineseCalendar.h"
+#include "calendar/ChineseCalendar.h"
 
 namespace tavemo::calendar {
 

@@ -1,11 +1,11 @@
-#include "tools/calendar/AstronomicalEvents.h"
+#include "calendar/AstronomicalEvents.h"
 
 #include <cmath>
 
-#include "tools/calendar/DeltaT.h"
-#include "tools/calendar/JulianDay.h"
-#include "tools/calendar/MoonPhase.h"
-#include "tools/calendar/SunPosition.h"
+#include "calendar/DeltaT.h"
+#include "calendar/JulianDay.h"
+#include "calendar/MoonPhase.h"
+#include "calendar/SunPosition.h"
 
 namespace tavemo::calendar {
 

@@ -1,4 +1,4 @@
-#include "tools/calendar/MoonPhase.h"
+#include "calendar/MoonPhase.h"
 
 #include <cmath>
 #include <numbers>

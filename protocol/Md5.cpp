@@ -1,4 +1,4 @@
-#include "net/Md5.h"
+#include "protocol/Md5.h"
 
 #include <openssl/evp.h>
 

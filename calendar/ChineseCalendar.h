@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/calendar/AstronomicalEvents.h"
+#include "calendar/AstronomicalEvents.h"
 
 namespace tavemo::calendar {
 

@@ -1,4 +1,4 @@
-#include "tools/calendar/Nutation.h"
+#include "calendar/Nutation.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,10 +1,10 @@
-#include "tools/calendar/SunPosition.h"
+#include "calendar/SunPosition.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "tools/calendar/Nutation.h"
-#include "tools/calendar/Vsop87Earth.h"
+#include "calendar/Nutation.h"
+#include "calendar/Vsop87Earth.h"
 
 namespace tavemo::calendar {
 

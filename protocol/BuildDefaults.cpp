@@ -1,4 +1,4 @@
-#include "net/BuildDefaults.h"
+#include "protocol/BuildDefaults.h"
 
 #if !defined(TAVEMO_SERVER_HOST) || !defined(TAVEMO_SERVER_PORT) || !defined(TAVEMO_REQUEST_ENDPOINT) || \
     !defined(TAVEMO_APP_KEY) || !defined(TAVEMO_APP_SECRET) || !defined(TAVEMO_BUNDLE_VERSION) || \
