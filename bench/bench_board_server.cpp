@@ -38,8 +38,8 @@ void BM_PickBoard(benchmark::State& state) {
   moment.weather = {"snow", "cold"};
   std::uint64_t seed = 1;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(picker.pick(true, person, moment, ++seed));
-    benchmark::DoNotOptimize(picker.pick(false, person, moment, seed));
+    benchmark::DoNotOptimize(picker.pick(server::BoardColumn::Yi, person, moment, ++seed));
+    benchmark::DoNotOptimize(picker.pick(server::BoardColumn::Ji, person, moment, seed));
   }
 }
 BENCHMARK(BM_PickBoard);

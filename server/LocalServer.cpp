@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +20,7 @@
 #include "common/TextConventions.h"
 #include "protocol/UrlEscaping.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileSystem.h"
 #include "server/http/ConnectionWatch.h"
 #include "server/rules/FeedbackStore.h"
 #include "server/methods/MethodTable.h"
@@ -132,11 +131,13 @@ bool makePrivate(const fs::path& file) {
   return ok;
 }
 
+// Far above the largest picture or data file the host serves.
+constexpr std::size_t kServedFileLimit = 64 << 20;
+
+// The file's bytes into `body` (empty when it cannot be read) and its first bytes.
 std::string readHead(const fs::path& file, std::string& body) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  body = buffer.str();
+  std::error_code ec;
+  body = platform::FileSystem::current().read(file, kServedFileLimit, ec).value_or(std::string());
   return body.substr(0, 16);
 }
 
@@ -190,14 +191,15 @@ struct LocalServer::Impl {
     } else if (method->requiresUser) {
       return failurePacket(kNeedsUser);
     }
-    if (!method->handler || (method->needsContent && !content)) return failurePacket(kNotYet);
+    if (method->needsContent && !content) return failurePacket(kNotYet);
 
     std::map<std::string, std::string> form;
     if (readForm)
       if (auto refusal = readForm(form)) return *refusal;
 
     auto instant = platform::Clock::currentTime();
-    RequestContext context{request,   form,  *database, settings, baseUrl(), timestampText(instant), instant,
+    UpdateOffer update{settings.currentVersion, settings.updateLink, settings.updateMessage};
+    RequestContext context{request,   form,  *database, update, baseUrl(), timestampText(instant), instant,
                            options.dataDir, options.contentDir, passwordIterations(), content.get()};
     Json packet;
     method->handler(context, packet);

@@ -100,8 +100,8 @@ void handleYijiBoard(const RequestContext& context, Json& packet) {
                                                 r.parameter("disease"), dayText);
   BoardPicker picker(content.board);
   std::uint64_t seed = seedOf(r, dayText);
-  data["yiji"] = {{"1", itemsJson(picker.pick(true, person, moment, seed))},
-                  {"2", itemsJson(picker.pick(false, person, moment, seed))}};
+  data["yiji"] = {{"1", itemsJson(picker.pick(BoardColumn::Yi, person, moment, seed))},
+                  {"2", itemsJson(picker.pick(BoardColumn::Ji, person, moment, seed))}};
   data["date"] = dayText;
   data["jieqiID"] = std::to_string(moment.jieqi);
   data["jieqi"] = std::string(calendar::solarTermName(moment.jieqi));
