@@ -6,12 +6,12 @@
 
 #include <filesystem>
 
+#include "calendar/JulianDay.h"
 #include "common/Json.h"
 #include "net/HiRequest.h"
-#include "server/catalog/BoardPicker.h"
 #include "server/LocalServer.h"
+#include "server/catalog/BoardPicker.h"
 #include "server/catalog/ServerContent.h"
-#include "calendar/JulianDay.h"
 
 namespace {
 

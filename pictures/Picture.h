@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/render/Canvas.h"
 #include "platform/geometry/Geometry.h"
+#include "platform/render/Canvas.h"
 
 namespace tavemo::pictures {
 

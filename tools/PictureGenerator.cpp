@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/render/Snapshot.h"
 #include "pictures/Picture.h"
+#include "platform/render/Snapshot.h"
 
 namespace fs = std::filesystem;
 using namespace tavemo::pictures;

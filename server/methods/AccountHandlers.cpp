@@ -4,10 +4,10 @@
 #include "common/TextConventions.h"
 #include "protocol/RandomSecret.h"
 #include "server/methods/AccountData.h"
-#include "server/rules/EmailAddress.h"
-#include "server/rules/LoginThrottle.h"
 #include "server/methods/MethodHandlers.h"
 #include "server/methods/Packet.h"
+#include "server/rules/EmailAddress.h"
+#include "server/rules/LoginThrottle.h"
 #include "server/rules/PasswordHash.h"
 
 namespace tavemo::server {

@@ -10,10 +10,10 @@
 #include "calendar/SolarTermNames.h"
 #include "platform/foundation/Clock.h"
 #include "server/catalog/BoardPicker.h"
-#include "server/methods/MethodHandlers.h"
-#include "server/methods/Packet.h"
 #include "server/catalog/ServerContent.h"
 #include "server/catalog/SolarTermOfDay.h"
+#include "server/methods/MethodHandlers.h"
+#include "server/methods/Packet.h"
 
 namespace tavemo::server {
 

@@ -5,8 +5,8 @@
 #include <regex>
 #include <set>
 
-#include "server/catalog/BoardPicker.h"
 #include "server/LocalServer.h"
+#include "server/catalog/BoardPicker.h"
 #include "server/catalog/ServerContent.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "protocol/Base64.h"
 #include "net/HiRequest.h"
+#include "protocol/Base64.h"
 #include "protocol/UrlEscaping.h"
 #include "server/http/SignedRequest.h"
 #include "tests/support/TestSupport.h"
