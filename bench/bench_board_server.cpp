@@ -6,12 +6,12 @@
 
 #include <filesystem>
 
+#include "calendar/JulianDay.h"
 #include "common/Json.h"
 #include "net/HiRequest.h"
-#include "server/catalog/BoardPicker.h"
 #include "server/LocalServer.h"
+#include "server/catalog/BoardPicker.h"
 #include "server/catalog/ServerContent.h"
-#include "tools/calendar/JulianDay.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ void BM_PickBoard(benchmark::State& state) {
   moment.weather = {"snow", "cold"};
   std::uint64_t seed = 1;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(picker.pick(true, person, moment, ++seed));
-    benchmark::DoNotOptimize(picker.pick(false, person, moment, seed));
+    benchmark::DoNotOptimize(picker.pick(server::BoardColumn::Yi, person, moment, ++seed));
+    benchmark::DoNotOptimize(picker.pick(server::BoardColumn::Ji, person, moment, seed));
   }
 }
 BENCHMARK(BM_PickBoard);

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "board/Date.h"
+#include "calendar/CalendarChecks.h"
+#include "calendar/ChineseCalendar.h"
+#include "calendar/JulianDay.h"
 #include "platform/foundation/AppFolders.h"
-#include "tools/calendar/CalendarChecks.h"
-#include "tools/calendar/ChineseCalendar.h"
-#include "tools/calendar/JulianDay.h"
 
 namespace fs = std::filesystem;
 using namespace tavemo;

@@ -6,6 +6,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "calendar/SolarTermNames.h"
 #include "net/Settings.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
@@ -17,10 +18,6 @@
 namespace tavemo {
 
 namespace {
-
-constexpr const char* kJieqiNames[] = {"立春", "雨水", "惊蛰", "春分", "清明", "谷雨", "立夏", "小满",
-                                       "芒种", "夏至", "小暑", "大暑", "立秋", "处暑", "白露", "秋分",
-                                       "寒露", "霜降", "立冬", "小雪", "大雪", "冬至", "小寒", "大寒"};
 
 using Cache = std::unordered_map<std::string, LunarDay>;
 
@@ -42,14 +39,11 @@ std::string displayDay(const std::string& key) {
 
 }  // namespace
 
-std::string Date::getJieqiNameByJieqiID(int jieqiID) {
-  if (jieqiID < 1 || jieqiID > 24) return {};
-  return kJieqiNames[jieqiID - 1];
-}
+std::string Date::getJieqiNameByJieqiID(int jieqiID) { return std::string(calendar::solarTermName(jieqiID)); }
 
 std::string Date::getJieqiNameByJieqiID(const std::string& jieqiID) {
   std::int64_t id = intValue(jieqiID);
-  if (id < 1 || id > 24) return {};
+  if (id < 1 || id > calendar::kSolarTermCount) return {};
   return getJieqiNameByJieqiID(static_cast<int>(id));
 }
 

@@ -1,7 +1,7 @@
 #include "foods/FoodPage.h"
 
 #include "common/TextConventions.h"
-#include "net/UrlEscaping.h"
+#include "protocol/UrlEscaping.h"
 
 namespace tavemo {
 

@@ -2,7 +2,7 @@
 
 #include "foods/FoodPage.h"
 #include "foods/FoodsListViewController.h"
-#include "net/UrlEscaping.h"
+#include "protocol/UrlEscaping.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/render/Image.h"

@@ -1,6 +1,6 @@
 #include "net/DeviceRegistration.h"
 
-#include "net/UrlEscaping.h"
+#include "protocol/UrlEscaping.h"
 
 namespace tavemo {
 

@@ -10,6 +10,7 @@
 
 #include "common/InsertOrderedDictionary.h"
 #include "net/Settings.h"
+#include "protocol/RequestSignature.h"
 
 namespace tavemo {
 
@@ -65,7 +66,7 @@ class HiRequest {
   // Day-stable URL: timestamp "0", today's date as the unsigned "currentdate".
   void makeCacheableURL();
 
-  bool hasUser() const { return uid_ != "0" && usecret_ != "0"; }
+  bool hasUser() const { return RequestSignature::signsUser(uid_, usecret_); }
 
   // The one-time timestamp's form, "yyyy-MM-dd HH:mm:ss" in local time, and back.
   static std::string requestTimeText(std::chrono::system_clock::time_point instant);

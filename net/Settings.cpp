@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "common/Json.h"
-#include "net/BuildDefaults.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/http/HttpClient.h"
+#include "protocol/BuildDefaults.h"
 
 namespace tavemo {
 

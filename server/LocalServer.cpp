@@ -13,27 +13,26 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <mutex>
 #include <thread>
 
 #include "common/Json.h"
 #include "common/TextConventions.h"
-#include "net/UrlEscaping.h"
 #include "platform/foundation/Clock.h"
-#include "server/http/ConnectionWatch.h"
-#include "server/rules/FeedbackStore.h"
-#include "server/methods/MethodTable.h"
-#include "server/methods/MobilePages.h"
-#include "server/methods/Packet.h"
-#include "server/rules/PasswordHash.h"
-#include "server/rules/PasswordReset.h"
-#include "server/http/RequestLog.h"
+#include "platform/foundation/FileSystem.h"
+#include "protocol/UrlEscaping.h"
 #include "server/catalog/ServerContent.h"
+#include "server/http/ConnectionWatch.h"
+#include "server/http/RequestLog.h"
 #include "server/http/SignedRequest.h"
 #include "server/http/StaticFiles.h"
 #include "server/http/WorkerPool.h"
+#include "server/methods/MethodTable.h"
+#include "server/methods/MobilePages.h"
+#include "server/methods/Packet.h"
+#include "server/rules/FeedbackStore.h"
+#include "server/rules/PasswordHash.h"
+#include "server/rules/PasswordReset.h"
 
 #ifndef TAVEMO_SERVER_CONTENT_DIR
 #define TAVEMO_SERVER_CONTENT_DIR "server/content"
@@ -132,11 +131,13 @@ bool makePrivate(const fs::path& file) {
   return ok;
 }
 
+// Far above the largest picture or data file the host serves.
+constexpr std::size_t kServedFileLimit = 64 << 20;
+
+// The file's bytes into `body` (empty when it cannot be read) and its first bytes.
 std::string readHead(const fs::path& file, std::string& body) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  body = buffer.str();
+  std::error_code ec;
+  body = platform::FileSystem::current().read(file, kServedFileLimit, ec).value_or(std::string());
   return body.substr(0, 16);
 }
 
@@ -190,14 +191,15 @@ struct LocalServer::Impl {
     } else if (method->requiresUser) {
       return failurePacket(kNeedsUser);
     }
-    if (!method->handler || (method->needsContent && !content)) return failurePacket(kNotYet);
+    if (method->needsContent && !content) return failurePacket(kNotYet);
 
     std::map<std::string, std::string> form;
     if (readForm)
       if (auto refusal = readForm(form)) return *refusal;
 
     auto instant = platform::Clock::currentTime();
-    RequestContext context{request,   form,  *database, settings, baseUrl(), timestampText(instant), instant,
+    UpdateOffer update{settings.currentVersion, settings.updateLink, settings.updateMessage};
+    RequestContext context{request,   form,  *database, update, baseUrl(), timestampText(instant), instant,
                            options.dataDir, options.contentDir, passwordIterations(), content.get()};
     Json packet;
     method->handler(context, packet);

@@ -4,11 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "common/Json.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileSystem.h"
 
 namespace tavemo::server {
 
@@ -30,6 +29,8 @@ const TextField kTextFields[] = {
 };
 constexpr const char* kWindowKey = "timestampWindowSeconds";
 constexpr const char* kConnectionsKey = "databaseConnections";
+// A settings file is a few lines.
+constexpr std::size_t kSettingsFileLimit = platform::kSmallFileLimit;
 
 bool writePrivateFile(const fs::path& file, const std::string& text, std::string& error) {
   if (platform::writeFileAtomically(file, text, platform::FileAccess::OwnerOnly)) return true;
@@ -67,10 +68,8 @@ std::optional<ServerSettings> ServerSettings::load(const fs::path& dataDir, std:
   Json doc = Json::object();
   std::error_code ec;
   if (fs::exists(file, ec)) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    auto parsed = parseJson(buffer.str());
+    auto text = platform::FileSystem::current().read(file, kSettingsFileLimit, ec);
+    auto parsed = text ? parseJson(*text) : std::nullopt;
     if (!parsed || !parsed->is_object()) {
       error = file.string() + " is not a JSON object";
       return std::nullopt;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "net/BuildDefaults.h"
+#include "protocol/BuildDefaults.h"
 #include "server/storage/PostgresEngine.h"
 
 namespace tavemo::server {

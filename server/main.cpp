@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/TextConventions.h"
-#include "net/BuildDefaults.h"
+#include "protocol/BuildDefaults.h"
 #include "server/LocalServer.h"
 
 namespace {

@@ -1,9 +1,7 @@
 #include "server/catalog/BoardContent.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "common/Json.h"
+#include "server/catalog/ContentFile.h"
 
 namespace tavemo::server {
 
@@ -83,10 +81,8 @@ struct Reader {
 const std::set<std::string>& BoardContent::weatherTags() { return kWeatherTags; }
 
 std::optional<BoardContent> BoardContent::load(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  auto json = in ? parseJson(text.str()) : std::nullopt;
+  auto text = readContentFile(file);
+  auto json = text ? parseJson(*text) : std::nullopt;
   const Json* groups = json ? objectForKeyNotNull(*json, "groups") : nullptr;
   if (!groups || !groups->is_array()) {
     error = file.string() + ": no \"groups\" list";

@@ -99,8 +99,9 @@ bool BoardPicker::suits(const BoardItem& item, const BoardPerson& person, const 
   return true;
 }
 
-std::vector<const BoardItem*> BoardPicker::pick(bool yi, const BoardPerson& person, const BoardMoment& moment,
-                                                std::uint64_t seed) const {
+std::vector<const BoardItem*> BoardPicker::pick(BoardColumn column, const BoardPerson& person,
+                                                const BoardMoment& moment, std::uint64_t seed) const {
+  const bool yi = column == BoardColumn::Yi;
   struct Candidate {
     const BoardItem* item;
     int score;

@@ -32,6 +32,9 @@ struct BoardMoment {
   std::set<std::string> weather;  // tags of today's weather; empty when there is none
 };
 
+// The board's two columns: 宜 (what suits the day) and 忌 (what to avoid).
+enum class BoardColumn { Yi, Ji };
+
 class BoardPicker {
  public:
   explicit BoardPicker(const BoardContent& content) : content_(content) {}
@@ -39,8 +42,8 @@ class BoardPicker {
   // Whether every condition of the item holds for the person at the moment.
   static bool suits(const BoardItem& item, const BoardPerson& person, const BoardMoment& moment);
 
-  // Up to the content's count of 宜 (yi) or 忌 items, in the order they are shown.
-  std::vector<const BoardItem*> pick(bool yi, const BoardPerson& person, const BoardMoment& moment,
+  // Up to the content's count of the column's items, in the order they are shown.
+  std::vector<const BoardItem*> pick(BoardColumn column, const BoardPerson& person, const BoardMoment& moment,
                                      std::uint64_t seed) const;
 
   static BoardSeason seasonOfJieqi(int jieqi);

@@ -1,11 +1,10 @@
 #include "server/catalog/CityTable.h"
 
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "common/Json.h"
+#include "server/catalog/ContentFile.h"
 
 namespace tavemo::server {
 
@@ -22,14 +21,12 @@ std::string_view withoutSuffix(std::string_view text, std::string_view suffix) {
 }  // namespace
 
 std::optional<CityTable> CityTable::load(const fs::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  auto text = readContentFile(file);
+  if (!text) {
     error = "cannot read " + file.string();
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  auto json = parseJson(text.str());
+  auto json = parseJson(*text);
   const Json* rows = json ? objectForKeyNotNull(*json, "cities") : nullptr;
   if (!rows || !rows->is_array() || rows->empty()) {
     error = file.string() + ": no \"cities\" list";

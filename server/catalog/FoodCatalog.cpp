@@ -1,11 +1,10 @@
 #include "server/catalog/FoodCatalog.h"
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "common/TextConventions.h"
+#include "server/catalog/ContentFile.h"
 
 namespace tavemo::server {
 
@@ -25,14 +24,12 @@ bool isType(const std::string& code) {
 }
 
 std::optional<Json> readJson(const fs::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  auto text = readContentFile(file);
+  if (!text) {
     error = "cannot read " + file.string();
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  auto json = parseJson(text.str());
+  auto json = parseJson(*text);
   if (!json) error = file.string() + ": not JSON";
   return json;
 }

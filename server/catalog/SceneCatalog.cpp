@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "calendar/JulianDay.h"
 #include "common/SafeFileName.h"
 #include "common/TextConventions.h"
-#include "net/Md5.h"
+#include "protocol/Md5.h"
+#include "server/catalog/ContentFile.h"
 #include "server/catalog/SolarTermOfDay.h"
-#include "tools/calendar/JulianDay.h"
 
 namespace tavemo::server {
 
@@ -22,14 +21,9 @@ const std::set<std::string> kShortcutTypes = {"typerecipe", "typefoodlist", "typ
 const std::set<std::string> kAudienceKeys = {"tizhi", "season", "gender", "minAge", "maxAge", "region"};
 
 std::optional<std::string> readText(const fs::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + file.string();
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  auto text = readContentFile(file);
+  if (!text) error = "cannot read " + file.string();
+  return text;
 }
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }

@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "tools/calendar/AstronomicalEvents.h"
+#include "calendar/AstronomicalEvents.h"
 
 namespace tavemo::server {
 

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
+#include "calendar/JulianDay.h"
 #include "common/Json.h"
-#include "tools/calendar/JulianDay.h"
+#include "server/catalog/ContentFile.h"
 
 namespace tavemo::server {
 
@@ -85,10 +84,8 @@ void monthlyExtremes(const City& c, double& january, double& july) {
 }  // namespace
 
 std::optional<WeatherSimulator> WeatherSimulator::load(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  auto json = in ? parseJson(text.str()) : std::nullopt;
+  auto text = readContentFile(file);
+  auto json = text ? parseJson(*text) : std::nullopt;
   const Json* titles = json ? objectForKeyNotNull(*json, "titles") : nullptr;
   if (!titles || !titles->is_object()) {
     error = file.string() + ": no \"titles\" map";

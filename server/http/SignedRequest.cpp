@@ -5,9 +5,9 @@
 #include <map>
 
 #include "common/TextConventions.h"
-#include "net/Base64.h"
-#include "net/HiRequest.h"
-#include "net/UrlEscaping.h"
+#include "protocol/Base64.h"
+#include "protocol/RequestSignature.h"
+#include "protocol/UrlEscaping.h"
 
 namespace tavemo::server {
 
@@ -128,21 +128,15 @@ RequestVerifier::Verdict RequestVerifier::verifyFields(const Fields& fields) con
 
   // The same sign text the client builds.
   const std::string& packed = *field("parameters");
-  HiRequest signer{Settings{}};
-  signer.setApp(request.appKey);
-  signer.setSecret(appSecret_);
-  signer.setParameters(packed);
-  signer.setRequestTime(request.timestamp);
+  RequestSignature signature{request.appKey, appSecret_, packed, request.timestamp};
   if (request.hasUser()) {
-    signer.setUid(request.uid);
-    signer.setUsecret(request.usecret);
+    signature.uid = request.uid;
+    signature.usecret = request.usecret;
   }
-  signer.makeSign();
-  const std::string& expected = signer.sign();
-  if (!equalInConstantTime(*field("sign"), expected)) return refuse(kBadSignature);
+  if (!equalInConstantTime(*field("sign"), signature.sign())) return refuse(kBadSignature);
 
   if (!request.cacheable()) {
-    auto sent = HiRequest::parseRequestTime(request.timestamp);
+    auto sent = RequestSignature::parseRequestTime(request.timestamp);
     if (!sent) return refuse(kBadTimestamp);
     auto skew = std::chrono::duration_cast<std::chrono::seconds>(now_() - *sent).count();
     if (skew > windowSeconds_ || skew < -windowSeconds_) return refuse(kStale);

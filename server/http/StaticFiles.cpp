@@ -3,7 +3,7 @@
 #include <regex>
 
 #include "common/TextConventions.h"
-#include "net/UrlEscaping.h"
+#include "protocol/UrlEscaping.h"
 
 namespace tavemo::server {
 

@@ -2,12 +2,12 @@
 // password, each answering the whole account for the app to merge.
 
 #include "common/TextConventions.h"
-#include "net/RandomSecret.h"
+#include "protocol/RandomSecret.h"
 #include "server/methods/AccountData.h"
-#include "server/rules/EmailAddress.h"
-#include "server/rules/LoginThrottle.h"
 #include "server/methods/MethodHandlers.h"
 #include "server/methods/Packet.h"
+#include "server/rules/EmailAddress.h"
+#include "server/rules/LoginThrottle.h"
 #include "server/rules/PasswordHash.h"
 
 namespace tavemo::server {

@@ -6,8 +6,11 @@ namespace tavemo::server {
 
 namespace {
 
-const MethodEntry kMethods[] = {
-    // name                          cacheable  user   handler
+// Answers from the content read at start (RequestContext::content).
+constexpr bool kNeedsContent = true;
+
+constexpr MethodEntry kMethods[] = {
+    // name                          cacheable  user   handler               content
     {"tavemo.device.register",       false,     false, handleDeviceRegister},
     {"tavemo.kx.vercom",             false,     false, handleVersionCheck},
     {"tavemo.kx.login",              false,     false, handleLogin},
@@ -15,8 +18,8 @@ const MethodEntry kMethods[] = {
     {"tavemo.kx.mydata",             false,     true,  handleMyData},
     {"tavemo.user.iforget",          false,     false, handleIForget},
     {"tavemo.userinfo.upload",       false,     true,  handleUpload},
-    {"tavemo.data.getYijiBoard",     true,      false, handleYijiBoard, true},
-    {"tavemo.geo.reverseGeocode",    true,      false, handleReverseGeocode, true},
+    {"tavemo.data.getYijiBoard",     true,      false, handleYijiBoard,      kNeedsContent},
+    {"tavemo.geo.reverseGeocode",    true,      false, handleReverseGeocode, kNeedsContent},
     {"tavemo.food.getAdvices",       true,      false, handleFoodAdvices},
     {"tavemo.food.moreAdvices",      true,      false, handleMoreFoodAdvices},
     {"tavemo.foodsearch.getbyword",  false,     false, handleFoodSearch},
@@ -25,6 +28,13 @@ const MethodEntry kMethods[] = {
     {"tavemo.scene.get",             true,      false, handleSceneGet},
     {"tavemo.scene.favorite",        false,     false, handleSceneFavorite},
 };
+
+constexpr bool everyMethodHasAHandler() {
+  for (const auto& entry : kMethods)
+    if (!entry.handler) return false;
+  return true;
+}
+static_assert(everyMethodHasAHandler());
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 // Every method of the request endpoint: whether its day-stable (cacheable) form is
-// accepted, whether it must be signed with a user, and its handler. Methods whose handler
-// has not been written answer a failure packet.
+// accepted, whether it must be signed with a user, its handler, and whether it answers from
+// the content read at start (without that content it answers a failure packet).
 
 #include <chrono>
 #include <filesystem>
@@ -10,9 +10,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "server/storage/ServerDatabase.h"
-#include "server/ServerSettings.h"
 #include "server/http/SignedRequest.h"
+#include "server/storage/ServerDatabase.h"
 
 namespace tavemo::server {
 
@@ -20,11 +19,18 @@ using Json = nlohmann::ordered_json;
 
 struct ServerContent;
 
+// What an update check answers with, from the server's settings.
+struct UpdateOffer {
+  const std::string& currentVersion;
+  const std::string& link;  // empty: the server's own "/kx/update" page
+  const std::string& message;
+};
+
 struct RequestContext {
   const SignedRequest& request;
   const std::map<std::string, std::string>& form;  // fields of a form post
   ServerDatabase& database;
-  const ServerSettings& settings;
+  UpdateOffer update;
   std::string baseUrl;  // "http://host:port" of this server
   std::string now;      // the instant in the stored text form
   std::chrono::system_clock::time_point instant;  // the same instant, from the server's clock
@@ -41,7 +47,7 @@ struct MethodEntry {
   const char* name;
   bool acceptsCacheable;  // read-only content, identical for a whole day
   bool requiresUser;
-  MethodHandler handler;  // null: not served yet
+  MethodHandler handler;  // every method of the table has one
   bool needsContent = false;  // answers from the content files (RequestContext::content)
 };
 

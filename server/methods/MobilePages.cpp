@@ -1,7 +1,7 @@
 #include "server/methods/MobilePages.h"
 
 #include "common/TextConventions.h"
-#include "net/BuildDefaults.h"
+#include "protocol/BuildDefaults.h"
 
 namespace tavemo::server {
 

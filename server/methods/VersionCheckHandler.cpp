@@ -36,7 +36,7 @@ bool isOlder(const std::vector<std::int64_t>& a, const std::vector<std::int64_t>
 }  // namespace
 
 void handleVersionCheck(const RequestContext& context, Json& packet) {
-  const std::string& current = context.settings.currentVersion;
+  const std::string& current = context.update.currentVersion;
   std::string reported = context.request.parameter("appVersion");
   auto client = versionNumbers(reported);
   if (!client) {
@@ -48,10 +48,9 @@ void handleVersionCheck(const RequestContext& context, Json& packet) {
   data["version"] = current;
   packet = successPacket(std::move(data));
   if (server && isOlder(*client, *server)) {
-    packet["msg"] = context.settings.updateMessage;
+    packet["msg"] = context.update.message;
     packet["msg_type"] = "2";
-    packet["msg_link"] = context.settings.updateLink.empty() ? context.baseUrl + "/kx/update"
-                                                              : context.settings.updateLink;
+    packet["msg_link"] = context.update.link.empty() ? context.baseUrl + "/kx/update" : context.update.link;
   }
 }
 

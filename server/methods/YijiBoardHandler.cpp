@@ -6,14 +6,14 @@
 #include <chrono>
 #include <set>
 
-#include "board/Date.h"
+#include "calendar/JulianDay.h"
+#include "calendar/SolarTermNames.h"
 #include "platform/foundation/Clock.h"
 #include "server/catalog/BoardPicker.h"
-#include "server/methods/MethodHandlers.h"
-#include "server/methods/Packet.h"
 #include "server/catalog/ServerContent.h"
 #include "server/catalog/SolarTermOfDay.h"
-#include "tools/calendar/JulianDay.h"
+#include "server/methods/MethodHandlers.h"
+#include "server/methods/Packet.h"
 
 namespace tavemo::server {
 
@@ -100,11 +100,11 @@ void handleYijiBoard(const RequestContext& context, Json& packet) {
                                                 r.parameter("disease"), dayText);
   BoardPicker picker(content.board);
   std::uint64_t seed = seedOf(r, dayText);
-  data["yiji"] = {{"1", itemsJson(picker.pick(true, person, moment, seed))},
-                  {"2", itemsJson(picker.pick(false, person, moment, seed))}};
+  data["yiji"] = {{"1", itemsJson(picker.pick(BoardColumn::Yi, person, moment, seed))},
+                  {"2", itemsJson(picker.pick(BoardColumn::Ji, person, moment, seed))}};
   data["date"] = dayText;
   data["jieqiID"] = std::to_string(moment.jieqi);
-  data["jieqi"] = Date::getJieqiNameByJieqiID(moment.jieqi);
+  data["jieqi"] = std::string(calendar::solarTermName(moment.jieqi));
   data["city"] = city ? city->name : "";
   data["cityPinyin"] = city ? city->pinyin : "";
   data["province"] = city ? city->province : "";

@@ -1,8 +1,8 @@
 #include "server/rules/Outbox.h"
 
 #include "common/TextConventions.h"
-#include "net/RandomSecret.h"
 #include "platform/foundation/AtomicFile.h"
+#include "protocol/RandomSecret.h"
 
 namespace tavemo::server {
 

@@ -3,7 +3,7 @@
 #include <openssl/evp.h>
 
 #include "common/TextConventions.h"
-#include "net/RandomSecret.h"
+#include "protocol/RandomSecret.h"
 #include "server/rules/Outbox.h"
 #include "server/rules/PasswordHash.h"
 

@@ -1,7 +1,6 @@
 #include "server/storage/ServerSchema.h"
 
-#include <fstream>
-#include <sstream>
+#include "platform/foundation/FileSystem.h"
 
 namespace tavemo::server {
 
@@ -174,11 +173,13 @@ const Version kVersions[] = {{kVersion1, std::size(kVersion1)}, {kVersion2, std:
                              {kVersion3, std::size(kVersion3)}};
 static_assert(std::size(kVersions) == ServerSchema::kVersion);
 
+// The disease seed is a few kilobytes of SQL.
+constexpr std::size_t kSeedFileLimit = 16 << 20;
+
+// The seed's text; empty when it cannot be read.
 std::string readText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
+  std::error_code ec;
+  return platform::FileSystem::current().read(file, kSeedFileLimit, ec).value_or(std::string());
 }
 
 bool applies(Only only, DatabaseEngine::Kind kind) {

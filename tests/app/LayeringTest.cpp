@@ -37,7 +37,7 @@ const std::vector<Row> kLayers = {
     {"common", {}},
     {"protocol", {"common"}},
     {"calendar", {"common"}},
-    {"pictures", {"platform/render", "common"}},
+    {"pictures", {"platform/render", "calendar"}},
     {"store", {"platform/foundation", "common"}},
     {"net", {"protocol", "platform/http", "platform/foundation"}},
     {"kit", {"platform/ui", "common"}},
@@ -50,7 +50,13 @@ const std::vector<Row> kLayers = {
     {"foods", {"constitution"}},
     {"scenes", {"board", "foods", "shopping", "more"}},
     {"app", {"family", "scenes", "platform/shell"}},
-    {"server", {"common", "protocol", "calendar", "platform/foundation"}},
+    // The server: nothing of the app, its own folders lowest first.
+    {"server/storage", {"platform/foundation"}},
+    {"server/catalog", {"common", "protocol", "calendar", "platform/foundation"}},
+    {"server/rules", {"server/storage", "common", "protocol", "platform/foundation"}},
+    {"server/http", {"common", "protocol", "platform/foundation"}},
+    {"server/methods", {"server/http", "server/rules", "server/storage", "server/catalog"}},
+    {"server", {"server/methods"}},
     // Every layer but the driver.
     {"tools", {"app", "server", "pictures"}},
     {"bench", {"app", "server", "pictures"}},
@@ -66,29 +72,10 @@ struct Allowance {
 // The headless tour's host drives the app through the driver.
 const std::vector<Allowance> kAllowances = {{"app/AppHost.", "platform/ui/testing/"}};
 
-// Files still in the folder they are leaving, counted as the layer they move to.
-struct Move {
-  std::string path;
-  std::string layer;
-};
-const std::vector<Move> kMovesInFlight = {
-    {"net/Base64.", "protocol"},       {"net/BuildDefaults.", "protocol"}, {"net/Md5.", "protocol"},
-    {"net/RandomSecret.", "protocol"}, {"net/UrlEscaping.", "protocol"},   {"tools/calendar/", "calendar"},
-    {"server/pictures/", "pictures"},
-};
-// Includes that go once the server signs with the protocol library and takes the solar
-// terms from the calendar library.
-const std::vector<Allowance> kIncludesInFlight = {
-    {"server/http/SignedRequest.cpp", "net/HiRequest.h"},
-    {"server/methods/YijiBoardHandler.cpp", "board/Date.h"},
-};
-
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 // The layer a path belongs to; empty when it is in none.
 std::string layerOf(const std::string& path) {
-  for (const auto& move : kMovesInFlight)
-    if (startsWith(path, move.path)) return move.layer;
   std::string layer;
   for (const auto& row : kLayers)
     if (startsWith(path, row.folder + "/") && row.folder.size() > layer.size()) layer = row.folder;
@@ -144,32 +131,13 @@ std::vector<std::string> violations(const fs::path& root) {
     const std::string text = test::readFile(it->path());
     for (std::sregex_iterator m(text.begin(), text.end(), include), stop; m != stop; ++m) {
       const std::string target = (*m)[1].str();
-      if (isAllowed(kAllowances, file, target) || isAllowed(kIncludesInFlight, file, target)) continue;
+      if (isAllowed(kAllowances, file, target)) continue;
       const std::string used = layerOf(target);
       if (used.empty() || reach.at(layer).count(used) == 0) found.push_back(file + " includes " + target);
     }
   }
   std::sort(found.begin(), found.end());
   return found;
-}
-
-// The entries of the in-flight lists the tree no longer needs.
-std::vector<std::string> landedEntries(const fs::path& root) {
-  std::vector<std::string> landed;
-  for (const auto& move : kMovesInFlight) {
-    const fs::path folder = (root / move.path).parent_path();
-    bool present = false;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end && !present; it.increment(ec))
-      present = startsWith(fs::relative(it->path(), root).generic_string(), move.path);
-    if (!present) landed.push_back(move.path + " has moved");
-  }
-  for (const auto& allowance : kIncludesInFlight) {
-    const fs::path file = root / allowance.file;
-    if (!fs::exists(file) || test::readFile(file).find("#include \"" + allowance.include + "\"") == std::string::npos)
-      landed.push_back(allowance.file + " no longer includes " + allowance.include);
-  }
-  return landed;
 }
 
 TEST(LayeringTest, TheCheckFindsEveryIncludeTheTableForbids) {
@@ -183,6 +151,10 @@ TEST(LayeringTest, TheCheckFindsEveryIncludeTheTableForbids) {
                   "#include \"store/dao.h\"\n#include \"more/GifView.h\"\n#include \"family/Relations.h\"\n");
   test::writeFile(root / "app" / "AppHost.cpp", "#include \"platform/ui/testing/UIDriver.h\"\n");
   test::writeFile(root / "app" / "Screen.cpp", "#include  \"platform/ui/testing/UIDriver.h\"\n");
+  test::writeFile(root / "server" / "rules" / "Quota.cpp",
+                  "#include \"server/storage/ServerDatabase.h\"\n#include \"server/methods/Packet.h\"\n"
+                  "#include \"net/HiRequest.h\"\n#include <openssl/evp.h>\n");
+  test::writeFile(root / "server" / "Extra.cpp", "#include \"server/methods/MethodTable.h\"\n#include \"board/Date.h\"\n");
   test::writeFile(root / "tools" / "Tool.cpp", "#include \"app/AppDelegate.h\"\n#include \"server/LocalServer.h\"\n");
   test::writeFile(root / "tests" / "app" / "AppTest.cpp", "#include \"platform/ui/testing/UIDriver.h\"\n");
   test::writeFile(root / "widgets" / "Dial.h", "#include \"common/Json.h\"\n");
@@ -197,6 +169,9 @@ TEST(LayeringTest, TheCheckFindsEveryIncludeTheTableForbids) {
                                   "common/Text.cpp includes vendor/Text.h",
                                   "platform/render/Canvas.cpp includes platform/ui/views/View.h",
                                   "scenes/Shelf.cpp includes family/Relations.h",
+                                  "server/Extra.cpp includes board/Date.h",
+                                  "server/rules/Quota.cpp includes net/HiRequest.h",
+                                  "server/rules/Quota.cpp includes server/methods/Packet.h",
                                   "widgets/Dial.h is in no layer",
                               }));
 }
@@ -209,8 +184,6 @@ TEST(LayeringTest, EveryIncludeOfTheTreeStaysWithinItsLayersReach) {
   const fs::path root = TAVEMO_SOURCE_DIR;
   ASSERT_TRUE(fs::is_directory(root / "platform" / "render"));
   for (const auto& violation : violations(root)) ADD_FAILURE() << violation;
-  // A move that has landed leaves its entry behind: drop it from the lists above.
-  for (const auto& entry : landedEntries(root)) ADD_FAILURE() << entry;
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "board/YiJiBoard.h"
-#include "net/Base64.h"
-#include "net/UrlEscaping.h"
+#include "protocol/Base64.h"
+#include "protocol/UrlEscaping.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/ResponseCache.h"
 #include "tests/server/ServerFixture.h"

@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "foods/FoodPage.h"
-#include "net/UrlEscaping.h"
+#include "protocol/UrlEscaping.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/views/WebView.h"
 #include "platform/ui/views/Window.h"

@@ -14,7 +14,7 @@
 #include "common/Json.h"
 #include "more/MoreViewController.h"
 #include "more/MoreWebViewController.h"
-#include "net/Base64.h"
+#include "protocol/Base64.h"
 #include "net/Settings.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/NotificationCenter.h"

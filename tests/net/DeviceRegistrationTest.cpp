@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "net/Base64.h"
 #include "net/DeviceRegistration.h"
+#include "protocol/Base64.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo {

@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "net/Base64.h"
-#include "net/Md5.h"
-#include "net/RandomSecret.h"
-#include "net/UrlEscaping.h"
+#include "protocol/Base64.h"
+#include "protocol/Md5.h"
+#include "protocol/RandomSecret.h"
+#include "protocol/UrlEscaping.h"
 
 namespace tavemo {
 namespace {

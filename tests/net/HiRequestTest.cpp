@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "net/Base64.h"
 #include "net/HiRequest.h"
-#include "net/Md5.h"
+#include "protocol/Base64.h"
+#include "protocol/Md5.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo {

@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
-#include "net/BuildDefaults.h"
 #include "net/Settings.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "protocol/BuildDefaults.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo {

@@ -5,14 +5,15 @@
 #include <regex>
 #include <set>
 
-#include "server/catalog/BoardPicker.h"
 #include "server/LocalServer.h"
+#include "server/catalog/BoardPicker.h"
 #include "server/catalog/ServerContent.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {
 namespace {
 
+using server::BoardColumn;
 using server::BoardItem;
 using server::BoardMoment;
 using server::BoardPerson;
@@ -40,8 +41,9 @@ class BoardContentTest : public ::testing::Test {
     m.hour = hour;
     return m;
   }
-  static std::vector<const BoardItem*> pick(bool yi, const BoardPerson& p, const BoardMoment& m, std::uint64_t seed = 7) {
-    return BoardPicker(content->board).pick(yi, p, m, seed);
+  static std::vector<const BoardItem*> pick(BoardColumn column, const BoardPerson& p, const BoardMoment& m,
+                                            std::uint64_t seed = 7) {
+    return BoardPicker(content->board).pick(column, p, m, seed);
   }
 
   static inline std::unique_ptr<server::ServerContent> content;
@@ -95,16 +97,16 @@ TEST_F(BoardContentTest, EveryTypeSexAndSeasonGetsAFullBoard) {
           BoardPerson p = person(type, gender);
           BoardMoment m = moment(term, weather, 10);
           SCOPED_TRACE(std::string(type) + " gender " + gender + " term " + std::to_string(term));
-          EXPECT_EQ(pick(true, p, m).size(), static_cast<std::size_t>(content->board.yiCount()));
-          EXPECT_EQ(pick(false, p, m).size(), static_cast<std::size_t>(content->board.jiCount()));
+          EXPECT_EQ(pick(BoardColumn::Yi, p, m).size(), static_cast<std::size_t>(content->board.yiCount()));
+          EXPECT_EQ(pick(BoardColumn::Ji, p, m).size(), static_cast<std::size_t>(content->board.jiCount()));
         }
   // Someone with every disease on the list still gets advice, and nothing unsuitable.
   std::string all;
   for (int id = 1; id <= 33; ++id) all += std::to_string(id) + ",";
   for (int term = 1; term <= 24; ++term) {
     BoardPerson p = person("C", "2", all);
-    for (bool yi : {true, false}) {
-      auto items = pick(yi, p, moment(term, {"rain"}, 21));
+    for (BoardColumn column : {BoardColumn::Yi, BoardColumn::Ji}) {
+      auto items = pick(column, p, moment(term, {"rain"}, 21));
       EXPECT_FALSE(items.empty()) << term;
       for (const BoardItem* item : items) EXPECT_TRUE(item->unsuitable.empty()) << item->title;
     }
@@ -121,8 +123,8 @@ TEST_F(BoardContentTest, AnItemUnsuitableForADiseaseIsNeverSuggestedToSomeoneWho
         for (const auto& weather : weathers)
           for (auto hour : hours) {
             BoardPerson p = person(type, term % 2 ? "1" : "2", list);
-            for (bool yi : {true, false})
-              for (const BoardItem* item : pick(yi, p, moment(term, weather, hour), term * 31 + (hour ? *hour : 0)))
+            for (BoardColumn column : {BoardColumn::Yi, BoardColumn::Ji})
+              for (const BoardItem* item : pick(column, p, moment(term, weather, hour), term * 31 + (hour ? *hour : 0)))
                 offered += item->unsuitable.count(disease) > 0;
           }
     return offered;
@@ -149,26 +151,31 @@ TEST_F(BoardContentTest, ThePersonsTypesDiseasesWeatherAndHourShapeTheBoard) {
     return false;
   };
   BoardMoment winter = moment(21);
-  EXPECT_TRUE(hasType(pick(true, person("C"), winter), 'C'));
+  EXPECT_TRUE(hasType(pick(BoardColumn::Yi, person("C"), winter), 'C'));
   // Combined forms: each code counts, in any spelling.
-  EXPECT_EQ(titles(pick(true, person("BC"), winter)), titles(pick(true, person("B,C"), winter)));
-  auto combined = pick(true, person("BC"), winter);
+  EXPECT_EQ(titles(pick(BoardColumn::Yi, person("BC"), winter)),
+            titles(pick(BoardColumn::Yi, person("B,C"), winter)));
+  auto combined = pick(BoardColumn::Yi, person("BC"), winter);
   EXPECT_TRUE(hasType(combined, 'B') || hasType(combined, 'C'));
   // Untested people get general advice only.
-  for (const BoardItem* item : pick(true, person("N"), winter)) EXPECT_TRUE(item->tizhi.empty()) << item->title;
+  for (const BoardItem* item : pick(BoardColumn::Yi, person("N"), winter))
+    EXPECT_TRUE(item->tizhi.empty()) << item->title;
   // A disease brings its own advice; weather and hour items need the weather and the hour.
   bool forHypertension = false;
-  for (const BoardItem* item : pick(false, person("A", "1", "1"), winter)) forHypertension |= item->forDiseases.count(1) > 0;
+  for (const BoardItem* item : pick(BoardColumn::Ji, person("A", "1", "1"), winter))
+    forHypertension |= item->forDiseases.count(1) > 0;
   EXPECT_TRUE(forHypertension);
-  for (const BoardItem* item : pick(true, person("A"), moment(21, {}, std::nullopt))) {
+  for (const BoardItem* item : pick(BoardColumn::Yi, person("A"), moment(21, {}, std::nullopt))) {
     EXPECT_TRUE(item->weather.empty()) << item->title;
     EXPECT_FALSE(item->hours.has_value()) << item->title;
   }
   bool rainy = false;
-  for (const BoardItem* item : pick(true, person("N"), moment(9, {"rain"}))) rainy |= item->weather.count("rain") > 0;
+  for (const BoardItem* item : pick(BoardColumn::Yi, person("N"), moment(9, {"rain"})))
+    rainy |= item->weather.count("rain") > 0;
   EXPECT_TRUE(rainy);
   // Same person and moment, same board.
-  EXPECT_EQ(pick(true, person("D", "2"), moment(15, {"sunny"}, 8)), pick(true, person("D", "2"), moment(15, {"sunny"}, 8)));
+  EXPECT_EQ(pick(BoardColumn::Yi, person("D", "2"), moment(15, {"sunny"}, 8)),
+            pick(BoardColumn::Yi, person("D", "2"), moment(15, {"sunny"}, 8)));
 }
 
 TEST_F(BoardContentTest, AgeFromTheBirthdayAndOddRequestTexts) {

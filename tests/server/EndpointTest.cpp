@@ -1,10 +1,10 @@
 #include <thread>
 #include <vector>
 
-#include "net/Base64.h"
 #include "net/DeviceRegistration.h"
-#include "net/UrlEscaping.h"
 #include "platform/foundation/Clock.h"
+#include "protocol/Base64.h"
+#include "protocol/UrlEscaping.h"
 #include "tests/server/ServerFixture.h"
 
 namespace tavemo::test {

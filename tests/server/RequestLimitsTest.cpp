@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "common/TextConventions.h"
-#include "net/UrlEscaping.h"
 #include "platform/foundation/Clock.h"
 #include "platform/http/HttpClient.h"
+#include "protocol/UrlEscaping.h"
 #include "tests/server/ChildProcess.h"
 #include "tests/server/ServerFixture.h"
 

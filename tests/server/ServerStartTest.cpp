@@ -12,9 +12,9 @@
 
 #include "common/Json.h"
 #include "common/TextConventions.h"
-#include "net/BuildDefaults.h"
 #include "net/HiRequest.h"
 #include "net/Settings.h"
+#include "protocol/BuildDefaults.h"
 #include "server/LocalServer.h"
 #include "tests/server/ChildProcess.h"
 #include "tests/support/TestSupport.h"

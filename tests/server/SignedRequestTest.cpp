@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "net/Base64.h"
 #include "net/HiRequest.h"
-#include "net/UrlEscaping.h"
+#include "protocol/Base64.h"
+#include "protocol/UrlEscaping.h"
 #include "server/http/SignedRequest.h"
 #include "tests/support/TestSupport.h"
 

@@ -8,9 +8,9 @@
 
 #include "common/Json.h"
 #include "common/TextConventions.h"
-#include "net/BuildDefaults.h"
 #include "net/HiRequest.h"
 #include "platform/http/HttpClient.h"
+#include "protocol/BuildDefaults.h"
 #include "server/storage/ServerDatabase.h"
 #include "tests/server/ChildProcess.h"
 #include "tests/server/TestDatabase.h"

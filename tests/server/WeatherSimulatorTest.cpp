@@ -6,9 +6,9 @@
 #include <map>
 #include <set>
 
+#include "calendar/JulianDay.h"
 #include "server/LocalServer.h"
 #include "server/catalog/ServerContent.h"
-#include "tools/calendar/JulianDay.h"
 
 namespace tavemo::test {
 namespace {

@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "tools/calendar/AstronomicalEvents.h"
-#include "tools/calendar/DeltaT.h"
-#include "tools/calendar/JulianDay.h"
-#include "tools/calendar/MoonPhase.h"
-#include "tools/calendar/Nutation.h"
-#include "tools/calendar/SunPosition.h"
+#include "calendar/AstronomicalEvents.h"
+#include "calendar/DeltaT.h"
+#include "calendar/JulianDay.h"
+#include "calendar/MoonPhase.h"
+#include "calendar/Nutation.h"
+#include "calendar/SunPosition.h"
 
 using namespace tavemo::calendar;
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <map>
 
-#include "tools/calendar/CalendarChecks.h"
-#include "tools/calendar/ChineseCalendar.h"
-#include "tools/calendar/JulianDay.h"
+#include "calendar/CalendarChecks.h"
+#include "calendar/ChineseCalendar.h"
+#include "calendar/JulianDay.h"
 
 using namespace tavemo::calendar;
 

@@ -30,7 +30,7 @@
 // settled until ΔT of those years is known.
 //
 // The rows are written in one transaction after the calendar passed its own checks
-// (tools/calendar/CalendarChecks.h); any failure leaves the table as it was and exits 1.
+// (calendar/CalendarChecks.h); any failure leaves the table as it was and exits 1.
 
 #include <sqlite3.h>
 
@@ -40,9 +40,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/calendar/CalendarChecks.h"
-#include "tools/calendar/ChineseCalendar.h"
-#include "tools/calendar/JulianDay.h"
+#include "calendar/CalendarChecks.h"
+#include "calendar/ChineseCalendar.h"
+#include "calendar/JulianDay.h"
 
 using namespace tavemo::calendar;
 

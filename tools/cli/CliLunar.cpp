@@ -6,11 +6,11 @@
 #include <string>
 
 #include "board/Date.h"
+#include "calendar/ChineseCalendar.h"
+#include "calendar/JulianDay.h"
 #include "common/Json.h"
 #include "platform/foundation/AppFolders.h"
 #include "store/dao.h"
-#include "tools/calendar/ChineseCalendar.h"
-#include "tools/calendar/JulianDay.h"
 #include "tools/cli/CliCommand.h"
 
 namespace tavemo::cli {
