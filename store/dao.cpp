@@ -96,6 +96,15 @@ bool isCommit(const char* text) {
   return !words.empty() && (words[0] == "COMMIT" || words[0] == "END");
 }
 
+bool isRollback(const std::string& text) {
+  auto words = leadingWords(text, 1);
+  return !words.empty() && words[0] == "ROLLBACK";
+}
+
+bool endsTransaction(const std::string& text) { return isCommit(text.c_str()) || isRollback(text); }
+
+constexpr const char* kTransactionLost = "the transaction was rolled back after an earlier statement failed";
+
 std::string conditionText(const ValueMap& map, const char* joiner, bool quoted) {
   std::string text;
   for (const auto& [column, value] : map) {
@@ -215,6 +224,7 @@ void dao::closeLocked() {
   statements_.clear();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+  transactionLost_ = false;
 }
 
 sqlite3_stmt* dao::cachedStatementLocked(const std::string& sql, std::string& error, bool& single) {
@@ -365,6 +375,38 @@ dao::RunOutcome dao::runLocked(const std::string& sql, const SqlParams& params, 
   return outcome;
 }
 
+// A failed run is tried once more (after a rollback when `retry` says so), except inside a
+// transaction an earlier call opened, such as a merge step's: a second try there would run
+// outside it and commit the rest of the step statement by statement. So a failure there rolls
+// the whole transaction back, and its later statements are refused, unrun and unreported, up
+// to the COMMIT, which fails: a step is kept whole or not at all.
+dao::RunOutcome dao::attemptLocked(const std::string& sql, const SqlParams& params, Rows* rows, Retry retry) {
+  if (transactionLost_) {
+    RunOutcome refused{false, kTransactionLost, true};
+    if (endsTransaction(sql)) {
+      transactionLost_ = false;
+      if (isRollback(sql)) return {};
+      refused.refused = false;  // the step learns here that it was not kept
+    }
+    return refused;
+  }
+  const bool insideEarlierTransaction = !sqlite3_get_autocommit(db_);
+  RunOutcome outcome = runLocked(sql, params, rows);
+  if (outcome.ok) return outcome;
+  if (insideEarlierTransaction) {
+    rollbackLocked();
+    transactionLost_ = !endsTransaction(sql);
+    return outcome;
+  }
+  if (retry == Retry::AfterRollback) rollbackLocked();
+  if (rows) rows->clear();
+  return runLocked(sql, params, rows);
+}
+
+void dao::reportUnlessRefusedLocked(const std::string& sql, const RunOutcome& outcome) {
+  if (!outcome.refused) reportLocked(sql, outcome.error);
+}
+
 void dao::reportLocked(const std::string& sql, const std::string& error) {
   // The text carries "?" where values go, so no value (and no secret) reaches the report.
   platform::Analytics::shared().logError("-1002", "sql:" + sql + ",error:" + error);
@@ -385,13 +427,9 @@ Rows dao::queryLocked(const std::string& sql, const SqlParams& params, bool appe
     reportLocked(sql, "unable to open database file");
     return rows;
   }
-  RunOutcome outcome = runLocked(sql, params, &rows);
+  RunOutcome outcome = attemptLocked(sql, params, &rows, Retry::Again);
   if (!outcome.ok) {
-    rows.clear();
-    outcome = runLocked(sql, params, &rows);
-  }
-  if (!outcome.ok) {
-    reportLocked(sql, outcome.error);
+    reportUnlessRefusedLocked(sql, outcome);
     rollbackLocked();
   }
   if (appendToResult) result_.insert(result_.end(), rows.begin(), rows.end());
@@ -416,13 +454,9 @@ bool dao::executeWithResult(const std::string& sql, const SqlParams& params) {
     reportLocked(sql, "unable to open database file");
     return false;
   }
-  RunOutcome outcome = runLocked(sql, params, nullptr);
+  RunOutcome outcome = attemptLocked(sql, params, nullptr, Retry::AfterRollback);
   if (!outcome.ok) {
-    rollbackLocked();
-    outcome = runLocked(sql, params, nullptr);
-  }
-  if (!outcome.ok) {
-    reportLocked(sql, outcome.error);
+    reportUnlessRefusedLocked(sql, outcome);
     rollbackLocked();
     return false;
   }
@@ -435,10 +469,9 @@ std::int32_t dao::insertExecute(const std::string& sql, const SqlParams& params)
     reportLocked(sql, "unable to open database file");
     return 0;
   }
-  RunOutcome outcome = runLocked(sql, params, nullptr);
-  if (!outcome.ok) outcome = runLocked(sql, params, nullptr);
+  RunOutcome outcome = attemptLocked(sql, params, nullptr, Retry::Again);
   if (!outcome.ok) {
-    reportLocked(sql, outcome.error);
+    reportUnlessRefusedLocked(sql, outcome);
     return 0;
   }
   // The connection stays open, so an insert that added nothing must not answer an older id.

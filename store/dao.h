@@ -119,7 +119,11 @@ class dao {
   struct RunOutcome {
     bool ok = true;
     std::string error;
+    bool refused = false;  // not run: its transaction had already been rolled back
   };
+  enum class Retry { Again, AfterRollback };
+  RunOutcome attemptLocked(const std::string& sql, const SqlParams& params, Rows* rows, Retry retry);
+  void reportUnlessRefusedLocked(const std::string& sql, const RunOutcome& outcome);
   bool openLocked();
   void configureLocked();
   void closeLocked();
@@ -134,6 +138,9 @@ class dao {
   std::string databasePath_;
   Journal journal_ = Journal::WriteAhead;
   bool journalSet_ = false;
+  // A statement failed inside a transaction an earlier call opened, and the transaction was
+  // rolled back: its later statements are refused until it is ended.
+  bool transactionLost_ = false;
   mutable std::recursive_mutex mutex_;
   sqlite3* db_ = nullptr;
   // Most recently used first; the map points into the list.

@@ -84,6 +84,43 @@ TEST(DaoDiskFaultTest, ATransactionWhoseCommitFailsIsRolledBackAndReportedOnce) 
   }
 }
 
+// A step's statements after a failed one used to run again outside its rolled-back
+// transaction, each committing alone: the step was kept in part.
+TEST(DaoDiskFaultTest, AStatementFailingInsideAnOpenTransactionUndoesTheWholeStep) {
+  test::FaultySqliteVfs vfs;
+  test::TestEnvironment env;
+  dao db((env.root() / "step.db").string(), Journal::Rollback);
+  ASSERT_TRUE(db.executeWithResult("CREATE TABLE item (name TEXT NOT NULL);"));
+  ASSERT_TRUE(db.executeWithResult("CREATE TABLE other (name TEXT NOT NULL);"));
+  ASSERT_GT(db.insertInto("item", {{"name", "kept"}}), 0);
+
+  // The rollback journal takes the first page's old content as the step's first statement runs.
+  vfs.inject({.op = Op::Write, .pattern = "*/step.db-journal", .times = 1});
+  ASSERT_TRUE(db.executeWithResult("BEGIN IMMEDIATE;"));
+  EXPECT_EQ(db.insertInto("item", {{"name", "step 1"}}), 0);
+  EXPECT_EQ(db.insertInto("other", {{"name", "step 2"}}), 0);
+  db.execute("UPDATE item SET name = 'changed'");
+  EXPECT_TRUE(db.selectFrom("item").empty());
+  EXPECT_FALSE(db.executeWithResult("COMMIT;"));
+  EXPECT_EQ(vfs.failures(), 1);
+
+  EXPECT_EQ(names(db), std::vector<std::string>{"kept"});
+  EXPECT_TRUE(db.selectFrom("other").empty());
+  // The failed statement and the step's end are reported; the statements refused between are not.
+  auto messages = reports();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_TRUE(messages[0].starts_with("sql:INSERT INTO `item`")) << messages[0];
+  EXPECT_TRUE(messages[1].starts_with("sql:COMMIT;,error:the transaction was rolled back")) << messages[1];
+
+  // The next step runs as usual, and so do statements outside any.
+  ASSERT_TRUE(db.executeWithResult("BEGIN IMMEDIATE;"));
+  EXPECT_GT(db.insertInto("other", {{"name", "next step"}}), 0);
+  EXPECT_TRUE(db.executeWithResult("COMMIT;"));
+  EXPECT_GT(db.insertInto("item", {{"name", "alone"}}), 0);
+  EXPECT_EQ(names(db), (std::vector<std::string>{"kept", "alone"}));
+  EXPECT_EQ(db.selectFrom("other").size(), 1u);
+}
+
 TEST(DaoDiskFaultTest, TheFaultLayerIsTheDefaultOnlyWhileItLives) {
   sqlite3_vfs* before = sqlite3_vfs_find(nullptr);
   test::TestEnvironment env;
