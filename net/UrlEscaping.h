@@ -1,9 +1,12 @@
 #pragma once
-// Percent-escaping of URL text the way the phone platform does it, and its inverse.
+// Percent-escaping of URL text the way the phone platform does it; its inverse and the
+// UTF-8 check are the shared ones the server reads forms with too.
 
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/URLFormat.h"
+#include "platform/foundation/Utf8.h"
 
 namespace tavemo {
 
@@ -11,13 +14,6 @@ namespace tavemo {
 // becomes "%" and two upper-case hex digits (UTF-8 bytes one by one).
 std::string percentEscape(std::string_view text);
 
-// Decodes "%XY" escapes (either case); "+" stays "+". Nothing for a "%" not followed by two
-// hex digits.
-std::optional<std::string> percentUnescape(std::string_view text);
-
-// Form encoding (application/x-www-form-urlencoded): "+" is a space, then percent escapes.
-std::optional<std::string> formUnescape(std::string_view text);
-
-bool isValidUtf8(std::string_view text);
+using platform::isValidUtf8;
 
 }  // namespace tavemo
