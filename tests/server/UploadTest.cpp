@@ -260,6 +260,21 @@ TEST_P(UploadTest, BadInputGetsAFailurePacketAndChangesNothing) {
   EXPECT_TRUE(empty["data"].empty());
 }
 
+// The person form's limit: 18 UTF-16 units, a character beyond the basic plane counting two.
+TEST_P(UploadTest, NamesUpToEighteenUtf16UnitsAreTakenAndLongerOnesRefused) {
+  std::string nine, ten;
+  for (int i = 0; i < 9; ++i) nine += "😀";
+  ten = nine + "😀";
+  Json taken = upload(me, {{"user", R"({"name":")" + std::string(18, 'x') + "\"}"},
+                           {"relations", R"({"1000":{"name":")" + nine + "\"}}"}});
+  ASSERT_EQ(stringForKey(taken, "status"), "success") << jsonText(taken);
+  EXPECT_EQ(one("SELECT name FROM accounts WHERE uid = ?", {me.uid}), std::string(18, 'x'));
+  EXPECT_EQ(one("SELECT name FROM members WHERE uid = ?", {me.uid}), nine);
+
+  Json refused = upload(me, {{"relations", R"({"1001":{"name":")" + ten + "\"}}"}});
+  EXPECT_EQ(stringForKey(refused, "status_msg"), "名字太长了，取个短一点的吧。");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, UploadTest, allEngines(), engineName);
 
 }  // namespace
