@@ -263,7 +263,7 @@ struct LocalServer::Impl {
     auto started = std::chrono::steady_clock::now();
     LogEntry entry = entryFor(req);
     auto refuse = [&](int status, const char* why) { sendPage(res, entry, status, MobilePages::refusal(why), started, why); };
-    if (req.get_header_value("Content-Type").rfind(kFormType, 0) != 0) {
+    if (!req.get_header_value("Content-Type").starts_with(kFormType)) {
       readBody(req, reader, nullptr);
       return refuse(400, kNotAForm);
     }
@@ -342,7 +342,7 @@ struct LocalServer::Impl {
       bodyTaken = true;
       bool hasBody = req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos ||
                      (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
-      if (hasBody && req.get_header_value("Content-Type").rfind(kFormType, 0) != 0) {
+      if (hasBody && !req.get_header_value("Content-Type").starts_with(kFormType)) {
         readBody(req, reader, nullptr);
         return failurePacket(kNotAForm);
       }
@@ -371,7 +371,7 @@ struct LocalServer::Impl {
     } else {
       std::string body;
       std::map<std::string, std::string> fields;
-      if (req.get_header_value("Content-Type").rfind(kFormType, 0) == 0 && readBody(req, *reader, &body, kMaxResetForm)) {
+      if (req.get_header_value("Content-Type").starts_with(kFormType) && readBody(req, *reader, &body, kMaxResetForm)) {
         if (auto parsed = formFields(body)) fields = std::move(*parsed);
       } else {
         readBody(req, *reader, nullptr);

@@ -30,12 +30,12 @@ std::vector<std::string> violations(const fs::path& root, const Rule& rule) {
       if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
       const std::string relative = fs::relative(it->path(), root).generic_string();
       bool allowed = false;
-      for (const auto& prefix : rule.allowed) allowed = allowed || relative.rfind(prefix, 0) == 0;
+      for (const auto& prefix : rule.allowed) allowed = allowed || relative.starts_with(prefix);
       if (allowed) continue;
       const std::string text = test::readFile(it->path());
       for (std::sregex_iterator m(text.begin(), text.end(), include), stop; m != stop; ++m)
         for (const auto& prefix : rule.forbidden)
-          if ((*m)[1].str().rfind(prefix, 0) == 0) found.push_back(relative + " includes " + (*m)[1].str());
+          if ((*m)[1].str().starts_with(prefix)) found.push_back(relative + " includes " + (*m)[1].str());
     }
   }
   return found;

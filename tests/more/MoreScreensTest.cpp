@@ -156,7 +156,7 @@ class PageLinkTest : public MoreScreenTest {
   std::optional<server::SignedRequest> verified(const std::string& url, const std::string& path) {
     const Settings settings = Settings::current();
     const std::string prefix = settings.mobileHost + path + "?";
-    if (url.rfind(prefix, 0) != 0) {
+    if (!url.starts_with(prefix)) {
       ADD_FAILURE() << url << " does not start with " << prefix;
       return std::nullopt;
     }

@@ -107,7 +107,7 @@ std::int64_t residentKilobytes(pid_t pid, const char* field) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0) return intValue(trim(line.substr(std::string(field).size())));
+    if (line.starts_with(field)) return intValue(trim(line.substr(std::string(field).size())));
   return -1;
 }
 
@@ -116,7 +116,7 @@ TEST(RequestLimitsBinary, ForgedFourMegabytePostsLeaveTheServersMemoryAsItWas) {
   fs::path data = env.root() / "server";
   Child server = spawn({TAVEMO_SERVER_BINARY, "--port", "0", "--data", data.string(), "--quiet"});
   std::string line = readLine(server.out);
-  ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
+  ASSERT_TRUE(line.starts_with("listening on http://127.0.0.1:")) << line;
   httplib::Client http(line.substr(std::string("listening on ").size()));
   http.set_url_encode(false);
   const std::string forged =

@@ -153,7 +153,7 @@ TEST(ServerBinary, PrintsItsPortAndAnswersUrlsFromTheCli) {
   fs::path data = env.root() / "server";
   Child server = spawn({TAVEMO_SERVER_BINARY, "--port", "0", "--data", data.string(), "--quiet"});
   std::string line = readLine(server.out);
-  ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
+  ASSERT_TRUE(line.starts_with("listening on http://127.0.0.1:")) << line;
   std::string base = line.substr(std::string("listening on ").size());
 
   Child cli = spawn({TAVEMO_CLI_BINARY, "url", "--method", "tavemo.kx.vercom", "appVersion=0.1"},
@@ -161,7 +161,7 @@ TEST(ServerBinary, PrintsItsPortAndAnswersUrlsFromTheCli) {
                      "TAVEMO_HOME=" + (env.root() / "app").string()});
   std::string url = readLine(cli.out);
   EXPECT_EQ(waitFor(cli), 0);
-  ASSERT_EQ(url.rfind(base + "/request/?sign=", 0), 0u) << url;
+  ASSERT_TRUE(url.starts_with(base + "/request/?sign=")) << url;
 
   httplib::Client http(base);
   http.set_url_encode(false);
@@ -187,7 +187,7 @@ TEST(ServerBinary, StopsPromptlyOnASignalWithIdleKeepAliveClientsAndKeepsWhatItW
       }
     } guard{server.pid};
     std::string line = readLine(server.out);
-    ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
+    ASSERT_TRUE(line.starts_with("listening on http://127.0.0.1:")) << line;
     std::string base = line.substr(std::string("listening on ").size());
     env.clock().set(std::chrono::system_clock::now());  // the child signs against the real clock
     Settings app;

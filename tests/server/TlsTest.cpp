@@ -86,7 +86,7 @@ class TlsTest : public ::testing::Test {
 
 TEST_F(TlsTest, TheAppLogsInOverHttpsCheckedAgainstItsConfiguredAuthority) {
   startServer("server");
-  ASSERT_EQ(server->baseUrl().rfind("https://127.0.0.1:", 0), 0u) << server->baseUrl();
+  ASSERT_TRUE(server->baseUrl().starts_with("https://127.0.0.1:")) << server->baseUrl();
   Settings::setCurrent(appSettings("ca"));
   auto registered = call("tavemo.kx.register", "tls@example.com");
   ASSERT_TRUE(registered.ok()) << registered.error->message;

@@ -39,7 +39,7 @@ class TwoServersTest : public ::testing::Test {
                        schema->conninfo(), "--quiet"});
       std::string line = readLine(p.child.out);
       servers.push_back(p);
-      ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
+      ASSERT_TRUE(line.starts_with("listening on http://127.0.0.1:")) << line;
       servers.back().base = line.substr(std::string("listening on ").size());
     }
     std::string error;

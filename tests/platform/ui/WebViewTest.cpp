@@ -107,7 +107,7 @@ class WebViewTest : public tavemo::test::ScreenTest {
 TEST_F(WebViewTest, LaysOutAPageWithItsPictureAndHandsTheLinkToTheApplication) {
   web->setFrame({0, 20, 320, 100});  // shorter than the page, which measures itself
   web->loadHTMLString(kFoodPage, server.url("/page/food.html"));
-  EXPECT_TRUE(events->log.size() == 1 && events->log[0].rfind("load ", 0) == 0);  // asked, not started yet
+  EXPECT_TRUE(events->log.size() == 1 && events->log[0].starts_with("load "));  // asked, not started yet
   ASSERT_TRUE(driver.perform(*web, "wait for load"));
   ASSERT_EQ(events->log.size(), 3u);
   EXPECT_EQ(events->log[1], "start");
@@ -269,7 +269,7 @@ TEST_F(WebViewTest, ScrollsItsPageAndLaysItOutAgainForANewWidth) {
   ASSERT_TRUE(driver.perform(*web, "wait for load"));
   ASSERT_TRUE(driver.perform(*web, "tap link", "第十二段"));
   EXPECT_EQ(web->scrollView()->contentOffset().y, 20 + 11 * 20);
-  EXPECT_TRUE(pageText().rfind("第12段", 0) == 0) << pageText();
+  EXPECT_TRUE(pageText().starts_with("第12段")) << pageText();
   ASSERT_TRUE(driver.perform(*web, "tap link", "顶部"));
   EXPECT_EQ(web->scrollView()->contentOffset().y, 0);
 
@@ -327,7 +327,7 @@ TEST_F(WebViewTest, APostedFormSendsEveryFieldInDocumentOrderExactlyAsTyped) {
   auto sent = server.submissions();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].method, "POST");
-  EXPECT_EQ(sent[0].contentType.rfind("application/x-www-form-urlencoded", 0), 0u) << sent[0].contentType;
+  EXPECT_TRUE(sent[0].contentType.starts_with("application/x-www-form-urlencoded")) << sent[0].contentType;
   EXPECT_EQ(tavemo::test::TestServer::decodeForm(sent[0].form),
             (Fields{{"sig", "a&b=c+d 中"}, {"contact", typed}, {"pw", "p@ss 1"}, {"content", "中文&=+%20\n第二行 😀" + longText},
                     {"go", "提交反馈"}}));
