@@ -86,7 +86,7 @@ class WebViewTest : public tavemo::test::ScreenTest {
   void SetUp() override {
     Application::shared().setDelegate(handler);
     Application::shared().setURLSchemes({"kxscenesendmsg"});
-    server.serve("pic.jpg", jpegBytes(40, 30), "image/jpeg");
+    server.serve("/page/pic.jpg", jpegBytes(40, 30), "image/jpeg");
     auto root = std::make_shared<ViewController>();
     show(root);
     web = std::make_shared<WebView>(Rect{0, 20, 320, 460});
@@ -178,11 +178,11 @@ TEST_F(WebViewTest, ClosingPunctuationNeverStartsALine) {
 }
 
 TEST_F(WebViewTest, LoadsAPageFromTheServerAndFollowsItsWebLinks) {
-  server.serve("index.html",
+  server.serve("/page/index.html",
                "<html><head><title>关于 我们</title></head><body><h1>青禾</h1>"
                "<p><a href='next.html'>下一页</a> <a href='#top'>回到顶部</a></p></body></html>",
                "text/html; charset=utf-8");
-  server.serve("next.html", "<p>第二页</p>", "text/html");
+  server.serve("/page/next.html", "<p>第二页</p>", "text/html");
   web->loadRequest(server.url("/page/index.html"));
   ASSERT_TRUE(driver.perform(*web, "wait for load"));
   EXPECT_EQ(events->log, (std::vector<std::string>{"load " + server.url("/page/index.html"), "start", "finish"}));
@@ -237,7 +237,7 @@ TEST_F(WebViewTest, AFailedLoadReportsFailureAndKeepsThePage) {
 }
 
 TEST_F(WebViewTest, ANewLoadEndsTheRunningOneWithoutCallbacks) {
-  server.serve("slow.html", "<p>慢</p>", "text/html");
+  server.serve("/page/slow.html", "<p>慢</p>", "text/html");
   web->loadRequest(server.url("/slow"));
   driver.settle();  // started, the answer held by the server
   web->loadHTMLString("<p>快</p>", "");
@@ -282,7 +282,7 @@ TEST_F(WebViewTest, ScrollsItsPageAndLaysItOutAgainForANewWidth) {
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 TEST_F(WebViewTest, APostedFormSendsEveryFieldInDocumentOrderExactlyAsTyped) {
-  server.serve("form.html", R"(<html><body style="margin: 0">
+  server.serve("/page/form.html", R"(<html><body style="margin: 0">
 <form method="POST" action="/submit#sent">
 <input type="hidden" name="sig" value="a&amp;b=c+d 中">
 <p><input type="text" name="contact" placeholder="联系方式"></p>
@@ -380,7 +380,7 @@ TEST_F(WebViewTest, AGetFormSendsItsFieldsAsTheQueryAndTheReturnKeySubmitsIt) {
 }
 
 TEST_F(WebViewTest, TheAnswerToAFormIsWhereItsRedirectLed) {
-  server.serve("thanks.html", "<p>谢谢 <a href='next.html'>继续</a></p>", "text/html; charset=utf-8");
+  server.serve("/page/thanks.html", "<p>谢谢 <a href='next.html'>继续</a></p>", "text/html; charset=utf-8");
   web->loadHTMLString("<form method='post' action='/submit-then-page'><button>发送</button></form>", server.url("/"));
   ASSERT_TRUE(driver.perform(*web, "wait for load"));
   EXPECT_FALSE(driver.perform(*web, "tap button", "不存在"));
@@ -394,7 +394,7 @@ TEST_F(WebViewTest, TheAnswerToAFormIsWhereItsRedirectLed) {
 }
 
 TEST_F(WebViewTest, PicturesTakeTheirSizeFromAttributesAndABrokenOneStaysEmpty) {
-  server.serve("page.html", "<p>不是图片</p>", "text/html");
+  server.serve("/page/page.html", "<p>不是图片</p>", "text/html");
   web->loadHTMLString("<body style='margin: 0'>"
                       "<img style='display: block' src='" + server.url("/page/pic.jpg") + "' width='80' height='60'>"
                       "<img style='display: block' src='page.html' width='20' height='20'>"
