@@ -115,9 +115,9 @@ TEST(RequestLimitsBinary, ForgedFourMegabytePostsLeaveTheServersMemoryAsItWas) {
   TestEnvironment env;
   fs::path data = env.root() / "server";
   Child server = spawn({TAVEMO_SERVER_BINARY, "--port", "0", "--data", data.string(), "--quiet"});
-  std::string line = readLine(server.out);
-  ASSERT_TRUE(line.starts_with("listening on http://127.0.0.1:")) << line;
-  httplib::Client http(line.substr(std::string("listening on ").size()));
+  const std::string base = listeningBase(server);
+  ASSERT_FALSE(base.empty());
+  httplib::Client http(base);
   http.set_url_encode(false);
   const std::string forged =
       "/request/?sign=00000000000000000000000000000000&parameters=&method=tavemo.userinfo.upload"

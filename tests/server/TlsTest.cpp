@@ -7,6 +7,7 @@
 #include "net/Settings.h"
 #include "platform/http/HttpClient.h"
 #include "server/LocalServer.h"
+#include "tests/support/ClientServer.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {
@@ -59,12 +60,7 @@ class TlsTest : public ::testing::Test {
 
   // The app's settings for this server, checking it against `authority`.
   Settings appSettings(const std::string& authority) const {
-    Settings s;
-    s.requestEndpoint = s.imageHost = s.mobileHost = server->baseUrl();
-    s.appKey = server->settings().appKey;
-    s.appSecret = server->settings().appSecret;
-    s.deviceId = "TLS-DEVICE";
-    s.client = "Linux,6.1";
+    Settings s = clientSettingsFor(*server, "TLS-DEVICE", "Linux,6.1");
     s.caFile = (dir / (authority + ".pem")).string();
     return s;
   }

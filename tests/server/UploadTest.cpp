@@ -48,14 +48,7 @@ class UploadTest : public EngineServerFixture {
   }
 
   Json upload(const Account& a, const FormFields& fields, const std::string& device = "TEST-DEVICE") {
-    auto outcome = post(a, fields, device);
-    if (!outcome.ok()) {
-      ADD_FAILURE() << "no answer: " << outcome.error->message;
-      return Json();
-    }
-    auto packet = parseJson(outcome.response.body);
-    EXPECT_TRUE(packet) << outcome.response.body;
-    return packet ? *packet : Json();
+    return packetOf(post(a, fields, device));
   }
 
   std::string one(const std::string& sql, const ServerDatabase::Values& values = {}) {
