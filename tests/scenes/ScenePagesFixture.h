@@ -2,8 +2,6 @@
 // An opened scene on the window: a document given as JSON, a signed-in user, and a small
 // server on 127.0.0.1 that serves pictures and answers the vote method, on the manual clock.
 
-#include <cairo.h>
-
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,27 +17,10 @@
 #include "server/http/SignedRequest.h"
 #include "tests/support/GifBytes.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/PictureBytes.h"
 #include "tests/support/ScreenTest.h"
 
 namespace tavemo::test {
-
-inline std::string pngBytes(int width, int height) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 0.2, 0.6, 0.3);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  std::string bytes;
-  cairo_surface_write_to_png_stream(
-      surface,
-      [](void* closure, const unsigned char* data, unsigned int length) {
-        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &bytes);
-  cairo_surface_destroy(surface);
-  return bytes;
-}
 
 // Answers "tavemo.scene.favorite" with a count it keeps per page, and serves "/pic/<name>".
 class SceneTestServer : public LoopbackServer {

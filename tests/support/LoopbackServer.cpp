@@ -123,6 +123,8 @@ void LoopbackServer::waitAtGate() {
   gate_.wait_for(lock, std::chrono::seconds(60), [this] { return gateOpen_; });
 }
 
+std::string goneServerUrl() { return LoopbackServer().baseUrl(); }
+
 std::string rawQuery(const httplib::Request& req) {
   const auto mark = req.target.find('?');
   return mark == std::string::npos ? "" : req.target.substr(mark + 1);

@@ -85,6 +85,10 @@ class LoopbackServer {
   bool gateOpen_ = true;
 };
 
+// "http://127.0.0.1:<port>" of a port that was free a moment ago and has nothing listening
+// (bound once and let go): where a server that has gone was.
+std::string goneServerUrl();
+
 // The raw query of a request, "" without one: what a signed request's signature covers.
 std::string rawQuery(const httplib::Request& req);
 

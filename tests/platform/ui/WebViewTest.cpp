@@ -1,34 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <string>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/render/JpegCodec.h"
 #include "platform/ui/controllers/Application.h"
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/WebView.h"
 #include "tests/platform/http/TestServer.h"
+#include "tests/support/PictureBytes.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
-
-// A JPEG of the given size, as the picture host sends it.
-std::string jpegBytes(int width, int height) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 0.2, 0.6, 0.3);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  std::string bytes;
-  render::JpegCodec::encode(surface, 90, &bytes);
-  cairo_surface_destroy(surface);
-  return bytes;
-}
 
 class Events : public WebViewDelegate {
  public:
@@ -86,7 +71,7 @@ class WebViewTest : public tavemo::test::ScreenTest {
   void SetUp() override {
     Application::shared().setDelegate(handler);
     Application::shared().setURLSchemes({"kxscenesendmsg"});
-    server.serve("/page/pic.jpg", jpegBytes(40, 30), "image/jpeg");
+    server.serve("/page/pic.jpg", tavemo::test::greenJpeg(40, 30), "image/jpeg");
     auto root = std::make_shared<ViewController>();
     show(root);
     web = std::make_shared<WebView>(Rect{0, 20, 320, 460});
