@@ -45,7 +45,10 @@ void LoopbackServer::start() {
 
 void LoopbackServer::stop() {
   openGate();
-  if (!thread_.joinable()) return;
+  if (stopped_) return;
+  stopped_ = true;
+  // The socket listens from construction, and only a running loop's stop closes it.
+  if (!thread_.joinable()) start();
   // A stop that comes before the accept loop runs would be lost and the join would hang:
   // wait until the loop runs (or has already given up), however long that takes.
   while (!server_.is_running() && !loopEnded_) std::this_thread::yield();

@@ -42,7 +42,8 @@ class LoopbackServer {
   httplib::Server& routes() { return server_; }
   // Answers from now on (the port is bound from construction, so it is known before).
   void start();
-  // Opens the gate and stops listening; waits for the answers under way. Once is enough.
+  // Opens the gate and stops listening (the port is closed, started or not); waits for the
+  // answers under way. Once is enough.
   void stop();
 
   int port() const { return port_; }
@@ -76,6 +77,7 @@ class LoopbackServer {
   httplib::Server server_;
   std::thread thread_;
   std::atomic<bool> loopEnded_{false};
+  bool stopped_ = false;
   int port_ = -1;
   mutable std::mutex mutex_;
   std::map<std::string, int> hits_;
