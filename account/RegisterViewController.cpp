@@ -1,6 +1,7 @@
 #include "account/RegisterViewController.h"
 
 #include "platform/foundation/StringTable.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/render/Image.h"
 #include "platform/ui/controllers/NavigationController.h"
 
@@ -18,13 +19,6 @@ const std::vector<AccountFormViewController::FieldSetting> kFields = {
     {"RegistrViewController.rePassword.label", 45, "RegistrViewController.rePassword.placeholder",
      KeyboardType::Default, ReturnKeyType::Go, TextFieldViewMode::Always, true},
 };
-
-// Characters, not bytes: a password may hold any text.
-std::size_t characters(const std::string& text) {
-  std::size_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-  return n;
-}
 }  // namespace
 
 RegisterViewController::RegisterViewController()
@@ -51,7 +45,8 @@ void RegisterViewController::viewWillAppear(bool animated) {
 
 void RegisterViewController::submit() {
   const std::string& password = passwordField()->text();
-  if (characters(password) <= kShortestRefused) {
+  // Characters, not bytes: a password may hold any text.
+  if (platform::codePointCount(password) <= kShortestRefused) {
     showAlert(localizedString("RegistrViewController.passwdWarning1.title"),
               localizedString("RegistrViewController.passwdWarning1.msg"), localizedString("cancelButtonTitle.iSee"),
               {}, kPlainAlert);

@@ -2,18 +2,17 @@
 // server, both the asynchronous form (answer on the main loop) and the synchronous one.
 
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/ResponseCache.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace {
 
@@ -31,7 +30,8 @@ std::string answerBody() {
 }
 
 struct Loopback {
-  Loopback() {
+  // One connection for the whole run, as the app keeps its own.
+  Loopback() : server({.keepAliveSeconds = 5, .keepAliveRequests = 1000000}) {
     root = fs::temp_directory_path() / ("tavemo-bench-http-" + std::to_string(::getpid()));
     fs::remove_all(root);
     auto folders = platform::AppFolders::at(root);
@@ -39,32 +39,26 @@ struct Loopback {
     platform::AppFolders::setCurrent(folders);
     platform::RunLoop::main().bindToCurrentThread();
 
-    server.set_tcp_nodelay(true);
-    server.set_keep_alive_max_count(1000000);
-    server.Get("/board", [body = answerBody()](const httplib::Request&, httplib::Response& res) {
+    server.routes().Get("/board", [body = answerBody()](const httplib::Request&, httplib::Response& res) {
       res.set_content(body, "application/json; charset=utf-8");
     });
-    port = server.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { server.listen_after_bind(); });
+    server.start();
   }
   ~Loopback() {
     server.stop();
-    if (thread.joinable()) thread.join();
     platform::http::ResponseCache::resetShared();
     std::error_code ec;
     fs::remove_all(root, ec);
   }
   Request request(CachePolicy policy) const {
-    Request r("http://127.0.0.1:" + std::to_string(port) + "/board");
+    Request r(server.url("/board"));
     r.cachePolicy = policy;
     r.keepAliveSeconds = 120;
     return r;
   }
 
   fs::path root;
-  httplib::Server server;
-  std::thread thread;
-  int port = -1;
+  tavemo::test::LoopbackServer server;
 };
 
 Loopback& loopback() {

@@ -124,6 +124,12 @@ bool isDigits(std::string_view text, std::size_t longest) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool isPlainId(std::string_view text) {
+  return !text.empty() && text.size() <= 64 &&
+         text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") ==
+             std::string_view::npos;
+}
+
 std::int64_t intValue(std::string_view text) {
   std::string s(text);
   return std::strtoll(s.c_str(), nullptr, 10);

@@ -32,6 +32,9 @@ std::string decimalText(double value);
 std::optional<std::int64_t> parseInteger(std::string_view text);
 // True when `text` is one to `longest` ASCII digits, nothing else.
 bool isDigits(std::string_view text, std::size_t longest = std::string_view::npos);
+// An id from data that becomes part of a file or resource name: 1 to 64 ASCII letters,
+// digits, "-" and "_".
+bool isPlainId(std::string_view text);
 // Leading-number parse like the platform's intValue: "12abc" → 12, "" → 0.
 std::int64_t intValue(std::string_view text);
 double doubleValue(std::string_view text);

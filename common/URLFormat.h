@@ -1,5 +1,6 @@
 #pragma once
-// Text of a URL form ("a+b%20c"): "+" is a space, percent escapes are UTF-8 bytes.
+// Decoding URL text: percent escapes ("%XY", either case) and the form's "+" for a space.
+// Escapes decode to bytes; only the form decoder asks that they make UTF-8.
 
 #include <optional>
 #include <string>
@@ -7,7 +8,13 @@
 
 namespace tavemo {
 
-// Nothing when an escape is malformed or the decoded bytes are not valid UTF-8.
+// Decodes "%XY" escapes; "+" stays "+". Nothing for a "%" not followed by two hex digits.
+std::optional<std::string> percentUnescape(std::string_view text);
+
+// Form encoding (application/x-www-form-urlencoded): "+" is a space, then percent escapes.
+std::optional<std::string> formUnescape(std::string_view text);
+
+// formUnescape, and nothing as well when the decoded bytes are not valid UTF-8.
 std::optional<std::string> stringByDecodingURLFormat(std::string_view text);
 
 }  // namespace tavemo

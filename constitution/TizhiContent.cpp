@@ -20,10 +20,7 @@ struct ShippedContent {
 constexpr std::string_view kGenders[] = {"1", "2"};
 constexpr std::string_view kColon = "：";
 
-bool isSubHeading(const std::string& paragraph) {
-  return paragraph.size() >= kColon.size() &&
-         paragraph.compare(paragraph.size() - kColon.size(), kColon.size(), kColon) == 0;
-}
+bool isSubHeading(const std::string& paragraph) { return paragraph.ends_with(kColon); }
 
 bool nonEmptyString(const Json& value) { return value.is_string() && !value.get<std::string>().empty(); }
 

@@ -20,10 +20,6 @@ std::string sentencePart(const char* lead, const std::vector<std::string>& codes
   return names.empty() ? std::string() : lead + names + "。";
 }
 
-bool endsWith(const std::string& text, std::string_view tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 }  // namespace
 
 TizhiResultContent::TizhiResultContent(TizhiAnalyzeResult result)
@@ -65,7 +61,7 @@ std::string TizhiResultContent::sectionText(std::size_t index) const {
   for (std::size_t i = 0; i < paragraphs.size(); ++i) {
     const std::string& paragraph = paragraphs[i];
     if (i > 0) text += "\n";
-    if (index == kSubHeadingSection && endsWith(paragraph, "：")) {
+    if (index == kSubHeadingSection && paragraph.ends_with("：")) {
       if (i > 0) text += "\n";
       text += paragraph;
     } else {

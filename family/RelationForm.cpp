@@ -3,6 +3,8 @@
 #include <ctime>
 
 #include "account/Relations.h"
+#include "common/Limits.h"
+#include "platform/foundation/Utf8.h"
 
 namespace tavemo {
 
@@ -14,18 +16,9 @@ bool RelationForm::isComplete(const EditInfo& info, const std::string& name) {
          filled(info.city) && !name.empty();
 }
 
-std::size_t RelationForm::utf16Length(const std::string& text) {
-  std::size_t units = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) == 0x80) continue;  // continuation byte
-    units += c >= 0xF0 ? 2 : 1;
-  }
-  return units;
-}
-
 std::optional<FormRefusal> RelationForm::checkName(const std::string& name, bool isRelation, const std::string& rid,
                                                    const std::string& userName) {
-  if (utf16Length(name) >= kNameLimit) return FormRefusal{kTooLongTitle, ""};
+  if (platform::utf16Length(name) > kMaxPersonNameUnits) return FormRefusal{kTooLongTitle, ""};
   const bool taken = isRelation ? Relations::hasDuplicateName(name, rid) || name == userName
                                 : Relations::hasDuplicateName(name, "-1");
   if (taken) return FormRefusal{kDuplicateTitle, name + "已存在，是不是已经添加过了？"};

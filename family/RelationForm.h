@@ -39,14 +39,11 @@ class RelationForm {
   static constexpr const char* kDuplicateTitle = "错误";
   // Whether an incomplete form is told with an alert.
   enum class Alerts { Shown, Quiet };
-  // Shorter than this in UTF-16 code units.
-  static constexpr std::size_t kNameLimit = 19;
 
   static bool isComplete(const EditInfo& info, const std::string& name);
-  // UTF-16 code units of UTF-8 text (a character beyond the basic plane counts two).
-  static std::size_t utf16Length(const std::string& text);
-  // The length and duplicate checks. A member's name must be free among the other members
-  // (its own rid excluded) and differ from the user's; the user's must be free among all members.
+  // The length (at most kMaxPersonNameUnits) and duplicate checks. A member's name must be free
+  // among the other members (its own rid excluded) and differ from the user's; the user's must
+  // be free among all members.
   static std::optional<FormRefusal> checkName(const std::string& name, bool isRelation, const std::string& rid,
                                               const std::string& userName);
   // Completeness, then checkName; a quiet save gives no alert for an incomplete form.

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "common/TextConventions.h"
 #include "net/HiRequest.h"
 #include "net/HiResponseGuarder.h"
 #include "net/ResponsePacket.h"
@@ -115,20 +116,13 @@ void SuperMarket::alertViewClickedButtonAtIndex(platform::ui::AlertView& alertVi
 
 fs::path SuperMarket::picturesFolder() { return platform::AppFolders::current().documents / "foodPics"; }
 
-bool SuperMarket::isSafeItemId(const std::string& itemId) {
-  if (itemId.empty() || itemId.size() > 64) return false;
-  for (unsigned char c : itemId)
-    if (!(std::isalnum(c) || c == '-' || c == '_')) return false;
-  return true;
-}
-
 std::optional<fs::path> SuperMarket::iconPath(const std::string& itemId) {
-  if (!isSafeItemId(itemId)) return std::nullopt;
+  if (!isPlainId(itemId)) return std::nullopt;
   return picturesFolder() / (itemId + "_60.jpg");
 }
 
 std::optional<fs::path> SuperMarket::picturePath(const std::string& itemId) {
-  if (!isSafeItemId(itemId)) return std::nullopt;
+  if (!isPlainId(itemId)) return std::nullopt;
   return picturesFolder() / (itemId + "_320.jpg");
 }
 
@@ -140,7 +134,7 @@ bool SuperMarket::isFreshPicture(const fs::path& file) {
 }
 
 void SuperMarket::getIconForIndexPath(IndexPath indexPath, const std::string& itemId) {
-  if (!isSafeItemId(itemId)) {
+  if (!isPlainId(itemId)) {
     if (auto d = iconDownloadDelegate_.lock()) d->supermarketDownloadIconWentWrong(indexPath);
     return;
   }
@@ -150,7 +144,7 @@ void SuperMarket::getIconForIndexPath(IndexPath indexPath, const std::string& it
 }
 
 void SuperMarket::getPicForItemID(const std::string& itemId) {
-  if (!isSafeItemId(itemId)) return;
+  if (!isPlainId(itemId)) return;
   const std::string host = Settings::current().imageHost;
   loadImg(picturesFolder(), host + "/mobile/320/" + itemId + "_320.jpg",
           host + "/mobile/640/" + itemId + "_320@2x.jpg", itemId + "_320.jpg", IndexPath{1, 1}, Finish::Picture,

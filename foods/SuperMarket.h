@@ -50,8 +50,6 @@ class SuperMarket : public std::enable_shared_from_this<SuperMarket>, public pla
 
   // The shared picture cache folder, documents/foodPics.
   static std::filesystem::path picturesFolder();
-  // A food id usable as part of a file name: letters, digits, "-" and "_" only.
-  static bool isSafeItemId(const std::string& itemId);
   // The cached icon or picture file of a food; nothing for an unsafe id.
   static std::optional<std::filesystem::path> iconPath(const std::string& itemId);
   static std::optional<std::filesystem::path> picturePath(const std::string& itemId);

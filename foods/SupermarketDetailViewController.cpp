@@ -107,7 +107,7 @@ void SupermarketDetailViewController::webViewDidFinishLoad(WebView& webView) {
 bool SupermarketDetailViewController::webViewShouldStartLoadWithRequest(WebView&, const std::string& url,
                                                                         WebViewNavigationType type) {
   const std::string prefix = std::string(FoodPage::kMessageScheme) + ":";
-  if (url.rfind(prefix, 0) != 0) return type != WebViewNavigationType::LinkClicked;
+  if (!url.starts_with(prefix)) return type != WebViewNavigationType::LinkClicked;
   // Our own message links: the composer holds the advice; nothing else is followed.
   auto message = percentUnescape(url.substr(prefix.size()));
   if (!message || !canSendMSG_) return false;

@@ -40,7 +40,7 @@ namespace {
 constexpr double kPageWidth = 320;
 constexpr double kBarsHeight = 64;  // status bar and navigation bar
 
-bool isRemote(const std::string& url) { return url.rfind("http:", 0) == 0 || url.rfind("https:", 0) == 0; }
+bool isRemote(const std::string& url) { return url.starts_with("http:") || url.starts_with("https:"); }
 
 // The folder of a cache file exists before a fetch writes into it.
 std::optional<fs::path> preparedCacheFile(const std::optional<fs::path>& file) {

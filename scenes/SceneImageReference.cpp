@@ -10,8 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
 bool insideAppFolders(const fs::path& path) {
   const auto folders = platform::AppFolders::current();
   return isInsideFolder(path, folders.root) || isInsideFolder(path, folders.resources);
@@ -20,9 +18,9 @@ bool insideAppFolders(const fs::path& path) {
 }  // namespace
 
 SceneImageReference::Kind SceneImageReference::kind(const std::string& reference) {
-  if (startsWith(reference, "http:")) return Kind::Remote;
-  if (startsWith(reference, "/")) return Kind::File;
-  if (startsWith(reference, "file:")) return Kind::FileURL;
+  if (reference.starts_with("http:")) return Kind::Remote;
+  if (reference.starts_with("/")) return Kind::File;
+  if (reference.starts_with("file:")) return Kind::FileURL;
   return Kind::Resource;
 }
 
@@ -50,9 +48,9 @@ std::optional<fs::path> SceneImageReference::localFile(const std::string& refere
       break;
     case Kind::FileURL: {
       std::string rest = reference.substr(5);
-      if (startsWith(rest, "//")) rest = rest.substr(2);
-      if (startsWith(rest, "localhost/")) rest = rest.substr(9);
-      if (!startsWith(rest, "/")) return std::nullopt;
+      if (rest.starts_with("//")) rest = rest.substr(2);
+      if (rest.starts_with("localhost/")) rest = rest.substr(9);
+      if (!rest.starts_with("/")) return std::nullopt;
       path = rest;
       break;
     }

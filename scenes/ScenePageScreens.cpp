@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "common/TextConventions.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/FileSystem.h"
@@ -32,16 +33,11 @@ struct LastBundledScene {
   std::shared_ptr<BundledScene> scene;
 };
 
-bool isPlainName(const std::string& name) {
-  return !name.empty() && name.size() <= 64 &&
-         name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") == std::string::npos;
-}
-
 }  // namespace
 
 void registerSceneScreens(ScreenRegistry& registry) {
   registry.add("scene", ScreenPresentation::Present, [](const ScreenRequest& request) -> std::shared_ptr<ViewController> {
-    if (!isPlainName(request.argument)) return nullptr;
+    if (!isPlainId(request.argument)) return nullptr;
     std::error_code ec;
     auto file = platform::AppFolders::current().resources / "tour" / (request.argument + ".json");
     auto text = platform::FileSystem::current().read(file, platform::kResourceFileLimit, ec);

@@ -20,6 +20,7 @@
 #include "common/TextConventions.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Utf8.h"
 #include "protocol/UrlEscaping.h"
 #include "server/catalog/ServerContent.h"
 #include "server/http/ConnectionWatch.h"
@@ -265,7 +266,7 @@ struct LocalServer::Impl {
     auto started = std::chrono::steady_clock::now();
     LogEntry entry = entryFor(req);
     auto refuse = [&](int status, const char* why) { sendPage(res, entry, status, MobilePages::refusal(why), started, why); };
-    if (req.get_header_value("Content-Type").rfind(kFormType, 0) != 0) {
+    if (!req.get_header_value("Content-Type").starts_with(kFormType)) {
       readBody(req, reader, nullptr);
       return refuse(400, kNotAForm);
     }
@@ -289,7 +290,7 @@ struct LocalServer::Impl {
       if (typed[i] != '\r') feedback.content += typed[i];
       else if (i + 1 == typed.size() || typed[i + 1] != '\n') feedback.content += '\n';
     feedback.contact = trim((*form)["contact"]);
-    if (!isValidUtf8(feedback.content) || !isValidUtf8(feedback.contact)) return refuse(400, kMalformed);
+    if (!platform::isValidUtf8(feedback.content) || !platform::isValidUtf8(feedback.contact)) return refuse(400, kMalformed);
     if (trim(feedback.content).empty())
       return sendPage(res, entry, 200, MobilePages::feedbackForm(signedFields, kEmptyFeedback, {}, feedback.contact),
                       started);
@@ -344,7 +345,7 @@ struct LocalServer::Impl {
       bodyTaken = true;
       bool hasBody = req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos ||
                      (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
-      if (hasBody && req.get_header_value("Content-Type").rfind(kFormType, 0) != 0) {
+      if (hasBody && !req.get_header_value("Content-Type").starts_with(kFormType)) {
         readBody(req, reader, nullptr);
         return failurePacket(kNotAForm);
       }
@@ -373,7 +374,7 @@ struct LocalServer::Impl {
     } else {
       std::string body;
       std::map<std::string, std::string> fields;
-      if (req.get_header_value("Content-Type").rfind(kFormType, 0) == 0 && readBody(req, *reader, &body, kMaxResetForm)) {
+      if (req.get_header_value("Content-Type").starts_with(kFormType) && readBody(req, *reader, &body, kMaxResetForm)) {
         if (auto parsed = formFields(body)) fields = std::move(*parsed);
       } else {
         readBody(req, *reader, nullptr);

@@ -13,6 +13,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Environment.h"
+#include "platform/foundation/Utf8.h"
 
 namespace platform {
 
@@ -51,27 +52,12 @@ std::optional<UserDefaults::Value> fromJson(const json& j) {
   return std::nullopt;
 }
 
-// Length of the valid UTF-8 sequence at text[i], 0 when there is none.
-std::size_t validSequence(std::string_view text, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char c = byte(i);
-  if (c < 0x80) return 1;
-  std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-  if (n == 0 || c > 0xF4 || i + n > text.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k)
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-  unsigned char d = byte(i + 1);
-  if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F))
-    return 0;  // overlong forms, surrogates, beyond U+10FFFF
-  return n;
-}
-
 // The text with every byte that is not valid UTF-8 replaced by U+FFFD; nothing when it was valid.
 std::optional<std::string> withValidUtf8(std::string_view text) {
   std::string out;
   bool replaced = false;
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = validSequence(text, i);
+    std::size_t n = validUtf8SequenceLength(text, i);
     if (n == 0) {
       out += "\xEF\xBF\xBD";
       replaced = true;

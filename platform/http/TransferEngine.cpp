@@ -87,7 +87,7 @@ struct TransferEngine::Active {
     size_t n = size * count;
     std::string_view line = trim(std::string_view(data, n));
     auto& headers = self->transfer->response.headers;
-    if (line.substr(0, 5) == "HTTP/") {
+    if (line.starts_with("HTTP/")) {
       headers.clear();  // a new answer begins (after a redirect or an interim answer)
     } else if (auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
       headers.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));

@@ -70,7 +70,7 @@ void roundedPath(cairo_t* cr, const geometry::Rect& r, const litehtml::border_ra
 // Whether a page starts with a doctype, which puts browsers in standards mode.
 bool startsWithDoctype(const std::string& html) {
   std::size_t i = 0;
-  if (html.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
+  if (html.starts_with("\xEF\xBB\xBF")) i = 3;
   for (;;) {
     while (i < html.size() && std::isspace(static_cast<unsigned char>(html[i]))) ++i;
     if (html.compare(i, 4, "<!--") != 0) break;

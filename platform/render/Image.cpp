@@ -60,7 +60,7 @@ bool isPlainName(const std::string& name) {
 
 bool Image::isDoubleNamed(const fs::path& path) {
   std::string stem = path.stem().string();
-  return stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0;
+  return stem.ends_with("@2x");
 }
 
 std::shared_ptr<Image> Image::fromData(std::string_view bytes, double scale) {

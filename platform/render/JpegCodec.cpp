@@ -20,10 +20,7 @@ using Handle = std::unique_ptr<void, HandleCloser>;
 constexpr TJPF kCairoOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? TJPF_BGRA : TJPF_ARGB;
 constexpr TJPF kCairoOrderOpaque = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? TJPF_BGRX : TJPF_XRGB;
 
-bool endsWithEndOfImage(std::string_view bytes) {
-  return bytes.size() >= 2 && static_cast<unsigned char>(bytes[bytes.size() - 2]) == 0xFF &&
-         static_cast<unsigned char>(bytes[bytes.size() - 1]) == 0xD9;
-}
+bool endsWithEndOfImage(std::string_view bytes) { return bytes.ends_with("\xFF\xD9"); }
 
 }  // namespace
 

@@ -26,13 +26,11 @@ std::optional<std::string> readText(const fs::path& file, std::string& error) {
   return text;
 }
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-
 // Every "picture:" name in the value, in document order.
 void collectPictures(const Json& value, std::vector<std::string>& names) {
   if (value.is_string()) {
     const auto& text = value.get_ref<const std::string&>();
-    if (startsWith(text, SceneCatalog::kPicturePrefix)) names.push_back(text.substr(std::strlen(SceneCatalog::kPicturePrefix)));
+    if (text.starts_with(SceneCatalog::kPicturePrefix)) names.push_back(text.substr(std::strlen(SceneCatalog::kPicturePrefix)));
   } else if (value.is_structured()) {
     for (const auto& child : value) collectPictures(child, names);
   }
@@ -42,7 +40,7 @@ void collectPictures(const Json& value, std::vector<std::string>& names) {
 void resolvePictures(Json& value, const std::string& folderUrl) {
   if (value.is_string()) {
     const auto& text = value.get_ref<const std::string&>();
-    if (startsWith(text, SceneCatalog::kPicturePrefix))
+    if (text.starts_with(SceneCatalog::kPicturePrefix))
       value = folderUrl + text.substr(std::strlen(SceneCatalog::kPicturePrefix));
   } else if (value.is_structured()) {
     for (auto& child : value) resolvePictures(child, folderUrl);

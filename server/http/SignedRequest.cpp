@@ -5,6 +5,7 @@
 #include <map>
 
 #include "common/TextConventions.h"
+#include "platform/foundation/Utf8.h"
 #include "protocol/Base64.h"
 #include "protocol/RequestSignature.h"
 #include "protocol/UrlEscaping.h"
@@ -34,7 +35,7 @@ bool isCleanText(std::string_view text) {
     auto byte = static_cast<unsigned char>(c);
     if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7f) return false;
   }
-  return isValidUtf8(text);
+  return platform::isValidUtf8(text);
 }
 
 std::string SignedRequest::parameter(const std::string& key) const {

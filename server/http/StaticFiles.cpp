@@ -17,11 +17,9 @@ namespace {
 
 constexpr const char* kSolarTermPrefix = "/m/kx/solarterm/";
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 const char* prefixOf(std::string_view path) {
   for (const char* const* p = StaticFiles::kPrefixes; *p; ++p)
-    if (startsWith(path, *p)) return *p;
+    if (path.starts_with(*p)) return *p;
   return nullptr;
 }
 
@@ -83,9 +81,9 @@ StaticFiles::Lookup StaticFiles::inside(const fs::path& relative) const {
 }
 
 std::string StaticFiles::contentType(const fs::path& file, std::string_view head) {
-  if (startsWith(head, "\x89PNG\r\n\x1a\n")) return "image/png";
-  if (startsWith(head, "\xff\xd8\xff")) return "image/jpeg";
-  if (startsWith(head, "GIF8")) return "image/gif";
+  if (head.starts_with("\x89PNG\r\n\x1a\n")) return "image/png";
+  if (head.starts_with("\xff\xd8\xff")) return "image/jpeg";
+  if (head.starts_with("GIF8")) return "image/gif";
   std::string ext = file.extension().string();
   if (ext == ".json") return "application/json; charset=utf-8";
   if (ext == ".html") return "text/html; charset=utf-8";

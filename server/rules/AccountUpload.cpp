@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "common/Limits.h"
 #include "common/TextConventions.h"
+#include "platform/foundation/Utf8.h"
 
 namespace tavemo::server {
 
@@ -19,7 +21,6 @@ constexpr const char* kOtherAccount = "上传的数据不属于这个账户，�
 const char* const kFields[] = {"user", "relations", "tizhi", "todolist"};
 
 constexpr std::size_t kMaxValueBytes = 4096;
-constexpr std::size_t kMaxNameUnits = 18;   // the person form's own limit
 constexpr std::size_t kMaxItemUnits = 100;  // a shopping item's text
 constexpr std::size_t kMaxDeviceBytes = 128;
 
@@ -53,14 +54,7 @@ const Column kItemColumns[] = {{"name", "name"},         {"status", "status"},  
                                {"item_id", "item_id"}};
 
 // Length as the phone counts it, in UTF-16 code units (the text is valid UTF-8 once parsed).
-std::size_t utf16Length(const std::string& text) {
-  std::size_t units = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) == 0x80) continue;
-    units += c >= 0xF0 ? 2 : 1;
-  }
-  return units;
-}
+using platform::utf16Length;
 
 bool has(const Json& entry, const char* key) { return entry.contains(key) && !entry[key].is_null(); }
 std::string text(const Json& entry, const char* key) { return stringForKey(entry, key); }
@@ -173,7 +167,7 @@ bool AccountUpload::checkOwner(const Json& entry) {
 
 bool AccountUpload::applyUser(const Json& entry) {
   if (!checkOwner(entry)) return false;
-  if (utf16Length(text(entry, "name")) > kMaxNameUnits) return fail(kNameTooLong);
+  if (utf16Length(text(entry, "name")) > kMaxPersonNameUnits) return fail(kNameTooLong);
   // "password" in the entry is the access secret the device signs with: never taken from here.
   return write(db_, "accounts", entry, kUserColumns, "uid = ?", {uid_});
 }
@@ -182,7 +176,7 @@ bool AccountUpload::applyMember(const std::string& key, const Json& entry) {
   if (!checkOwner(entry)) return false;
   const std::string name = text(entry, "name");
   if (name.empty()) return fail(kNoName);
-  if (utf16Length(name) > kMaxNameUnits) return fail(kNameTooLong);
+  if (utf16Length(name) > kMaxPersonNameUnits) return fail(kNameTooLong);
   const std::string status = has(entry, "status") ? text(entry, "status") : "1";
   if (status != "0" && status != "1") return fail(kMalformed);
 

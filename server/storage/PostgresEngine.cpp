@@ -68,7 +68,7 @@ bool isAlive(PostgresEngine::Connection& c) {
 }  // namespace
 
 bool PostgresEngine::isConninfo(const std::string& location) {
-  return location.rfind("postgresql://", 0) == 0 || location.rfind("postgres://", 0) == 0 ||
+  return location.starts_with("postgresql://") || location.starts_with("postgres://") ||
          location.find('=') != std::string::npos;
 }
 

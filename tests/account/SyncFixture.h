@@ -20,6 +20,7 @@
 #include "shopping/Todo.h"
 #include "store/dao.h"
 #include "tests/support/AccountClient.h"
+#include "tests/support/ClientServer.h"
 #include "tests/support/FaultProxy.h"
 #include "tests/support/TestSupport.h"
 
@@ -50,13 +51,8 @@ class SyncFixture : public ::testing::Test {
     // As a process of its own would: nothing shared stays from the instance before.
     env.restart();
     env.environment().setFolders(folders);
-    Settings s;
-    s.requestEndpoint = s.imageHost = s.mobileHost = endpoint.empty() ? proxy->baseUrl() : endpoint;
-    s.appKey = server->settings().appKey;
-    s.appSecret = server->settings().appSecret;
-    s.deviceId = "DEVICE-" + instance;
-    s.client = "Linux x86_64,6.1";
-    Settings::setCurrent(s);
+    Settings::setCurrent(
+        clientSettingsFor(*server, "DEVICE-" + instance, "Linux x86_64,6.1", endpoint.empty() ? proxy->baseUrl() : endpoint));
     registerTodoUpload();  // as the app does at start
     dao::getInstance()->DBVersionUpdateTo("2");
   }

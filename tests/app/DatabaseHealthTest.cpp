@@ -37,7 +37,7 @@ class DatabaseHealthTest : public ::testing::Test {
   std::vector<fs::path> setAside() const {
     std::vector<fs::path> found;
     for (const auto& entry : fs::directory_iterator(env.folders().documents))
-      if (entry.path().filename().string().rfind("tavemo.db.broken-", 0) == 0) found.push_back(entry.path());
+      if (entry.path().filename().string().starts_with("tavemo.db.broken-")) found.push_back(entry.path());
     return found;
   }
   // A logged-in device whose database the test then spoils.

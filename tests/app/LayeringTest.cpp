@@ -34,7 +34,7 @@ const std::vector<Row> kLayers = {
     {"platform/ui", {"platform/render", "platform/http", "platform/device"}},
     {"platform/ui/testing", {"platform/ui"}},
     {"platform/shell", {"platform/ui"}},
-    {"common", {}},
+    {"common", {"platform/foundation"}},
     {"protocol", {"common"}},
     {"calendar", {"common"}},
     {"pictures", {"platform/render", "calendar"}},
@@ -69,16 +69,16 @@ struct Allowance {
   std::string include;
 };
 
-// The headless tour's host drives the app through the driver.
-const std::vector<Allowance> kAllowances = {{"app/AppHost.", "platform/ui/testing/"}};
-
-bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+// The headless tour's host drives the app through the driver; the HTTP benchmark serves
+// through the tests' loopback server.
+const std::vector<Allowance> kAllowances = {{"app/AppHost.", "platform/ui/testing/"},
+                                            {"bench/bench_http.", "tests/support/LoopbackServer."}};
 
 // The layer a path belongs to; empty when it is in none.
 std::string layerOf(const std::string& path) {
   std::string layer;
   for (const auto& row : kLayers)
-    if (startsWith(path, row.folder + "/") && row.folder.size() > layer.size()) layer = row.folder;
+    if (path.starts_with(row.folder + "/") && row.folder.size() > layer.size()) layer = row.folder;
   return layer;
 }
 
@@ -100,7 +100,7 @@ std::map<std::string, std::set<std::string>> reachOfEachLayer(std::vector<std::s
 
 bool isAllowed(const std::vector<Allowance>& allowances, const std::string& file, const std::string& include) {
   return std::any_of(allowances.begin(), allowances.end(), [&](const Allowance& a) {
-    return startsWith(file, a.file) && startsWith(include, a.include);
+    return file.starts_with(a.file) && include.starts_with(a.include);
   });
 }
 

@@ -12,8 +12,8 @@
 #include "platform/ui/views/Animation.h"
 #include "platform/ui/controllers/Application.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "server/LocalServer.h"
 #include "store/dao.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo {
@@ -35,18 +35,8 @@ class LogoutTest : public ::testing::Test {
 };
 
 TEST_F(LogoutTest, WithTheServerGoneTheWelcomeScreenStillComes) {
-  // A port where nothing listens any more.
-  int port = 0;
-  {
-    server::LocalServer::Options options;
-    options.dataDir = env.root() / "server";
-    server::LocalServer gone(options);
-    std::string error;
-    ASSERT_TRUE(gone.start(error)) << error;
-    port = gone.port();
-  }
   Settings settings = Settings::current();
-  settings.requestEndpoint = "http://127.0.0.1:" + std::to_string(port);
+  settings.requestEndpoint = test::goneServerUrl();
   Settings::setCurrent(settings);
   {
     dao db;

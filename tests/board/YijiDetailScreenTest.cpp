@@ -36,17 +36,6 @@ class YijiDetailScreenTest : public ScreenTest {
     MenuController::shared().setMenuItems({});
     MessageComposeViewController::setCanSendText(std::nullopt);
   }
-  std::vector<std::string> menuTitles() const {
-    std::vector<std::string> titles;
-    auto menu = MenuController::shared().menuView();
-    if (!menu || !driver.isVisible(*menu)) return titles;
-    for (const auto& v : menu->subviews())
-      if (driver.isVisible(*v)) titles.push_back(v->displayedText());
-    return titles;
-  }
-  bool choose(const std::string& title) const {
-    return driver.perform(MenuController::shared().menuView(), "choose", title);
-  }
 
   std::shared_ptr<YijiDetailViewController> detail = std::make_shared<YijiDetailViewController>();
 };
@@ -78,7 +67,7 @@ TEST_F(YijiDetailScreenTest, ARowOfTheSecondSectionIsCopiedAndSentWithItsTemplat
       platform::localizedString("YijiDetailViewController.template.notSuitable"), {"冷饮", "伤脾阳。"});
   EXPECT_EQ(detail->message, expected);
   EXPECT_EQ(menuTitles(), (std::vector<std::string>{"拷贝", "发短信"}));
-  ASSERT_TRUE(choose("拷贝"));
+  ASSERT_TRUE(chooseMenuItem("拷贝"));
   EXPECT_EQ(Pasteboard::general().string().value_or(""), expected);
 
   std::vector<std::string> posted;
@@ -87,7 +76,7 @@ TEST_F(YijiDetailScreenTest, ARowOfTheSecondSectionIsCopiedAndSentWithItsTemplat
   auto showBar = platform::NotificationCenter::defaultCenter().addObserver(
       "showBlackTabBar", [&](const platform::Notification& n) { posted.push_back(n.name); });
   ASSERT_TRUE(driver.tapRow(*detail->tableView(), {1, 1}));
-  ASSERT_TRUE(choose("发短信"));
+  ASSERT_TRUE(chooseMenuItem("发短信"));
   driver.advance(0.5);
   auto composer = std::dynamic_pointer_cast<MessageComposeViewController>(ScreenRegistry::visibleViewController(*window));
   ASSERT_TRUE(composer);

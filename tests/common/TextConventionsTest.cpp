@@ -72,6 +72,11 @@ TEST(TextConventions, DecimalTextAndParsing) {
   EXPECT_TRUE(isDigits("123456789", 9));
   for (const char* refused : {"", "1234567890", "-1", "+1", " 1", "1a", "１"})
     EXPECT_FALSE(isDigits(refused, 9)) << refused;
+  EXPECT_TRUE(isPlainId("Az09-_"));
+  EXPECT_TRUE(isPlainId(std::string(64, 'x')));
+  for (const std::string& refused :
+       std::vector<std::string>{"", std::string(65, 'x'), "../x", "a/b", "a b", "a.b", "é", std::string("a\0b", 3)})
+    EXPECT_FALSE(isPlainId(refused)) << refused;
   EXPECT_EQ(intValue("12abc"), 12);
   EXPECT_EQ(intValue(""), 0);
   EXPECT_EQ(split("3,12,", ","), (std::vector<std::string>{"3", "12", ""}));

@@ -126,10 +126,7 @@ TEST(TizhiAnalyzeContent, SectionTitlesAndParagraphCounts) {
   }
 }
 
-bool endsWithColon(const std::string& text) {
-  const std::string colon = "：";
-  return text.size() >= colon.size() && text.compare(text.size() - colon.size(), colon.size(), colon) == 0;
-}
+bool endsWithColon(const std::string& text) { return text.ends_with("："); }
 
 TEST(TizhiAnalyzeContent, ImproveSectionOpensWithASubHeadingAndNoHeadingStandsAlone) {
   for (char code : TizhiScores::kCodes) {
@@ -151,14 +148,13 @@ TEST(TizhiAnalyzeContent, ImproveSectionOpensWithASubHeadingAndNoHeadingStandsAl
 }
 
 TEST(TizhiAnalyzeContent, EveryBiasedTypeIsAdvisedOnItsMood) {
-  auto startsWith = [](const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; };
   for (char code : std::string("BCDEFGHI")) {
     for (const char* gender : {"1", "2"}) {
       const auto& content = TizhiAnalyze::getTizhiConfigByTizhi(std::string(1, code), gender).back().content;
       int mood = 0;
       for (const std::string& paragraph : content)
-        if (endsWithColon(paragraph) && (startsWith(paragraph, "心情") || startsWith(paragraph, "心态") ||
-                                         startsWith(paragraph, "情绪")))
+        if (endsWithColon(paragraph) && (paragraph.starts_with("心情") || paragraph.starts_with("心态") ||
+                                         paragraph.starts_with("情绪")))
           ++mood;
       EXPECT_EQ(mood, 1) << code << gender;
     }

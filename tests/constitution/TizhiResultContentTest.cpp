@@ -89,7 +89,7 @@ TEST(TizhiResultContentTest, LastSectionSetsSubHeadingsApart) {
             "- 每天 30—45 分钟的适度运动，避免大汗淋漓和过长时间的运动。\n"
             "\n不熬夜：\n"
             "- 23点前睡觉是底线。子夜是养阳的最佳时机。");
-  EXPECT_EQ(content.sectionText(2).rfind("- 出生于长寿家庭。\n- 父母善于养生。", 0), 0u);
+  EXPECT_TRUE(content.sectionText(2).starts_with("- 出生于长寿家庭。\n- 父母善于养生。"));
   EXPECT_EQ(content.sectionText(5), "");
 }
 
@@ -101,7 +101,7 @@ TEST(TizhiResultContentTest, SubHeadingRuleHoldsOnlyInTheLastSection) {
       ASSERT_EQ(content.tizhiDesc().size(), 5u) << code << gender;
       for (std::size_t section = 0; section < 4; ++section) {
         const std::string text = content.sectionText(section);
-        EXPECT_EQ(text.rfind("- ", 0), 0u) << code << gender << section;
+        EXPECT_TRUE(text.starts_with("- ")) << code << gender << section;
         EXPECT_EQ(text.find("\n\n"), std::string::npos) << code << gender << section;
       }
     }

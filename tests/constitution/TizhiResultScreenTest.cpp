@@ -108,7 +108,7 @@ TEST_F(TizhiResultScreenTest, LastSectionSetsSubHeadingsApart) {
   ASSERT_TRUE(label);
   EXPECT_TRUE(driver.hasText("想改善，这么办！"));
   const std::string text = label->text();
-  EXPECT_EQ(text.rfind("饮食有原则：\n- 忌食生冷", 0), 0u) << text;
+  EXPECT_TRUE(text.starts_with("饮食有原则：\n- 忌食生冷")) << text;
   EXPECT_NE(text.find("。\n\n避寒就温：\n- 空调要远离"), std::string::npos) << text;
   EXPECT_EQ(label->frame().x, 20);
   EXPECT_EQ(label->frame().y, 13);
@@ -116,7 +116,7 @@ TEST_F(TizhiResultScreenTest, LastSectionSetsSubHeadingsApart) {
 
   auto first = sectionLabel(1);
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->text().rfind("- 令人羡慕", 0), 0u);
+  EXPECT_TRUE(first->text().starts_with("- 令人羡慕"));
   EXPECT_TRUE(driver.hasText("平和质，是什么意思？"));
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/views/Window.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "tests/support/ScreenTest.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {
@@ -48,13 +49,8 @@ class FoodDetailScreenTest : public ::testing::Test {
 
   // Both loads done: measured, then shown.
   bool waitForShownPage(const SupermarketDetailViewController& screen) {
-    bool done = platform::RunLoop::main().runUntil(
-        [&] {
-          driver.settle();  // the table rebuilds its rows when it is laid out
-          return screen.pageLoads() >= 2 && !screen.webView()->isLoading();
-        },
-        30);
-    driver.settle();
+    // (Settling lets the table rebuild its rows, which it does when it is laid out.)
+    bool done = waitFor(driver, [&] { return screen.pageLoads() >= 2 && !screen.webView()->isLoading(); });
     EXPECT_TRUE(done) << "loads " << screen.pageLoads() << ", height " << screen.webViewHeight();
     return done;
   }

@@ -91,7 +91,7 @@ TEST_F(FoodPageTest, ServerTextsShowAsTextAndLinksCarryTheWholeMessage) {
   auto links = web->links();
   ASSERT_EQ(links.size(), 2u);
   EXPECT_EQ(links[0].text, "发短信");
-  ASSERT_EQ(links[0].url.rfind("kxscenesendmsg:", 0), 0u) << links[0].url;
+  ASSERT_TRUE(links[0].url.starts_with("kxscenesendmsg:")) << links[0].url;
   auto message = percentUnescape(links[0].url.substr(std::string("kxscenesendmsg:").size()));
   ASSERT_TRUE(message);
   EXPECT_EQ(*message, "【宜】菠菜：" + tricky + "-发自安和记");

@@ -21,6 +21,7 @@
 #include "server/LocalServer.h"
 #include "store/dao.h"
 #include "tests/support/ClientServer.h"
+#include "tests/support/ScreenTest.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {
@@ -61,16 +62,7 @@ class FoodServerFixture : public ::testing::Test {
     std::lock_guard lock(mutex);
     return calls[method];
   }
-  bool waitFor(const std::function<bool()>& done) {
-    bool ok = platform::RunLoop::main().runUntil(
-        [&] {
-          driver.settle();
-          return done();
-        },
-        30);
-    driver.settle();
-    return ok;
-  }
+  bool waitFor(const std::function<bool()>& done) { return test::waitFor(driver, done); }
 
   TestEnvironment env;
   std::unique_ptr<server::LocalServer> server;

@@ -18,11 +18,11 @@
 #include "platform/render/Image.h"
 #include "platform/ui/views/Window.h"
 #include "platform/ui/testing/UIDriver.h"
-#include <httplib.h>
 
 #include <thread>
 
 #include "tests/foods/FoodServerFixture.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace tavemo::test {
 namespace {
@@ -221,24 +221,12 @@ namespace tavemo::test {
 namespace {
 
 // A server that answers every request with one fixed packet: for the server's messages.
-class CannedServer {
+class CannedServer : public LoopbackServer {
  public:
   explicit CannedServer(std::string body) {
-    server_.Get(".*", [body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json"); });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    // Bound and listening already: requests wait in the backlog until the loop accepts them.
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    routes().Get(".*", [body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json"); });
+    start();
   }
-  ~CannedServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
 };
 
 TEST_F(SuperMarketTest, ServerMessagesAreShownWhateverTheStatus) {
@@ -249,7 +237,7 @@ TEST_F(SuperMarketTest, ServerMessagesAreShownWhateverTheStatus) {
 
   CannedServer notice(R"({"status": "failure", "msg": "服务维护中", "msg_type": "1"})");
   Settings s = Settings::current();
-  s.requestEndpoint = notice.url();
+  s.requestEndpoint = notice.baseUrl();
   Settings::setCurrent(s);
   market->startSearchWithKeyword("菠菜");
   waitForAnswers(2);
@@ -263,7 +251,7 @@ TEST_F(SuperMarketTest, ServerMessagesAreShownWhateverTheStatus) {
   ASSERT_TRUE(driver.tapAlertButton("我知道了"));
 
   CannedServer offer(R"({"status": "success", "data": [], "msg": "有新版本", "msg_type": "2", "msg_link": "http://example.com/new"})");
-  s.requestEndpoint = offer.url();
+  s.requestEndpoint = offer.baseUrl();
   Settings::setCurrent(s);
   market->startSearchWithKeyword("菠菜");
   waitForAnswers(3);

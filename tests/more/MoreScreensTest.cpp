@@ -33,6 +33,7 @@
 #include "server/http/SignedRequest.h"
 #include "tests/support/AccountClient.h"
 #include "tests/support/FaultProxy.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/ScreenTest.h"
 
 namespace tavemo {
@@ -156,7 +157,7 @@ class PageLinkTest : public MoreScreenTest {
   std::optional<server::SignedRequest> verified(const std::string& url, const std::string& path) {
     const Settings settings = Settings::current();
     const std::string prefix = settings.mobileHost + path + "?";
-    if (url.rfind(prefix, 0) != 0) {
+    if (!url.starts_with(prefix)) {
       ADD_FAILURE() << url << " does not start with " << prefix;
       return std::nullopt;
     }
@@ -378,17 +379,8 @@ class SignOutTest : public ::testing::Test {
   }
   // The endpoint on a port where nothing listens any more.
   void serverDown() {
-    int port = 0;
-    {
-      server::LocalServer::Options options;
-      options.dataDir = env.root() / "gone";
-      server::LocalServer gone(options);
-      std::string error;
-      ASSERT_TRUE(gone.start(error)) << error;
-      port = gone.port();
-    }
     Settings s = Settings::current();
-    s.requestEndpoint = s.imageHost = s.mobileHost = "http://127.0.0.1:" + std::to_string(port);
+    s.requestEndpoint = s.imageHost = s.mobileHost = test::goneServerUrl();
     Settings::setCurrent(s);
   }
   // The local server, holding every upload's answer until releaseUploads().

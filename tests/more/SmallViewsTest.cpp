@@ -24,9 +24,9 @@ struct LoadCounter : UIHTTPImageViewDelegate {
 class UIHTTPImageViewTest : public test::HttpTest {
  protected:
   UIHTTPImageViewTest() {
-    server.serve("line.png", picture("separa_line.png"), "image/png");  // 320 × 20
-    server.serve("back.png", picture("back.png"), "image/png");         // 55 × 44
-    server.serve("junk.png", std::string(2000, 'j'), "image/png");
+    server.serve("/page/line.png", picture("separa_line.png"), "image/png");  // 320 × 20
+    server.serve("/page/back.png", picture("back.png"), "image/png");         // 55 × 44
+    server.serve("/page/junk.png", std::string(2000, 'j'), "image/png");
     view->setHttpClient(&client);
     view->setDelegate(&counter);
   }

@@ -2,20 +2,13 @@
 
 #include "net/DeviceRegistration.h"
 #include "protocol/Base64.h"
+#include "tests/support/ClientSettings.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo {
 namespace {
 
-Settings testSettings() {
-  Settings s;
-  s.requestEndpoint = "http://127.0.0.1:9";
-  s.appKey = "brightoak";
-  s.appSecret = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
-  s.deviceId = "DEVICE-1";
-  s.client = "Linux,6.1";
-  return s;
-}
+Settings testSettings() { return test::offlineClientSettings("Linux,6.1"); }
 
 DeviceRegistration sampleDevice() {
   DeviceRegistration d;

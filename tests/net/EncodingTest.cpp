@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "platform/foundation/Utf8.h"
 #include "protocol/Base64.h"
 #include "protocol/Md5.h"
 #include "protocol/RandomSecret.h"
@@ -39,9 +40,9 @@ TEST(UrlEscaping, RefusesBrokenEscapesAndKeepsPlus) {
 }
 
 TEST(UrlEscaping, RecognisesUtf8) {
-  EXPECT_TRUE(isValidUtf8("plain 中文 😀"));
+  EXPECT_TRUE(platform::isValidUtf8("plain 中文 😀"));
   for (const char* bad : {"\xff", "\xc3", "\xe4\xb8", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80"})
-    EXPECT_FALSE(isValidUtf8(bad)) << bad;
+    EXPECT_FALSE(platform::isValidUtf8(bad)) << bad;
 }
 
 TEST(Base64, EncodesAndDecodesBothWays) {

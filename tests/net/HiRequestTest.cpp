@@ -3,20 +3,13 @@
 #include "net/HiRequest.h"
 #include "protocol/Base64.h"
 #include "protocol/Md5.h"
+#include "tests/support/ClientSettings.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo {
 namespace {
 
-Settings testSettings() {
-  Settings s;
-  s.requestEndpoint = "http://127.0.0.1:9";
-  s.appKey = "brightoak";
-  s.appSecret = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
-  s.deviceId = "DEVICE-1";
-  s.client = "Linux x86_64,6.1";
-  return s;
-}
+Settings testSettings() { return test::offlineClientSettings("Linux x86_64,6.1"); }
 
 class HiRequestTest : public ::testing::Test {
  protected:

@@ -2,14 +2,10 @@
 // An opened scene on the window: a document given as JSON, a signed-in user, and a small
 // server on 127.0.0.1 that serves pictures and answers the vote method, on the manual clock.
 
-#include <cairo.h>
-#include <httplib.h>
-
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "account/User.h"
 #include "net/Settings.h"
@@ -20,35 +16,18 @@
 #include "scenes/SceneParser.h"
 #include "server/http/SignedRequest.h"
 #include "tests/support/GifBytes.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/PictureBytes.h"
 #include "tests/support/ScreenTest.h"
 
 namespace tavemo::test {
 
-inline std::string pngBytes(int width, int height) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 0.2, 0.6, 0.3);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  std::string bytes;
-  cairo_surface_write_to_png_stream(
-      surface,
-      [](void* closure, const unsigned char* data, unsigned int length) {
-        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &bytes);
-  cairo_surface_destroy(surface);
-  return bytes;
-}
-
 // Answers "tavemo.scene.favorite" with a count it keeps per page, and serves "/pic/<name>".
-class SceneTestServer {
+class SceneTestServer : public LoopbackServer {
  public:
   SceneTestServer() : verifier_("scene-test-key", "scene-test-secret", 1 << 30, [] { return platform::Clock::currentTime(); }) {
-    server_.Get("/request/", [this](const httplib::Request& req, httplib::Response& res) {
-      auto query = req.target.substr(req.target.find('?') == std::string::npos ? req.target.size() : req.target.find('?') + 1);
-      auto verdict = verifier_.verify(query);
+    routes().Get("/request/", [this](const httplib::Request& req, httplib::Response& res) {
+      auto verdict = verifier_.verify(rawQuery(req));
       std::lock_guard lock(mutex_);
       if (!verdict.request || verdict.request->method != "tavemo.scene.favorite") {
         res.status = 404;
@@ -69,34 +48,11 @@ class SceneTestServer {
       res.set_content(R"({"status":"success","data":{"count":)" + std::to_string(counts_[page]) + "}}",
                       "application/json");
     });
-    server_.Get(R"(/pic/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(mutex_);
-      auto it = pictures_.find(req.matches[1]);
-      if (it == pictures_.end()) {
-        res.status = 404;
-        res.set_content("missing", "text/plain");
-        return;
-      }
-      res.set_content(it->second, "image/png");
-    });
-    // One request per connection, so stopping waits for no idle connection.
-    server_.set_keep_alive_max_count(1);
-    server_.set_tcp_nodelay(true);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::yield();
+    start();
   }
-  ~SceneTestServer() {
-    server_.stop();
-    thread_.join();
-  }
+  ~SceneTestServer() override { stop(); }
 
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  std::string picture(const std::string& name) const { return base() + "/pic/" + name; }
-  void servePicture(const std::string& name, std::string bytes) {
-    std::lock_guard lock(mutex_);
-    pictures_[name] = std::move(bytes);
-  }
+  void servePicture(const std::string& name, std::string bytes) { serve("/pic/" + name, std::move(bytes), "image/png"); }
   void setCount(const std::string& page, int count) {
     std::lock_guard lock(mutex_);
     counts_[page] = count;
@@ -115,12 +71,8 @@ class SceneTestServer {
   }
 
  private:
-  httplib::Server server_;
   server::RequestVerifier verifier_;
-  std::thread thread_;
-  int port_ = 0;
   mutable std::mutex mutex_;
-  std::map<std::string, std::string> pictures_;
   std::map<std::string, int> counts_;
   std::vector<std::string> requests_;
   int status_ = 200;
@@ -141,7 +93,7 @@ class ScenePagesTest : public ScreenTest {
  protected:
   ScenePagesTest() : ScreenTest(Store::Migrated) {
     Settings s;
-    s.requestEndpoint = s.imageHost = s.mobileHost = server.base();
+    s.requestEndpoint = s.imageHost = s.mobileHost = server.baseUrl();
     s.appKey = "scene-test-key";
     s.appSecret = "scene-test-secret";
     s.deviceId = "TEST-DEVICE";
@@ -159,7 +111,7 @@ class ScenePagesTest : public ScreenTest {
 
   // Opens the document (JSON with "{server}" standing for the server's address) as the shelf does.
   void open(std::string json) {
-    for (std::size_t at; (at = json.find("{server}")) != std::string::npos;) json.replace(at, 8, server.base());
+    for (std::size_t at; (at = json.find("{server}")) != std::string::npos;) json.replace(at, 8, server.baseUrl());
     auto parsed = SceneParser::getSceneFromJsonString(json);
     ASSERT_TRUE(parsed) << json;
     source->scene = std::make_shared<Scene>(*parsed);

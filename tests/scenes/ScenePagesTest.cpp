@@ -180,8 +180,8 @@ TEST_F(ScenePagesTest, CatalogueEntriesWearTheirBackgroundsAndOpenTheirGroup) {
 }
 
 TEST_F(ScenePagesTest, FetchedPicturesAreHalvedAboveSixHundredFortyAndAMissingOneKeepsItsPlaceholder) {
-  server.servePicture("wide.png", pngBytes(640, 400));
-  server.servePicture("small.png", pngBytes(200, 100));
+  server.servePicture("wide.png", greenPng(640, 400));
+  server.servePicture("small.png", greenPng(200, 100));
   open(R"({"sceneId": "pics", "rootGroupNum": "1", "groups": {"1": ["p"]},
            "pages": {"p": {"pageID": "p", "pageType": 1, "contents": [
              {"contentType": 10001, "image": "{server}/pic/wide.png"},

@@ -5,6 +5,7 @@
 #include <regex>
 #include <set>
 
+#include "platform/foundation/Utf8.h"
 #include "server/LocalServer.h"
 #include "server/catalog/BoardPicker.h"
 #include "server/catalog/ServerContent.h"
@@ -54,12 +55,6 @@ const int kSeasonTerms[] = {3, 9, 15, 21};  // one solar term of each season
 const std::vector<std::set<std::string>> kWeathers = {
     {}, {"sunny", "hot"}, {"rain"}, {"snow", "cold"}, {"haze"}, {"wind"}, {"cloudy", "cold"}};
 
-std::size_t characters(const std::string& utf8) {
-  std::size_t n = 0;
-  for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 TEST_F(BoardContentTest, IsARealTableOfShortTitlesWithExplanationsAndKnownDiseaseIds) {
   const auto& items = content->board.items();
   EXPECT_GE(items.size(), 300u);
@@ -72,8 +67,8 @@ TEST_F(BoardContentTest, IsARealTableOfShortTitlesWithExplanationsAndKnownDiseas
   std::set<std::pair<bool, std::string>> titles;
   int conflicts = 0;
   for (const BoardItem& item : items) {
-    EXPECT_LE(characters(item.title), 10u) << item.title;
-    EXPECT_GE(characters(item.desc), 8u) << item.title;
+    EXPECT_LE(platform::codePointCount(item.title), 10u) << item.title;
+    EXPECT_GE(platform::codePointCount(item.desc), 8u) << item.title;
     EXPECT_TRUE(titles.insert({item.yi, item.title}).second) << "twice: " << item.title;
     for (int id : item.unsuitable) EXPECT_TRUE(known.count(id)) << item.title << " names disease " << id;
     for (int id : item.forDiseases) EXPECT_TRUE(known.count(id)) << item.title << " names disease " << id;

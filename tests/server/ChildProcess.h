@@ -51,6 +51,15 @@ inline std::string readLine(FILE* f) {
   return line;
 }
 
+// The address a server child prints first ("listening on http://127.0.0.1:<port>"); empty,
+// with a test failure showing the line, when it printed anything else.
+inline std::string listeningBase(const Child& server) {
+  const std::string line = readLine(server.out);
+  const std::string lead = "listening on ";
+  EXPECT_TRUE(line.starts_with(lead + "http://127.0.0.1:")) << line;
+  return line.starts_with(lead + "http://127.0.0.1:") ? line.substr(lead.size()) : "";
+}
+
 inline int waitFor(Child& child) {
   int status = 0;
   ::waitpid(child.pid, &status, 0);

@@ -146,7 +146,7 @@ TEST_F(HostileClientTest, ConnectionsBeyondTheWorkersAndTheQueueAreTurnedAwayAtO
     RawConnection extra(server->port());
     ASSERT_TRUE(extra.send(get));
     const std::string text = extra.answer();
-    EXPECT_EQ(text.rfind("HTTP/1.1 503", 0), 0u) << text;
+    EXPECT_TRUE(text.starts_with("HTTP/1.1 503")) << text;
     EXPECT_NE(text.find("Connection: close"), std::string::npos) << text;
   }
   EXPECT_EQ(server->connectionsTurnedAway(), 3u);

@@ -107,7 +107,7 @@ std::int64_t residentKilobytes(pid_t pid, const char* field) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0) return intValue(trim(line.substr(std::string(field).size())));
+    if (line.starts_with(field)) return intValue(trim(line.substr(std::string(field).size())));
   return -1;
 }
 
@@ -115,9 +115,9 @@ TEST(RequestLimitsBinary, ForgedFourMegabytePostsLeaveTheServersMemoryAsItWas) {
   TestEnvironment env;
   fs::path data = env.root() / "server";
   Child server = spawn({TAVEMO_SERVER_BINARY, "--port", "0", "--data", data.string(), "--quiet"});
-  std::string line = readLine(server.out);
-  ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
-  httplib::Client http(line.substr(std::string("listening on ").size()));
+  const std::string base = listeningBase(server);
+  ASSERT_FALSE(base.empty());
+  httplib::Client http(base);
   http.set_url_encode(false);
   const std::string forged =
       "/request/?sign=00000000000000000000000000000000&parameters=&method=tavemo.userinfo.upload"

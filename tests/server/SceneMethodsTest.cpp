@@ -69,7 +69,7 @@ class SceneMethodsTest : public EngineServerFixture {
 
 // Every "http:" reference in a document.
 void remoteReferences(const Json& value, std::set<std::string>& out) {
-  if (value.is_string() && value.get<std::string>().rfind("http:", 0) == 0) out.insert(value.get<std::string>());
+  if (value.is_string() && value.get<std::string>().starts_with("http:")) out.insert(value.get<std::string>());
   if (value.is_structured())
     for (const auto& child : value) remoteReferences(child, out);
 }

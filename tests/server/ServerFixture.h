@@ -14,6 +14,7 @@
 #include "net/HiRequest.h"
 #include "server/LocalServer.h"
 #include "tests/server/TestDatabase.h"
+#include "tests/support/ClientServer.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {
@@ -51,15 +52,7 @@ class BasicServerFixture : public Base {
     startServer(options);
   }
 
-  Settings clientSettings() const {
-    Settings s;
-    s.requestEndpoint = s.imageHost = s.mobileHost = server->baseUrl();
-    s.appKey = server->settings().appKey;
-    s.appSecret = server->settings().appSecret;
-    s.deviceId = "TEST-DEVICE";
-    s.client = "Linux x86_64,6.1";
-    return s;
-  }
+  Settings clientSettings() const { return clientSettingsFor(*server, "TEST-DEVICE", "Linux x86_64,6.1"); }
 
   HiRequest request(const std::string& method) const {
     HiRequest r(clientSettings());

@@ -17,6 +17,7 @@
 #include "protocol/BuildDefaults.h"
 #include "server/LocalServer.h"
 #include "tests/server/ChildProcess.h"
+#include "tests/support/ClientSettings.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {
@@ -152,16 +153,15 @@ TEST(ServerBinary, PrintsItsPortAndAnswersUrlsFromTheCli) {
   TestEnvironment env;
   fs::path data = env.root() / "server";
   Child server = spawn({TAVEMO_SERVER_BINARY, "--port", "0", "--data", data.string(), "--quiet"});
-  std::string line = readLine(server.out);
-  ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
-  std::string base = line.substr(std::string("listening on ").size());
+  const std::string base = listeningBase(server);
+  ASSERT_FALSE(base.empty());
 
   Child cli = spawn({TAVEMO_CLI_BINARY, "url", "--method", "tavemo.kx.vercom", "appVersion=0.1"},
                     {"TAVEMO_SETTINGS=" + (data / "client-settings.json").string(),
                      "TAVEMO_HOME=" + (env.root() / "app").string()});
   std::string url = readLine(cli.out);
   EXPECT_EQ(waitFor(cli), 0);
-  ASSERT_EQ(url.rfind(base + "/request/?sign=", 0), 0u) << url;
+  ASSERT_TRUE(url.starts_with(base + "/request/?sign=")) << url;
 
   httplib::Client http(base);
   http.set_url_encode(false);
@@ -186,9 +186,8 @@ TEST(ServerBinary, StopsPromptlyOnASignalWithIdleKeepAliveClientsAndKeepsWhatItW
         if (pid > 0) ::kill(pid, SIGKILL);
       }
     } guard{server.pid};
-    std::string line = readLine(server.out);
-    ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
-    std::string base = line.substr(std::string("listening on ").size());
+    const std::string base = listeningBase(server);
+    ASSERT_FALSE(base.empty());
     env.clock().set(std::chrono::system_clock::now());  // the child signs against the real clock
     Settings app;
     app.requestEndpoint = base;
@@ -234,12 +233,7 @@ TEST(ServerBinary, StopsPromptlyOnASignalWithIdleKeepAliveClientsAndKeepsWhatItW
 
 TEST(CliUrl, PrintsTheUrlHiRequestBuilds) {
   TestEnvironment env;
-  Settings s;
-  s.requestEndpoint = "http://127.0.0.1:9";
-  s.appKey = "brightoak";
-  s.appSecret = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
-  s.deviceId = "DEVICE-1";
-  s.client = "Linux x86_64,6.1";
+  const Settings s = offlineClientSettings("Linux x86_64,6.1");
   const std::vector<std::string> common = {"--base", s.requestEndpoint, "--secret", s.appSecret, "--app", s.appKey,
                                            "--uuid", s.deviceId,        "--client", s.client};
   auto cliUrl = [&](std::vector<std::string> args) {

@@ -4,22 +4,15 @@
 #include "protocol/Base64.h"
 #include "protocol/UrlEscaping.h"
 #include "server/http/SignedRequest.h"
+#include "tests/support/ClientSettings.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::server {
 namespace {
 
-constexpr const char* kSecret = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+constexpr const char* kSecret = test::kOfflineAppSecret;
 
-Settings clientSettings() {
-  Settings s;
-  s.requestEndpoint = "http://127.0.0.1:9";
-  s.appKey = "brightoak";
-  s.appSecret = kSecret;
-  s.deviceId = "DEVICE-1";
-  s.client = "张三的手机,6.1";
-  return s;
-}
+Settings clientSettings() { return test::offlineClientSettings("张三的手机,6.1"); }
 
 std::string queryOf(const std::string& url) { return url.substr(url.find('?') + 1); }
 

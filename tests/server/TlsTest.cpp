@@ -7,6 +7,7 @@
 #include "net/Settings.h"
 #include "platform/http/HttpClient.h"
 #include "server/LocalServer.h"
+#include "tests/support/ClientServer.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {
@@ -59,12 +60,7 @@ class TlsTest : public ::testing::Test {
 
   // The app's settings for this server, checking it against `authority`.
   Settings appSettings(const std::string& authority) const {
-    Settings s;
-    s.requestEndpoint = s.imageHost = s.mobileHost = server->baseUrl();
-    s.appKey = server->settings().appKey;
-    s.appSecret = server->settings().appSecret;
-    s.deviceId = "TLS-DEVICE";
-    s.client = "Linux,6.1";
+    Settings s = clientSettingsFor(*server, "TLS-DEVICE", "Linux,6.1");
     s.caFile = (dir / (authority + ".pem")).string();
     return s;
   }
@@ -86,7 +82,7 @@ class TlsTest : public ::testing::Test {
 
 TEST_F(TlsTest, TheAppLogsInOverHttpsCheckedAgainstItsConfiguredAuthority) {
   startServer("server");
-  ASSERT_EQ(server->baseUrl().rfind("https://127.0.0.1:", 0), 0u) << server->baseUrl();
+  ASSERT_TRUE(server->baseUrl().starts_with("https://127.0.0.1:")) << server->baseUrl();
   Settings::setCurrent(appSettings("ca"));
   auto registered = call("tavemo.kx.register", "tls@example.com");
   ASSERT_TRUE(registered.ok()) << registered.error->message;

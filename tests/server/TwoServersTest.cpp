@@ -14,6 +14,7 @@
 #include "server/storage/ServerDatabase.h"
 #include "tests/server/ChildProcess.h"
 #include "tests/server/TestDatabase.h"
+#include "tests/support/ClientServer.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {
@@ -37,10 +38,9 @@ class TwoServersTest : public ::testing::Test {
       ServerProcess p;
       p.child = spawn({TAVEMO_SERVER_BINARY, "--port", "0", "--data", (env.root() / name).string(), "--database",
                        schema->conninfo(), "--quiet"});
-      std::string line = readLine(p.child.out);
+      p.base = listeningBase(p.child);
       servers.push_back(p);
-      ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
-      servers.back().base = line.substr(std::string("listening on ").size());
+      ASSERT_FALSE(p.base.empty());
     }
     std::string error;
     database = server::ServerDatabase::openPostgres(schema->conninfo(), "", error);
@@ -74,24 +74,14 @@ class TwoServersTest : public ::testing::Test {
     r.makeURL();
     platform::http::Request req;
     req.url = r.url();
-    return answerOf(http.getSync(req));
+    return packetOf(http.getSync(req));
   }
 
   Json post(HiRequest r, const FormFields& fields) {
     r.makeURL();
     platform::http::Request req;
     req.url = r.url();
-    return answerOf(http.postFormSync(req, fields));
-  }
-
-  Json answerOf(const platform::http::Outcome& outcome) {
-    if (!outcome.ok()) {
-      ADD_FAILURE() << "no answer: " << outcome.error->message;
-      return Json();
-    }
-    auto packet = parseJson(outcome.response.body);
-    EXPECT_TRUE(packet) << outcome.response.body;
-    return packet ? *packet : Json();
+    return packetOf(http.postFormSync(req, fields));
   }
 
   Json login(int server, const std::string& password) {

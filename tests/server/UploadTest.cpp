@@ -48,14 +48,7 @@ class UploadTest : public EngineServerFixture {
   }
 
   Json upload(const Account& a, const FormFields& fields, const std::string& device = "TEST-DEVICE") {
-    auto outcome = post(a, fields, device);
-    if (!outcome.ok()) {
-      ADD_FAILURE() << "no answer: " << outcome.error->message;
-      return Json();
-    }
-    auto packet = parseJson(outcome.response.body);
-    EXPECT_TRUE(packet) << outcome.response.body;
-    return packet ? *packet : Json();
+    return packetOf(post(a, fields, device));
   }
 
   std::string one(const std::string& sql, const ServerDatabase::Values& values = {}) {
@@ -258,6 +251,21 @@ TEST_P(UploadTest, BadInputGetsAFailurePacketAndChangesNothing) {
   Json empty = upload(me, {});
   EXPECT_EQ(stringForKey(empty, "status"), "success");
   EXPECT_TRUE(empty["data"].empty());
+}
+
+// The person form's limit: 18 UTF-16 units, a character beyond the basic plane counting two.
+TEST_P(UploadTest, NamesUpToEighteenUtf16UnitsAreTakenAndLongerOnesRefused) {
+  std::string nine, ten;
+  for (int i = 0; i < 9; ++i) nine += "😀";
+  ten = nine + "😀";
+  Json taken = upload(me, {{"user", R"({"name":")" + std::string(18, 'x') + "\"}"},
+                           {"relations", R"({"1000":{"name":")" + nine + "\"}}"}});
+  ASSERT_EQ(stringForKey(taken, "status"), "success") << jsonText(taken);
+  EXPECT_EQ(one("SELECT name FROM accounts WHERE uid = ?", {me.uid}), std::string(18, 'x'));
+  EXPECT_EQ(one("SELECT name FROM members WHERE uid = ?", {me.uid}), nine);
+
+  Json refused = upload(me, {{"relations", R"({"1001":{"name":")" + ten + "\"}}"}});
+  EXPECT_EQ(stringForKey(refused, "status_msg"), "名字太长了，取个短一点的吧。");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UploadTest, allEngines(), engineName);

@@ -75,8 +75,8 @@ TEST(DaoDiskFaultTest, ATransactionWhoseCommitFailsIsRolledBackAndReportedOnce) 
     }
     auto messages = reports();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].rfind("sql:COMMIT;,error:", 0), 0u) << messages[0];
-    EXPECT_EQ(messages[1].rfind("sql:BEGIN; INSERT INTO item", 0), 0u) << messages[1];
+    EXPECT_TRUE(messages[0].starts_with("sql:COMMIT;,error:")) << messages[0];
+    EXPECT_TRUE(messages[1].starts_with("sql:BEGIN; INSERT INTO item")) << messages[1];
     EXPECT_EQ(names(db), std::vector<std::string>{"kept"});
     ASSERT_GT(db.insertInto("item", {{"name", "after"}}), 0);
     dao reopened((env.root() / c.file).string());

@@ -6,10 +6,25 @@
 #include <memory>
 #include <string>
 
+#include "common/Json.h"
 #include "net/Settings.h"
+#include "platform/http/HttpClient.h"
 #include "server/LocalServer.h"
 
 namespace tavemo::test {
+
+// Fresh client settings that reach `server` (at `endpoint` when one stands in front of it,
+// such as a proxy), as the device `deviceId` on `client` ("model,system version").
+inline Settings clientSettingsFor(const server::LocalServer& server, const std::string& deviceId,
+                                  const std::string& client, const std::string& endpoint = "") {
+  Settings s;
+  s.requestEndpoint = s.imageHost = s.mobileHost = endpoint.empty() ? server.baseUrl() : endpoint;
+  s.appKey = server.settings().appKey;
+  s.appSecret = server.settings().appSecret;
+  s.deviceId = deviceId;
+  s.client = client;
+  return s;
+}
 
 // Starts the local server with `options` and makes fresh client settings that reach it, as
 // the device `deviceId` on `client` ("model,system version"). Null, with a test failure,
@@ -23,14 +38,20 @@ inline std::unique_ptr<server::LocalServer> startServerForClient(server::LocalSe
     ADD_FAILURE() << error;
     return nullptr;
   }
-  Settings s;
-  s.requestEndpoint = s.imageHost = s.mobileHost = server->baseUrl();
-  s.appKey = server->settings().appKey;
-  s.appSecret = server->settings().appSecret;
-  s.deviceId = deviceId;
-  s.client = client;
-  Settings::setCurrent(s);
+  Settings::setCurrent(clientSettingsFor(*server, deviceId, client));
   return server;
+}
+
+// The JSON packet of an exchange's answer; null, with a test failure, when there was no
+// answer or it is not JSON.
+inline Json packetOf(const platform::http::Outcome& outcome) {
+  if (!outcome.ok()) {
+    ADD_FAILURE() << "no answer: " << outcome.error->message;
+    return Json();
+  }
+  auto packet = parseJson(outcome.response.body);
+  EXPECT_TRUE(packet) << outcome.response.body;
+  return packet ? *packet : Json();
 }
 
 }  // namespace tavemo::test

@@ -127,12 +127,12 @@ std::string FaultProxy::withheldAnswer() const {
 int FaultProxy::forwarded(const std::string& prefix) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return static_cast<int>(std::count_if(forwardedLines_.begin(), forwardedLines_.end(),
-                                        [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+                                        [&](const std::string& line) { return line.starts_with(prefix); }));
 }
 
 FaultProxy::Rule FaultProxy::takeRule(const std::string& requestLine) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (rule_.fault == Fault::None || requestLine.rfind(rule_.prefix, 0) != 0) return {};
+  if (rule_.fault == Fault::None || !requestLine.starts_with(rule_.prefix)) return {};
   ++applied_;
   return rule_;
 }

@@ -13,12 +13,26 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/controllers/Application.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/MenuController.h"
 #include "platform/ui/views/Window.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "store/dao.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {
+
+// Runs the loop, settling the screens, until `done` holds or 30 s of real time have gone
+// (threads answer in real time); settles once more either way.
+inline bool waitFor(platform::ui::UIDriver& driver, const std::function<bool()>& done) {
+  bool ok = platform::RunLoop::main().runUntil(
+      [&] {
+        driver.settle();
+        return done();
+      },
+      30);
+  driver.settle();
+  return ok;
+}
 
 class ScreenTest : public ::testing::Test {
  protected:
@@ -46,17 +60,19 @@ class ScreenTest : public ::testing::Test {
     driver.settle();
   }
 
-  // Runs the loop, settling the screens, until `done` holds or 30 s of real time have gone
-  // (threads answer in real time); settles once more either way.
-  bool waitFor(const std::function<bool()>& done) {
-    bool ok = platform::RunLoop::main().runUntil(
-        [&] {
-          driver.settle();
-          return done();
-        },
-        30);
-    driver.settle();
-    return ok;
+  bool waitFor(const std::function<bool()>& done) { return test::waitFor(driver, done); }
+
+  // The titles of the shared menu's items on screen, in order; none while it is hidden.
+  std::vector<std::string> menuTitles() const {
+    std::vector<std::string> titles;
+    auto menu = platform::ui::MenuController::shared().menuView();
+    if (!menu || !driver.isVisible(*menu)) return titles;
+    for (const auto& v : menu->subviews())
+      if (driver.isVisible(*v)) titles.push_back(v->displayedText());
+    return titles;
+  }
+  bool chooseMenuItem(const std::string& title) const {
+    return driver.perform(platform::ui::MenuController::shared().menuView(), "choose", title);
   }
 
   TestEnvironment env;

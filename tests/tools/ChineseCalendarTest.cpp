@@ -154,7 +154,7 @@ TEST_F(ChineseCalendarTest, ChecksFindBrokenTables) {
   // Renames every day of the month starting at (y, m, d) to another month name.
   auto renameMonth = [&](std::vector<CalendarDay>& days, std::size_t row, const std::string& from,
                          const std::string& to) {
-    for (; row < days.size() && days[row].nongli.rfind(from, 0) == 0 &&
+    for (; row < days.size() && days[row].nongli.starts_with(from) &&
            days[row].nongli.size() == from.size() + 6;
          ++row)
       days[row].nongli = to + days[row].nongli.substr(from.size());

@@ -34,7 +34,7 @@ int merge(const Args& args) {
   std::string answer = args.size() == 5 ? args.back() : std::string();
   bool known = method == DataTransmitter::kLogin || method == DataTransmitter::kRegister ||
                method == DataTransmitter::kMyData;
-  if (db.empty() || !known || answer.empty() || answer.rfind("--", 0) == 0) {
+  if (db.empty() || !known || answer.empty() || answer.starts_with("--")) {
     std::fprintf(stderr, "usage: tavemo-cli %s\n", kMergeUsage);
     return 2;
   }

@@ -39,7 +39,7 @@ int url(const Args& args) {
     } else if (kValueFlags.count(arg)) {
       if (i + 1 >= args.size()) return fail(arg + " needs a value");
       flags[arg] = args[++i];
-    } else if (arg.rfind("--", 0) == 0) {
+    } else if (arg.starts_with("--")) {
       return fail("unknown option " + arg);
     } else {
       auto eq = arg.find('=');

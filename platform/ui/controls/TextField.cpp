@@ -14,7 +14,7 @@ constexpr double kUnbounded = 100000;
 constexpr double kClearButtonSize = 19;
 const Color kPlaceholderColor{0.7, 0.7, 0.7, 1};
 
-bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool isContinuation(char c) { return isUtf8Continuation(static_cast<unsigned char>(c)); }
 
 // The start of the code point before byte `at` (0 at the start).
 std::size_t previousCodePoint(const std::string& text, std::size_t at) {
@@ -31,23 +31,7 @@ std::size_t nextCodePoint(const std::string& text, std::size_t at) {
   while (i < text.size() && isContinuation(text[i])) ++i;
   return i;
 }
-
-std::size_t codePoints(const std::string& text) {
-  std::size_t count = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++count;
-  return count;
-}
 }  // namespace
-
-std::size_t utf16Length(const std::string& utf8) {
-  std::size_t units = 0;
-  for (unsigned char c : utf8) {
-    if ((c & 0xC0) == 0x80) continue;
-    units += (c >= 0xF0) ? 2 : 1;  // four-byte sequences need a surrogate pair
-  }
-  return units;
-}
 
 TextField::TextField() = default;
 TextField::TextField(const Rect& frame) : Control(frame) {}
@@ -240,7 +224,7 @@ void TextField::endedTracking(const Touch& touch, bool inside) {
 std::string TextField::shownText(const std::string& text) const {
   if (!secure_) return text;
   std::string dots;
-  for (std::size_t i = 0, n = codePoints(text); i < n; ++i) dots += "\u25CF";
+  for (std::size_t i = 0, n = codePointCount(text); i < n; ++i) dots += "\u25CF";
   return dots;
 }
 

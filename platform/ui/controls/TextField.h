@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/Utf8.h"
 #include "platform/render/Font.h"
 #include "platform/ui/controls/Control.h"
 
@@ -19,7 +20,7 @@ enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send,
 enum class TextAutocapitalizationType { None, Words, Sentences, AllCharacters };
 enum class TextAutocorrectionType { Default, No, Yes };
 
-// A range of text in UTF-16 code units, as the delegate is told.
+// A range of text in UTF-16 code units (platform::utf16Length), as the delegate is told.
 struct TextRange {
   std::size_t location = 0;
   std::size_t length = 0;
@@ -138,8 +139,5 @@ class TextField : public Control {
   std::size_t caret_ = 0;
   std::string marked_;
 };
-
-// Length of UTF-8 text in UTF-16 code units (what the delegate's ranges count).
-std::size_t utf16Length(const std::string& utf8);
 
 }  // namespace platform::ui

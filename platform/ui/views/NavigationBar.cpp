@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include "platform/foundation/Utf8.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/TextMeasurer.h"
 #include "platform/ui/controls/BarItemButton.h"
@@ -17,13 +18,6 @@ constexpr double kMargin = 5;
 const Color kDefaultTint = Color::rgb(109, 132, 162);
 const Color kBlackTint = Color::rgb(28, 28, 28);
 const char* kDefaultBackTitle = "返回";
-
-std::size_t codePoints(const std::string& text) {
-  std::size_t n = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
 
 // A bar-style gradient from a lighter top to the colour at the bottom.
 void fillGradient(render::Canvas& canvas, const Rect& r, const Color& base, double alpha) {
@@ -129,7 +123,7 @@ void NavigationBar::layoutSubviews() {
   auto back = backItem();
   if (back && !top->hidesBackButton() && (top->leftBarButtonItems().empty() || top->leftItemsSupplementBackButton())) {
     std::string title = back->backBarButtonItem() ? back->backBarButtonItem()->title() : back->title();
-    if (title.empty() || codePoints(title) > 8) title = kDefaultBackTitle;
+    if (title.empty() || codePointCount(title) > 8) title = kDefaultBackTitle;
     if (!backButton_) {
       backButton_ = std::make_shared<BarItemButton>(BarItemButton::Shape::Back);
       std::weak_ptr<View> weak = weak_from_this();

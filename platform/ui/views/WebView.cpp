@@ -166,7 +166,7 @@ void WebView::fetch(std::uint64_t generation) {
     // After redirects the page is where they led (a form's answer often is).
     if (!response.url.empty()) url_ = response.url;
     const std::string type = response.header("Content-Type");
-    show(type.rfind("text/plain", 0) == 0 ? plainTextPage(response.body) : response.body, url_);
+    show(type.starts_with("text/plain") ? plainTextPage(response.body) : response.body, url_);
   };
   callbacks.failed = [this, generation](const http::Request&, const http::Error& error) {
     if (generation_ != generation) return;

@@ -177,10 +177,11 @@ TEST_F(HttpClientTest, SynchronousFailureIsAnOutcomeNotACrash) {
 }
 
 TEST_F(HttpClientTest, KeepAliveReusesTheConnection) {
+  TestServer keeping({.keepAliveSeconds = 1});  // the fixture's server closes after each answer
   for (double keepAlive : {120.0, 0.0}) {
     platform::http::HttpClient fresh;
     for (int i = 0; i < 3; ++i) {
-      Request r = request("/text");
+      Request r(keeping.url("/text"));
       r.keepAliveSeconds = keepAlive;
       ASSERT_TRUE(fresh.getSync(r).ok());
     }

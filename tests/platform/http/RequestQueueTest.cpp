@@ -21,7 +21,7 @@ struct Log {
   }
   std::size_t count(const std::string& prefix) const {
     std::size_t n = 0;
-    for (const auto& e : events) n += e.rfind(prefix, 0) == 0;
+    for (const auto& e : events) n += e.starts_with(prefix);
     return n;
   }
 };
@@ -69,7 +69,7 @@ TEST_F(RequestQueueTest, RunsWithinItsLimitReportingProgressThenFinished) {
   // Each request's own callback, then its progress; finished last.
   ASSERT_EQ(log->events.size(), 17u);
   for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(log->events[2 * i].rfind("request ", 0), 0u) << log->events[2 * i];
+    EXPECT_TRUE(log->events[2 * i].starts_with("request ")) << log->events[2 * i];
     EXPECT_EQ(log->events[2 * i + 1], "progress " + std::to_string(i + 1) + "/8");
   }
   EXPECT_EQ(log->events.back(), "finished");

@@ -12,9 +12,9 @@
 
 #include "platform/render/AnimatedImage.h"
 #include "platform/render/Image.h"
-#include "platform/render/JpegCodec.h"
 #include "platform/render/Snapshot.h"
 #include "tests/support/GifBytes.h"
+#include "tests/support/PictureBytes.h"
 #include "tests/support/TestSupport.h"
 
 namespace platform::render {
@@ -52,23 +52,16 @@ cairo_surface_t* halves(int width, int height) {
   return surface;
 }
 
-cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 std::string pngBytes(int width, int height) {
   cairo_surface_t* surface = halves(width, height);
-  std::string bytes;
-  cairo_surface_write_to_png_stream(surface, append, &bytes);
+  std::string bytes = tavemo::test::pngOf(surface);
   cairo_surface_destroy(surface);
   return bytes;
 }
 
 std::string jpegBytes(int width, int height) {
   cairo_surface_t* surface = halves(width, height);
-  std::string bytes;
-  EXPECT_TRUE(JpegCodec::encode(surface, 90, &bytes));
+  std::string bytes = tavemo::test::jpegOf(surface);
   cairo_surface_destroy(surface);
   return bytes;
 }

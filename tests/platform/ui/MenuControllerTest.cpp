@@ -51,18 +51,6 @@ class ItemScreen : public ViewController {
 
 class MenuControllerTest : public tavemo::test::ScreenTest {
  protected:
-  // The titles of the menu's items on screen, in order.
-  std::vector<std::string> menuTitles() const {
-    std::vector<std::string> titles;
-    auto menu = MenuController::shared().menuView();
-    if (!menu || !driver.isVisible(*menu)) return titles;
-    for (const auto& v : menu->subviews())
-      if (driver.isVisible(*v)) titles.push_back(v->displayedText());
-    return titles;
-  }
-  bool chooseItem(const std::string& title) const {
-    return driver.perform(MenuController::shared().menuView(), "choose", title);
-  }
   void SetUp() override {
     Pasteboard::general().clear();
     show(screen);
@@ -84,14 +72,14 @@ TEST_F(MenuControllerTest, CopyFromTheMenuGoesToThePasteboard) {
   EXPECT_LE(bar.maxY(), item->convertRect(item->bounds(), nullptr).y);  // above the row it points at
   EXPECT_TRUE(driver.snapshot(env.root() / "menu.png", 1));
 
-  ASSERT_TRUE(chooseItem("拷贝"));
+  ASSERT_TRUE(chooseMenuItem("拷贝"));
   EXPECT_EQ(Pasteboard::general().string(), "今日宜：散步");
   EXPECT_FALSE(MenuController::shared().isMenuVisible());
   EXPECT_FALSE(driver.hasText("拷贝"));
   EXPECT_TRUE(screen->sent.empty());
 
   ASSERT_TRUE(driver.tap(item));
-  ASSERT_TRUE(chooseItem("发短信"));
+  ASSERT_TRUE(chooseMenuItem("发短信"));
   EXPECT_EQ(screen->sent, (std::vector<std::string>{"今日宜：散步"}));
 }
 
@@ -103,18 +91,18 @@ TEST_F(MenuControllerTest, WithoutTheCustomItemOnlyCopyIsOfferedAndATapElsewhere
   EXPECT_EQ(menuTitles(), (std::vector<std::string>{"拷贝"}));
   EXPECT_GE(MenuController::shared().menuFrame().y, item->convertRect(item->bounds(), nullptr).maxY());
 
-  EXPECT_FALSE(chooseItem("粘贴"));  // not offered
+  EXPECT_FALSE(chooseMenuItem("粘贴"));  // not offered
   ASSERT_TRUE(driver.perform(MenuController::shared().menuView(), "dismiss"));
   EXPECT_FALSE(MenuController::shared().isMenuVisible());
   EXPECT_FALSE(Pasteboard::general().string().has_value());
-  EXPECT_FALSE(chooseItem("拷贝"));
+  EXPECT_FALSE(chooseMenuItem("拷贝"));
 
   // The row goes while the menu shows (its screen was closed): the item is tapped but does
   // nothing, and the menu goes with it.
   ASSERT_TRUE(driver.tap(item));
   item->removeFromSuperview();
   item.reset();
-  EXPECT_TRUE(chooseItem("拷贝"));
+  EXPECT_TRUE(chooseMenuItem("拷贝"));
   EXPECT_FALSE(MenuController::shared().isMenuVisible());
   EXPECT_FALSE(Pasteboard::general().string().has_value());
 

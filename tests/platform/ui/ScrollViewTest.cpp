@@ -29,7 +29,7 @@ class Events : public ScrollViewDelegate {
   std::vector<std::string> milestones() const {
     std::vector<std::string> m;
     for (const auto& e : log)
-      if (e.rfind("scroll ", 0) != 0) m.push_back(e);
+      if (!e.starts_with("scroll ")) m.push_back(e);
     return m;
   }
   std::vector<std::string> log;
@@ -78,7 +78,7 @@ TEST_F(ScrollViewTest, PagingStopsAtTheEdgesAndABounceSettlesBack) {
   pager->setBounces(false);
   events->log.clear();
   ASSERT_TRUE(driver.drag(*pager, {80, 0}, 0.5, 5));
-  for (const auto& e : events->log) EXPECT_NE(e.rfind("scroll -", 0), 0u) << e;  // never past the edge
+  for (const auto& e : events->log) EXPECT_FALSE(e.starts_with("scroll -")) << e;  // never past the edge
 }
 
 TEST_F(ScrollViewTest, AnAnimatedScrollEndsWithItsCallbackAndAFingerStopsADeceleration) {

@@ -1,34 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <string>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/render/JpegCodec.h"
 #include "platform/ui/controllers/Application.h"
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/WebView.h"
 #include "tests/platform/http/TestServer.h"
+#include "tests/support/PictureBytes.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {
 namespace {
-
-// A JPEG of the given size, as the picture host sends it.
-std::string jpegBytes(int width, int height) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 0.2, 0.6, 0.3);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  std::string bytes;
-  render::JpegCodec::encode(surface, 90, &bytes);
-  cairo_surface_destroy(surface);
-  return bytes;
-}
 
 class Events : public WebViewDelegate {
  public:
@@ -86,7 +71,7 @@ class WebViewTest : public tavemo::test::ScreenTest {
   void SetUp() override {
     Application::shared().setDelegate(handler);
     Application::shared().setURLSchemes({"kxscenesendmsg"});
-    server.serve("pic.jpg", jpegBytes(40, 30), "image/jpeg");
+    server.serve("/page/pic.jpg", tavemo::test::greenJpeg(40, 30), "image/jpeg");
     auto root = std::make_shared<ViewController>();
     show(root);
     web = std::make_shared<WebView>(Rect{0, 20, 320, 460});
@@ -107,7 +92,7 @@ class WebViewTest : public tavemo::test::ScreenTest {
 TEST_F(WebViewTest, LaysOutAPageWithItsPictureAndHandsTheLinkToTheApplication) {
   web->setFrame({0, 20, 320, 100});  // shorter than the page, which measures itself
   web->loadHTMLString(kFoodPage, server.url("/page/food.html"));
-  EXPECT_TRUE(events->log.size() == 1 && events->log[0].rfind("load ", 0) == 0);  // asked, not started yet
+  EXPECT_TRUE(events->log.size() == 1 && events->log[0].starts_with("load "));  // asked, not started yet
   ASSERT_TRUE(driver.perform(*web, "wait for load"));
   ASSERT_EQ(events->log.size(), 3u);
   EXPECT_EQ(events->log[1], "start");
@@ -178,11 +163,11 @@ TEST_F(WebViewTest, ClosingPunctuationNeverStartsALine) {
 }
 
 TEST_F(WebViewTest, LoadsAPageFromTheServerAndFollowsItsWebLinks) {
-  server.serve("index.html",
+  server.serve("/page/index.html",
                "<html><head><title>关于 我们</title></head><body><h1>青禾</h1>"
                "<p><a href='next.html'>下一页</a> <a href='#top'>回到顶部</a></p></body></html>",
                "text/html; charset=utf-8");
-  server.serve("next.html", "<p>第二页</p>", "text/html");
+  server.serve("/page/next.html", "<p>第二页</p>", "text/html");
   web->loadRequest(server.url("/page/index.html"));
   ASSERT_TRUE(driver.perform(*web, "wait for load"));
   EXPECT_EQ(events->log, (std::vector<std::string>{"load " + server.url("/page/index.html"), "start", "finish"}));
@@ -237,7 +222,7 @@ TEST_F(WebViewTest, AFailedLoadReportsFailureAndKeepsThePage) {
 }
 
 TEST_F(WebViewTest, ANewLoadEndsTheRunningOneWithoutCallbacks) {
-  server.serve("slow.html", "<p>慢</p>", "text/html");
+  server.serve("/page/slow.html", "<p>慢</p>", "text/html");
   web->loadRequest(server.url("/slow"));
   driver.settle();  // started, the answer held by the server
   web->loadHTMLString("<p>快</p>", "");
@@ -269,7 +254,7 @@ TEST_F(WebViewTest, ScrollsItsPageAndLaysItOutAgainForANewWidth) {
   ASSERT_TRUE(driver.perform(*web, "wait for load"));
   ASSERT_TRUE(driver.perform(*web, "tap link", "第十二段"));
   EXPECT_EQ(web->scrollView()->contentOffset().y, 20 + 11 * 20);
-  EXPECT_TRUE(pageText().rfind("第12段", 0) == 0) << pageText();
+  EXPECT_TRUE(pageText().starts_with("第12段")) << pageText();
   ASSERT_TRUE(driver.perform(*web, "tap link", "顶部"));
   EXPECT_EQ(web->scrollView()->contentOffset().y, 0);
 
@@ -282,7 +267,7 @@ TEST_F(WebViewTest, ScrollsItsPageAndLaysItOutAgainForANewWidth) {
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 TEST_F(WebViewTest, APostedFormSendsEveryFieldInDocumentOrderExactlyAsTyped) {
-  server.serve("form.html", R"(<html><body style="margin: 0">
+  server.serve("/page/form.html", R"(<html><body style="margin: 0">
 <form method="POST" action="/submit#sent">
 <input type="hidden" name="sig" value="a&amp;b=c+d 中">
 <p><input type="text" name="contact" placeholder="联系方式"></p>
@@ -327,7 +312,7 @@ TEST_F(WebViewTest, APostedFormSendsEveryFieldInDocumentOrderExactlyAsTyped) {
   auto sent = server.submissions();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].method, "POST");
-  EXPECT_EQ(sent[0].contentType.rfind("application/x-www-form-urlencoded", 0), 0u) << sent[0].contentType;
+  EXPECT_TRUE(sent[0].contentType.starts_with("application/x-www-form-urlencoded")) << sent[0].contentType;
   EXPECT_EQ(tavemo::test::TestServer::decodeForm(sent[0].form),
             (Fields{{"sig", "a&b=c+d 中"}, {"contact", typed}, {"pw", "p@ss 1"}, {"content", "中文&=+%20\n第二行 😀" + longText},
                     {"go", "提交反馈"}}));
@@ -380,7 +365,7 @@ TEST_F(WebViewTest, AGetFormSendsItsFieldsAsTheQueryAndTheReturnKeySubmitsIt) {
 }
 
 TEST_F(WebViewTest, TheAnswerToAFormIsWhereItsRedirectLed) {
-  server.serve("thanks.html", "<p>谢谢 <a href='next.html'>继续</a></p>", "text/html; charset=utf-8");
+  server.serve("/page/thanks.html", "<p>谢谢 <a href='next.html'>继续</a></p>", "text/html; charset=utf-8");
   web->loadHTMLString("<form method='post' action='/submit-then-page'><button>发送</button></form>", server.url("/"));
   ASSERT_TRUE(driver.perform(*web, "wait for load"));
   EXPECT_FALSE(driver.perform(*web, "tap button", "不存在"));
@@ -394,7 +379,7 @@ TEST_F(WebViewTest, TheAnswerToAFormIsWhereItsRedirectLed) {
 }
 
 TEST_F(WebViewTest, PicturesTakeTheirSizeFromAttributesAndABrokenOneStaysEmpty) {
-  server.serve("page.html", "<p>不是图片</p>", "text/html");
+  server.serve("/page/page.html", "<p>不是图片</p>", "text/html");
   web->loadHTMLString("<body style='margin: 0'>"
                       "<img style='display: block' src='" + server.url("/page/pic.jpg") + "' width='80' height='60'>"
                       "<img style='display: block' src='page.html' width='20' height='20'>"
