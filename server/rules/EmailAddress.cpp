@@ -1,12 +1,10 @@
 #include "server/rules/EmailAddress.h"
 
-#include <regex>
+#include "common/EmailFormat.h"
 
 namespace tavemo::server {
 
-bool isWellFormedEmail(const std::string& email) {
-  static const std::regex pattern("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}");
-  return email.size() <= 254 && std::regex_match(email, pattern);
-}
+// The app's own form, so an address the app accepts is one the server takes.
+bool isWellFormedEmail(const std::string& email) { return email.size() <= 254 && isEmailFormat(email); }
 
 }  // namespace tavemo::server
