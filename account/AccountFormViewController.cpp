@@ -4,8 +4,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/controllers/Application.h"
-#include "platform/ui/views/Label.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/Label.h"
 #include "platform/ui/views/TableView.h"
 #include "platform/ui/views/TableViewCell.h"
 

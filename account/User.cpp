@@ -3,8 +3,8 @@
 #include <ctime>
 
 #include "common/TextConventions.h"
-#include "platform/foundation/Environment.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 

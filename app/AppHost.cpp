@@ -9,20 +9,20 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppScreens.h"
+#include "platform/device/LocationManager.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/render/Image.h"
-#include "platform/foundation/DeviceInfo.h"
 #include "platform/shell/WindowShell.h"
-#include "platform/ui/views/Animation.h"
 #include "platform/ui/controllers/Application.h"
-#include "platform/device/LocationManager.h"
+#include "platform/ui/testing/DriverScript.h"
+#include "platform/ui/views/Animation.h"
 #include "platform/ui/views/View.h"
 #include "platform/ui/views/Window.h"
-#include "platform/ui/testing/DriverScript.h"
 
 namespace tavemo {
 

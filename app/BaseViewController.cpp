@@ -3,11 +3,11 @@
 #include <chrono>
 
 #include "app/AppScreens.h"
-#include "kit/NavigationButtons.h"
 #include "app/WelcomeViewController.h"
 #include "board/Date.h"
 #include "board/YijiDetailViewController.h"
 #include "common/Json.h"
+#include "kit/NavigationButtons.h"
 #include "net/HiRequest.h"
 #include "net/ResponsePacket.h"
 #include "platform/foundation/Clock.h"
@@ -17,8 +17,8 @@
 #include "platform/http/HttpClient.h"
 #include "platform/render/Image.h"
 #include "platform/ui/controllers/Application.h"
-#include "platform/ui/controls/Button.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
 
 namespace tavemo {
 

@@ -10,8 +10,8 @@
 #include "platform/foundation/UserInfo.h"
 #include "platform/http/Call.h"
 #include "platform/ui/controllers/AlertView.h"
-#include "platform/ui/views/Label.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/Label.h"
 #include "scenes/MainSceneViewController.h"
 
 namespace tavemo {

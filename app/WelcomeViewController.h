@@ -7,9 +7,9 @@
 #include <string>
 
 #include "kit/CustomizedPageControl.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/ScrollView.h"
-#include "platform/ui/controllers/ViewController.h"
 
 namespace tavemo {
 

@@ -13,10 +13,10 @@
 #include "bench/WindowFrame.h"
 #include "board/YijiBoardViewController.h"
 #include "net/Settings.h"
+#include "platform/device/LocationManager.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Image.h"
-#include "platform/device/LocationManager.h"
 #include "server/LocalServer.h"
 #include "store/dao.h"
 

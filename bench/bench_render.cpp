@@ -10,6 +10,7 @@
 #include <string>
 
 #include "account/RegisterViewController.h"
+#include "bench/WindowFrame.h"
 #include "kit/MainGoPathViewController.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TableViewController.h"
 #include "platform/ui/views/Window.h"
-#include "bench/WindowFrame.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/WindowFrame.h"
+#include "kit/SceneNavigationController.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
@@ -16,7 +17,6 @@
 #include "scenes/MainSceneController.h"
 #include "scenes/PageViewController.h"
 #include "scenes/SceneListViewController.h"
-#include "kit/SceneNavigationController.h"
 #include "scenes/SceneParser.h"
 
 namespace {

@@ -9,11 +9,11 @@
 
 #include "account/DataTransmitter.h"
 #include "account/DataUploadAllOperation.h"
-#include "shopping/Todo.h"
 #include "common/Json.h"
-#include "platform/foundation/AppFolders.h"
 #include "net/Settings.h"
+#include "platform/foundation/AppFolders.h"
 #include "server/LocalServer.h"
+#include "shopping/Todo.h"
 #include "store/dao.h"
 
 namespace fs = std::filesystem;

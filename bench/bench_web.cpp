@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/WindowFrame.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/HtmlContainer.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/WebView.h"
 #include "platform/ui/views/Window.h"
-#include "bench/WindowFrame.h"
 
 namespace {
 

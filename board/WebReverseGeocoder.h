@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/http/Call.h"
 #include "platform/device/ReverseGeocoder.h"
+#include "platform/http/Call.h"
 
 namespace tavemo {
 

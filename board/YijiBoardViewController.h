@@ -13,11 +13,11 @@
 #include "board/Date.h"
 #include "board/WebReverseGeocoder.h"
 #include "board/YijiSinglePersonViewController.h"
-#include "platform/ui/views/ImageView.h"
 #include "platform/device/LocationManager.h"
 #include "platform/device/ReverseGeocoder.h"
-#include "platform/ui/views/ScrollView.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/ScrollView.h"
 
 namespace tavemo {
 

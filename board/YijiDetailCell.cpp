@@ -1,8 +1,8 @@
 #include "board/YijiDetailCell.h"
 
 #include "platform/render/Image.h"
-#include "platform/ui/views/ImageView.h"
 #include "platform/ui/controls/MenuController.h"
+#include "platform/ui/views/ImageView.h"
 
 namespace tavemo {
 

@@ -1,16 +1,16 @@
 #include "board/YijiDetailViewController.h"
 
 #include "board/YijiDetailCell.h"
+#include "platform/device/Pasteboard.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/render/Image.h"
 #include "platform/ui/controllers/Application.h"
-#include "platform/ui/controls/BarButtonItem.h"
-#include "platform/ui/views/ImageView.h"
-#include "platform/ui/controls/MenuController.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/device/Pasteboard.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/controls/MenuController.h"
+#include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/TableView.h"
 
 namespace tavemo {

@@ -10,11 +10,11 @@
 #include "account/Person.h"
 #include "board/YiJiBoard.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/views/ActivityIndicatorView.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/views/ActivityIndicatorView.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Label.h"
-#include "platform/ui/controllers/ViewController.h"
 
 namespace tavemo {
 

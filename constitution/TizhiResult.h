@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "constitution/TizhiResultContent.h"
-#include "platform/ui/views/ScrollView.h"
 #include "platform/ui/controllers/TableScreen.h"
+#include "platform/ui/views/ScrollView.h"
 
 namespace tavemo {
 

@@ -5,8 +5,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Image.h"
 #include "platform/ui/controllers/AlertView.h"
-#include "platform/ui/views/ImageView.h"
 #include "platform/ui/controllers/ProgressHUD.h"
+#include "platform/ui/views/ImageView.h"
 
 namespace tavemo {
 

@@ -9,11 +9,11 @@
 #include "constitution/TizhiAnalyze.h"
 #include "constitution/TizhiQuestionnaire.h"
 #include "platform/ui/controllers/ActionSheet.h"
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/views/Label.h"
 #include "platform/ui/controllers/ProgressHUD.h"
-#include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controllers/TableScreen.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/views/Label.h"
 
 namespace tavemo {
 

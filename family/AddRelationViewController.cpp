@@ -5,8 +5,8 @@
 #include "board/TavemoUtils.h"
 #include "family/FamilyAlert.h"
 #include "platform/render/Image.h"
-#include "platform/ui/views/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/NavigationBar.h"
 
 namespace tavemo {
 

@@ -4,10 +4,10 @@
 #include "board/TavemoUtils.h"
 #include "family/FamilyAlert.h"
 #include "platform/foundation/Clock.h"
-#include "platform/ui/views/Animation.h"
-#include "platform/ui/controls/BarButtonItem.h"
-#include "platform/ui/views/Label.h"
 #include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/views/Animation.h"
+#include "platform/ui/views/Label.h"
 
 namespace tavemo {
 

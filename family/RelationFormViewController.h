@@ -10,10 +10,10 @@
 #include "account/Person.h"
 #include "family/RelationForm.h"
 #include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controllers/TableScreen.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/DatePicker.h"
 #include "platform/ui/controls/PickerView.h"
-#include "platform/ui/controllers/TableScreen.h"
 #include "platform/ui/controls/TextField.h"
 
 namespace tavemo {

@@ -8,9 +8,9 @@
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/render/Image.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Label.h"
-#include "platform/ui/controllers/NavigationController.h"
 
 namespace tavemo {
 

@@ -6,10 +6,10 @@
 #include "family/RelationsDetailViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/render/Image.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Label.h"
-#include "platform/ui/controllers/NavigationController.h"
 
 namespace tavemo {
 

@@ -11,9 +11,9 @@
 #include "platform/render/Image.h"
 #include "platform/render/TextMeasurer.h"
 #include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Label.h"
-#include "platform/ui/controllers/NavigationController.h"
 
 namespace tavemo {
 

@@ -8,8 +8,8 @@
 #include "foods/PeoplePickerDataSource.h"
 #include "foods/SuperMarket.h"
 #include "kit/HeaderBackground.h"
-#include "platform/ui/views/ActivityIndicatorView.h"
 #include "platform/ui/controllers/TableScreen.h"
+#include "platform/ui/views/ActivityIndicatorView.h"
 
 namespace tavemo {
 

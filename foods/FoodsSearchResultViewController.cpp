@@ -8,8 +8,8 @@
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/render/Image.h"
-#include "platform/ui/views/Animation.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/Animation.h"
 
 namespace tavemo {
 

@@ -10,10 +10,10 @@
 #include "foods/PeoplePickerDataSource.h"
 #include "foods/SuperMarket.h"
 #include "kit/HeaderBackground.h"
+#include "platform/ui/controllers/TableScreen.h"
+#include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/views/ActivityIndicatorView.h"
 #include "platform/ui/views/Label.h"
-#include "platform/ui/controls/SearchBar.h"
-#include "platform/ui/controllers/TableScreen.h"
 
 namespace tavemo {
 

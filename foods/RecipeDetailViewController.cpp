@@ -10,9 +10,9 @@
 #include "platform/http/HttpClient.h"
 #include "platform/render/Image.h"
 #include "platform/render/TextMeasurer.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/views/ActivityIndicatorView.h"
 #include "platform/ui/views/Label.h"
-#include "platform/ui/controllers/NavigationController.h"
 
 namespace tavemo {
 

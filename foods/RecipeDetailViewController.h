@@ -11,8 +11,8 @@
 #include "kit/HeaderBackground.h"
 #include "platform/geometry/Geometry.h"
 #include "platform/http/Call.h"
-#include "platform/ui/views/ImageView.h"
 #include "platform/ui/controllers/TableScreen.h"
+#include "platform/ui/views/ImageView.h"
 
 namespace tavemo {
 

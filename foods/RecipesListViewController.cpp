@@ -14,11 +14,11 @@
 #include "platform/http/HttpClient.h"
 #include "platform/render/Image.h"
 #include "platform/render/TextMeasurer.h"
-#include "platform/ui/views/ActivityIndicatorView.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/views/ActivityIndicatorView.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Label.h"
-#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/views/ScrollView.h"
 
 namespace tavemo {

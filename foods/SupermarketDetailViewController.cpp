@@ -2,10 +2,10 @@
 
 #include "foods/FoodPage.h"
 #include "foods/FoodsListViewController.h"
-#include "protocol/UrlEscaping.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/render/Image.h"
+#include "protocol/UrlEscaping.h"
 
 namespace tavemo {
 

@@ -9,10 +9,10 @@
 #include "foods/SuperMarket.h"
 #include "kit/HeaderBackground.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/views/ActivityIndicatorView.h"
-#include "platform/ui/views/ImageView.h"
 #include "platform/ui/controllers/MessageComposeViewController.h"
 #include "platform/ui/controllers/TableScreen.h"
+#include "platform/ui/views/ActivityIndicatorView.h"
+#include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/WebView.h"
 
 namespace tavemo {

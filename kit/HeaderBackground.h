@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "platform/render/Image.h"
-#include "platform/ui/views/ImageView.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/ImageView.h"
 
 namespace tavemo {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/render/Image.h"
-#include "platform/ui/controls/Button.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/Button.h"
 
 namespace tavemo {
 

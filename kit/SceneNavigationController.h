@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "kit/SendMsgHandler.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "kit/SendMsgHandler.h"
 
 namespace tavemo {
 

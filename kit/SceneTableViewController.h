@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/ui/views/TableView.h"
 #include "kit/SceneViewController.h"
+#include "platform/ui/views/TableView.h"
 
 namespace tavemo {
 

@@ -3,8 +3,8 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/render/Image.h"
 #include "platform/ui/controllers/Application.h"
-#include "platform/ui/controls/Button.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
 
 namespace tavemo {
 

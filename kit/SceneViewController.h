@@ -7,8 +7,8 @@
 #include <string>
 
 #include "kit/HeaderBackground.h"
-#include "platform/ui/views/Label.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/Label.h"
 
 namespace tavemo {
 

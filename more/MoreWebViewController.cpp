@@ -3,9 +3,9 @@
 #include "net/Settings.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/views/ImageView.h"
-#include "platform/ui/controllers/NavigationItem.h"
 
 namespace tavemo {
 

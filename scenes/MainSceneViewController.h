@@ -11,8 +11,8 @@
 #include "board/YijiBoardViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/http/Call.h"
-#include "platform/ui/views/Label.h"
 #include "platform/ui/controllers/TableScreen.h"
+#include "platform/ui/views/Label.h"
 #include "scenes/SceneShelfSingleRowController.h"
 #include "scenes/SceneWholeShelf.h"
 

@@ -11,10 +11,10 @@
 #include "more/UIHTTPImageView.h"
 #include "more/UITableViewWithTapEvent.h"
 #include "platform/http/Call.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/TableView.h"
-#include "platform/ui/controllers/ViewController.h"
 #include "scenes/ScenePage.h"
 
 namespace tavemo {

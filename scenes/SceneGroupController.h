@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "kit/CustomizedPageControl.h"
+#include "kit/SceneViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/ScrollView.h"
 #include "scenes/SceneDataSource.h"
 #include "scenes/ScenePage.h"
-#include "kit/SceneViewController.h"
 
 namespace tavemo {
 

@@ -7,9 +7,9 @@
 
 #include "common/Json.h"
 #include "foods/SuperMarket.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/TableView.h"
-#include "platform/ui/controllers/ViewController.h"
 #include "scenes/ScenePage.h"
 
 namespace tavemo {

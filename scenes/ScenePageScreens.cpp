@@ -3,11 +3,11 @@
 #include <system_error>
 
 #include "common/TextConventions.h"
+#include "kit/SceneNavigationController.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/FileSystem.h"
 #include "scenes/MainSceneController.h"
-#include "kit/SceneNavigationController.h"
 #include "scenes/SceneParser.h"
 
 namespace tavemo {

@@ -20,8 +20,8 @@
 #include "platform/render/Image.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controllers/Application.h"
-#include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/BarButtonItem.h"
 #include "scenes/SceneImageReference.h"
 #include "scenes/SceneParser.h"
 

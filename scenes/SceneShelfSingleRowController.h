@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "kit/SceneNavigationController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/http/RequestQueue.h"
-#include "platform/ui/views/ScrollView.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/ScrollView.h"
 #include "scenes/MainSceneController.h"
 #include "scenes/SceneDataSource.h"
-#include "kit/SceneNavigationController.h"
 #include "scenes/SceneShelfSingleRow.h"
 #include "scenes/SingleSceneIconView.h"
 

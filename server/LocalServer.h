@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "server/storage/ServerDatabase.h"
 #include "server/ServerSettings.h"
+#include "server/storage/ServerDatabase.h"
 
 namespace tavemo::server {
 

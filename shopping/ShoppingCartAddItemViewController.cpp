@@ -3,8 +3,8 @@
 #include "kit/NavigationButtons.h"
 #include "platform/render/Image.h"
 #include "platform/ui/controllers/AlertView.h"
-#include "platform/ui/views/ImageView.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/ImageView.h"
 #include "shopping/Todo.h"
 
 namespace tavemo {

@@ -1,10 +1,10 @@
 #include "shopping/ShoppingCartHistoryViewController.h"
 
-#include "kit/NavigationButtons.h"
 #include "common/TextConventions.h"
+#include "kit/NavigationButtons.h"
 #include "platform/render/Image.h"
-#include "platform/ui/views/ImageView.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/ImageView.h"
 #include "shopping/ShoppingItemLabel.h"
 #include "shopping/Todo.h"
 

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "platform/ui/controllers/ActionSheet.h"
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/views/ImageView.h"
 #include "platform/ui/controllers/MessageComposeViewController.h"
 #include "platform/ui/controllers/TableScreen.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Toolbar.h"
 #include "store/dao.h"
 

@@ -6,8 +6,8 @@
 #include "account/UploadKinds.h"
 #include "account/User.h"
 #include "common/TextConventions.h"
-#include "platform/foundation/Environment.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace tavemo {

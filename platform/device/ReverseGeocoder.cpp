@@ -1,7 +1,7 @@
 #include "platform/device/ReverseGeocoder.h"
 
-#include "platform/foundation/RunLoop.h"
 #include "platform/device/CityCentreTable.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace platform::device {
 

@@ -1,7 +1,7 @@
 #include "platform/foundation/DeviceInfo.h"
 
-#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>

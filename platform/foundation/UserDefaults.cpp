@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Environment.h"
 #include "platform/foundation/Utf8.h"
 
 namespace platform {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/geometry/Geometry.h"
 #include "platform/render/Font.h"
 #include "platform/render/Image.h"
-#include "platform/geometry/Geometry.h"
 
 typedef struct _cairo cairo_t;
 

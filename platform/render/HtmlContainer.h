@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/geometry/Geometry.h"
 #include "platform/render/Font.h"
 #include "platform/render/HtmlFormControl.h"
 #include "platform/render/Image.h"
-#include "platform/geometry/Geometry.h"
 
 namespace platform::render {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/render/Canvas.h"
 #include "platform/geometry/Geometry.h"
+#include "platform/render/Canvas.h"
 
 namespace platform::render {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/render/Font.h"
 #include "platform/geometry/Geometry.h"
+#include "platform/render/Font.h"
 
 typedef struct _cairo cairo_t;
 

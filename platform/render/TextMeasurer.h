@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "platform/render/Font.h"
 #include "platform/geometry/Geometry.h"
+#include "platform/render/Font.h"
 
 namespace platform::render {
 

@@ -2,9 +2,9 @@
 // "-1" the address has no account, "0" the mail could not be sent.
 
 #include "common/TextConventions.h"
-#include "server/rules/EmailAddress.h"
 #include "server/methods/MethodHandlers.h"
 #include "server/methods/Packet.h"
+#include "server/rules/EmailAddress.h"
 #include "server/rules/PasswordReset.h"
 
 namespace tavemo::server {

@@ -5,9 +5,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "server/catalog/ServerContent.h"
 #include "server/methods/MethodHandlers.h"
 #include "server/methods/Packet.h"
-#include "server/catalog/ServerContent.h"
 
 namespace tavemo::server {
 

@@ -5,9 +5,9 @@
 #include <ctime>
 
 #include "common/TextConventions.h"
+#include "server/catalog/SceneCatalog.h"
 #include "server/methods/MethodHandlers.h"
 #include "server/methods/Packet.h"
-#include "server/catalog/SceneCatalog.h"
 #include "server/rules/SceneVotes.h"
 
 namespace tavemo::server {

@@ -1,8 +1,8 @@
 // "tavemo.userinfo.upload": a signed-in device's changed rows, acknowledged by their ids.
 
-#include "server/rules/AccountUpload.h"
 #include "server/methods/MethodHandlers.h"
 #include "server/methods/Packet.h"
+#include "server/rules/AccountUpload.h"
 
 namespace tavemo::server {
 

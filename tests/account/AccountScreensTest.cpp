@@ -12,8 +12,8 @@
 #include "platform/ui/controllers/Application.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/ScreenRegistry.h"
-#include "platform/ui/views/Window.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "platform/ui/views/Window.h"
 #include "tests/account/SyncFixture.h"
 
 namespace tavemo::test {

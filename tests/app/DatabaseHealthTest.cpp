@@ -9,9 +9,9 @@
 #include "app/WelcomeViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/controllers/AlertView.h"
-#include "platform/ui/views/Animation.h"
 #include "platform/ui/controllers/Application.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "platform/ui/views/Animation.h"
 #include "store/dao.h"
 #include "tests/support/TestSupport.h"
 

@@ -7,8 +7,8 @@
 #include "net/Settings.h"
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/views/WebView.h"
-#include "server/rules/FeedbackStore.h"
 #include "server/LocalServer.h"
+#include "server/rules/FeedbackStore.h"
 #include "tests/support/ScreenTest.h"
 
 namespace tavemo {

@@ -9,10 +9,10 @@
 #include "kit/CustomizedPageControl.h"
 #include "kit/MainGoPathViewController.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/views/Animation.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/views/Window.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "platform/ui/views/Animation.h"
+#include "platform/ui/views/Window.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo {

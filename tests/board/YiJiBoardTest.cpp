@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "board/YiJiBoard.h"
-#include "protocol/Base64.h"
-#include "protocol/UrlEscaping.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/ResponseCache.h"
+#include "protocol/Base64.h"
+#include "protocol/UrlEscaping.h"
 #include "tests/server/ServerFixture.h"
 
 namespace tavemo::test {

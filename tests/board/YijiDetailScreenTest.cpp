@@ -2,13 +2,13 @@
 
 #include "board/YijiDetailCell.h"
 #include "board/YijiDetailViewController.h"
+#include "platform/device/Pasteboard.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
-#include "platform/ui/controls/MenuController.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/device/Pasteboard.h"
 #include "platform/ui/controllers/ScreenRegistry.h"
+#include "platform/ui/controls/MenuController.h"
 #include "tests/support/ScreenTest.h"
 
 namespace tavemo::test {

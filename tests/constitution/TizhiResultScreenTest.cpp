@@ -2,9 +2,9 @@
 
 #include "constitution/TizhiResult.h"
 
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Label.h"
-#include "platform/ui/controllers/NavigationController.h"
 #include "tests/support/ScreenTest.h"
 
 namespace tavemo {

@@ -8,8 +8,8 @@
 #include "account/User.h"
 #include "constitution/TizhiTest.h"
 #include "family/RelationsViewController.h"
-#include "platform/ui/controls/Button.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "tests/support/ScreenTest.h"
 

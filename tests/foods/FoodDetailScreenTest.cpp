@@ -7,11 +7,11 @@
 #include "foods/SupermarketDetailViewController.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/views/Animation.h"
 #include "platform/ui/controllers/Application.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/views/Window.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "platform/ui/views/Animation.h"
+#include "platform/ui/views/Window.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/TestSupport.h"
 

@@ -7,8 +7,8 @@
 #include "foods/RecipesListViewController.h"
 #include "foods/SupermarketDetailViewController.h"
 #include "kit/HeaderBackground.h"
-#include "platform/ui/views/NavigationBar.h"
 #include "kit/SceneNavigationController.h"
+#include "platform/ui/views/NavigationBar.h"
 #include "tests/foods/FoodServerFixture.h"
 
 namespace tavemo::test {

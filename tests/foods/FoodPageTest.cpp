@@ -8,11 +8,11 @@
 #include <regex>
 
 #include "foods/FoodPage.h"
-#include "protocol/UrlEscaping.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/testing/UIDriver.h"
 #include "platform/ui/views/WebView.h"
 #include "platform/ui/views/Window.h"
-#include "platform/ui/testing/UIDriver.h"
+#include "protocol/UrlEscaping.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {

@@ -5,8 +5,8 @@
 #include "foods/RecipesListViewController.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/StringTable.h"
-#include "platform/ui/views/ActivityIndicatorView.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/ActivityIndicatorView.h"
 #include "tests/foods/FoodServerFixture.h"
 
 namespace tavemo::test {

@@ -16,8 +16,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/ResponseCache.h"
 #include "platform/render/Image.h"
-#include "platform/ui/views/Window.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "platform/ui/views/Window.h"
 
 #include <thread>
 

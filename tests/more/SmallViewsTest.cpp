@@ -5,8 +5,8 @@
 #include "more/UIHTTPImageView.h"
 #include "more/UITableViewWithTapEvent.h"
 #include "platform/render/Image.h"
-#include "platform/ui/views/Touch.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/Touch.h"
 #include "tests/platform/http/HttpTestFixture.h"
 
 namespace tavemo {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "account/User.h"
+#include "kit/SceneNavigationController.h"
 #include "net/Settings.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/ResponseCache.h"
 #include "scenes/MainSceneController.h"
-#include "kit/SceneNavigationController.h"
 #include "scenes/SceneParser.h"
 #include "server/http/SignedRequest.h"
 #include "tests/support/GifBytes.h"

@@ -2,6 +2,7 @@
 // count kept by the server), its catalogue followed to its goods list.
 #include <gtest/gtest.h>
 
+#include "kit/SceneNavigationController.h"
 #include "net/HiRequest.h"
 #include "net/HiResponseGuarder.h"
 #include "platform/http/HttpClient.h"
@@ -9,7 +10,6 @@
 #include "scenes/MainSceneController.h"
 #include "scenes/PageViewController.h"
 #include "scenes/SceneListViewController.h"
-#include "kit/SceneNavigationController.h"
 #include "scenes/SceneParser.h"
 #include "shopping/Todo.h"
 #include "store/dao.h"

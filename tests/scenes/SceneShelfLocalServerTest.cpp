@@ -9,13 +9,13 @@
 #include <string>
 
 #include "account/User.h"
+#include "kit/SceneNavigationController.h"
 #include "net/HiRequest.h"
 #include "net/Settings.h"
 #include "platform/foundation/Reachability.h"
 #include "platform/http/ResponseCache.h"
 #include "scenes/MainSceneViewController.h"
 #include "scenes/SceneImageReference.h"
-#include "kit/SceneNavigationController.h"
 #include "scenes/SceneParser.h"
 #include "server/LocalServer.h"
 #include "tests/support/ClientServer.h"

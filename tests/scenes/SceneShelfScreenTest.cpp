@@ -27,8 +27,8 @@
 #include "platform/ui/views/Painter.h"
 #include "scenes/MainSceneViewController.h"
 #include "scenes/SceneImageReference.h"
-#include "tests/scenes/ShelfServer.h"
 #include "tests/platform/render/PixelSurface.h"
+#include "tests/scenes/ShelfServer.h"
 #include "tests/support/ScreenTest.h"
 
 namespace tavemo {

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "common/Json.h"
-#include "server/catalog/FoodCatalog.h"
 #include "server/LocalServer.h"
+#include "server/catalog/FoodCatalog.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {

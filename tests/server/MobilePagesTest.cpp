@@ -4,8 +4,8 @@
 #include "platform/foundation/Clock.h"
 
 #include "platform/http/FormEncoding.h"
-#include "server/rules/FeedbackStore.h"
 #include "server/methods/MobilePages.h"
+#include "server/rules/FeedbackStore.h"
 #include "tests/server/ServerFixture.h"
 
 namespace tavemo::test {

@@ -14,8 +14,8 @@
 #include "platform/ui/controllers/Application.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/MenuController.h"
-#include "platform/ui/views/Window.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "platform/ui/views/Window.h"
 #include "store/dao.h"
 #include "tests/support/TestSupport.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "common/Json.h"
-#include "platform/foundation/AppFolders.h"
 #include "common/TextConventions.h"
+#include "platform/foundation/AppFolders.h"
 #include "store/dao.h"
 #include "tests/support/TestSupport.h"
 

@@ -10,9 +10,9 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/views/Label.h"
 #include "platform/ui/views/NavigationBar.h"
-#include "platform/ui/controls/TextField.h"
 
 namespace platform::ui {
 

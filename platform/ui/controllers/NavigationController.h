@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/NavigationBar.h"
 #include "platform/ui/views/Toolbar.h"
-#include "platform/ui/controllers/ViewController.h"
 
 namespace platform::ui {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/render/Canvas.h"
-#include "platform/ui/views/Screen.h"
 #include "platform/render/TextMeasurer.h"
+#include "platform/ui/views/Screen.h"
 
 namespace platform::ui {
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/ui/views/TableView.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/TableView.h"
 
 namespace platform::ui {
 

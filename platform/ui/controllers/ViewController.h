@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/views/Responder.h"
 #include "platform/ui/views/View.h"
 

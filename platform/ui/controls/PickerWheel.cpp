@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/views/Label.h"
 #include "platform/ui/controls/PickerView.h"
+#include "platform/ui/views/Label.h"
 
 namespace platform::ui {
 

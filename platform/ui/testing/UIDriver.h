@@ -12,10 +12,10 @@
 
 #include "platform/ui/controllers/ActionSheet.h"
 #include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/views/IndexPath.h"
 #include "platform/ui/views/TableView.h"
-#include "platform/ui/controls/TextField.h"
-#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/Window.h"
 
 namespace platform::ui {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/render/Image.h"
+#include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/BarItemButton.h"
 #include "platform/ui/controls/BarStyle.h"
 #include "platform/ui/views/Label.h"
-#include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/views/View.h"
 
 namespace platform::ui {

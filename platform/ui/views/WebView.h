@@ -26,12 +26,12 @@
 #include <vector>
 
 #include "platform/http/Call.h"
+#include "platform/http/FormEncoding.h"
 #include "platform/http/Request.h"
 #include "platform/http/Response.h"
-#include "platform/http/FormEncoding.h"
 #include "platform/render/HtmlContainer.h"
-#include "platform/ui/views/ScrollView.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/views/ScrollView.h"
 
 namespace platform::ui {
 

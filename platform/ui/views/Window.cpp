@@ -10,9 +10,9 @@
 #include "platform/render/TextMeasurer.h"
 #include "platform/ui/controllers/Application.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/Painter.h"
 #include "platform/ui/views/ScrollView.h"
-#include "platform/ui/controllers/ViewController.h"
 
 namespace platform::ui {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/RunLoop.h"
 #include "platform/device/CityCentreTable.h"
 #include "platform/device/LocationManager.h"
 #include "platform/device/ReverseGeocoder.h"
+#include "platform/foundation/RunLoop.h"
 #include "tests/support/TestSupport.h"
 
 namespace platform::device {

@@ -16,8 +16,8 @@
 #include <optional>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/controls/TextField.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/views/Window.h"
 
 namespace platform::shell {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/Pasteboard.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/controllers/Application.h"
-#include "platform/device/Pasteboard.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {

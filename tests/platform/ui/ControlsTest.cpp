@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/views/Label.h"
-#include "platform/ui/controls/SegmentedControl.h"
 #include "platform/render/TextMeasurer.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/controls/TextView.h"
-#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/Label.h"
 #include "tests/platform/render/PixelSurface.h"
 #include "tests/support/ScreenTest.h"
 

@@ -7,11 +7,11 @@
 
 #include "platform/ui/controllers/ActionSheet.h"
 #include "platform/ui/controllers/AlertView.h"
+#include "platform/ui/controllers/TableViewController.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
-#include "platform/ui/controllers/TableViewController.h"
 #include "platform/ui/controls/TextField.h"
-#include "platform/ui/controllers/ViewController.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {

@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controls/TextField.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/views/Label.h"
 #include "tests/support/ScreenTest.h"
 

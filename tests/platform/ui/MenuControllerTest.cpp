@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/Pasteboard.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/MenuController.h"
-#include "platform/device/Pasteboard.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {

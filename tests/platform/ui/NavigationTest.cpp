@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/controls/Button.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {

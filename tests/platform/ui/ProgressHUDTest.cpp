@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/controls/Button.h"
 #include "platform/ui/controllers/ProgressHUD.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/Button.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/views/Label.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/views/Painter.h"
 #include "platform/ui/controllers/TableScreen.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/Painter.h"
 #include "tests/platform/render/PixelSurface.h"
 #include "tests/support/ScreenTest.h"
 

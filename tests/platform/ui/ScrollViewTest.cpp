@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/ScrollView.h"
 #include "platform/ui/views/TableView.h"
-#include "platform/ui/controllers/ViewController.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {

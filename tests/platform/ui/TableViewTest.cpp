@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/views/TableView.h"
 #include "platform/ui/controllers/TableViewController.h"
+#include "platform/ui/views/TableView.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Label.h"
 #include "platform/ui/views/ScrollView.h"
-#include "platform/ui/controllers/ViewController.h"
 #include "tests/support/ScreenTest.h"
 
 namespace platform::ui {

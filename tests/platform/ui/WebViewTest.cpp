@@ -5,8 +5,8 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/controllers/Application.h"
-#include "platform/ui/controls/TextView.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/TextView.h"
 #include "platform/ui/views/WebView.h"
 #include "tests/platform/http/TestServer.h"
 #include "tests/support/PictureBytes.h"
