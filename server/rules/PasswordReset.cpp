@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include "common/TextConventions.h"
+#include "protocol/Hex.h"
 #include "protocol/RandomSecret.h"
 #include "server/rules/Outbox.h"
 #include "server/rules/PasswordHash.h"
@@ -23,13 +24,7 @@ std::string sha256Hex(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
-  static const char* digits = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += digits[digest[i] >> 4];
-    hex += digits[digest[i] & 0x0f];
-  }
-  return hex;
+  return lowerHex(digest, length);
 }
 
 // Tokens are capital letters and digits, so one can be put into a page as it is.
