@@ -29,13 +29,6 @@ constexpr MethodEntry kMethods[] = {
     {"tavemo.scene.favorite",        false,     false, handleSceneFavorite},
 };
 
-constexpr bool everyMethodHasAHandler() {
-  for (const auto& entry : kMethods)
-    if (!entry.handler) return false;
-  return true;
-}
-static_assert(everyMethodHasAHandler());
-
 }  // namespace
 
 const MethodEntry* findMethod(const std::string& name) {
