@@ -130,12 +130,14 @@ TEST_F(AccountScreensTest, LoginChecksItsFieldsRunsOnceAndAFailureRemovesTheStor
   driver->tapAlertButton(localizedString("cancelButtonTitle.iSee"));
 
   driver->typeInto(*login->passwordField(), "wrong-password");
+  proxy->holdAnswers();  // the answer must not come while the taps settle
   submit(*login);
   EXPECT_TRUE(hudShowing());
   EXPECT_TRUE(login->isDuringExecuting());
   auto running = login->transmitter();
   submit(*login);  // ignored while the first runs
   EXPECT_EQ(login->transmitter(), running);
+  proxy->releaseAnswers();
 
   awaitAnswer(*login);
   EXPECT_FALSE(hudShowing());
@@ -194,9 +196,11 @@ TEST_F(AccountScreensTest, ANewUserRegistersByTypingAndReachesTheMainScreen) {
   reg->rePasswordField()->setText("");
   ASSERT_TRUE(reg->emailField()->isFirstResponder());
   // Typed as a person does: the return key moves down the form and submits from the last row.
+  proxy->holdAnswers();
   ASSERT_TRUE(driver->typeText("mei@example.com\nsecret-123\nsecret-123\n"));
   EXPECT_TRUE(reg->isDuringExecuting());
   EXPECT_TRUE(hudShowing());
+  proxy->releaseAnswers();
   awaitAnswer(*reg);
   EXPECT_EQ(alertTitle(), "(no alert)");
   EXPECT_EQ(flipped, 1);
@@ -276,8 +280,10 @@ TEST_F(AccountScreensTest, ResetAnswersAreShownByStatusAndNumber) {
   };
   for (const auto& c : cases) {
     proxy->setFault("GET", Fault::ReplaceAnswer, c.body);
+    proxy->holdAnswers();
     submit(*reset);
     EXPECT_TRUE(hudShowing());
+    proxy->releaseAnswers();
     awaitAnswer(*reset);
     EXPECT_EQ(alertTitle(), c.title) << c.body;
     driver->tapAlertButton(0);

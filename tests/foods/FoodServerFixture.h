@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 
@@ -33,8 +34,9 @@ class FoodServerFixture : public ::testing::Test {
     server::LocalServer::Options options;
     options.dataDir = env.root() / "server";
     options.answerFault = [this](const std::string& method) {
-      std::lock_guard lock(mutex);
+      std::unique_lock lock(mutex);
       ++calls[method];
+      released.wait(lock, [this] { return !held; });
       return truncate ? server::LocalServer::AnswerFault::Truncated : server::LocalServer::AnswerFault::None;
     };
     server = startServerForClient(options, "TEST-DEVICE", "Linux x86_64,6.1");
@@ -42,6 +44,7 @@ class FoodServerFixture : public ::testing::Test {
     window->makeKeyAndVisible();
   }
   void TearDown() override {
+    releaseAnswers();
     platform::RunLoop::main().advance(10);
     window->setRootViewController(nullptr);
     platform::RunLoop::main().runUntilIdle();
@@ -58,6 +61,20 @@ class FoodServerFixture : public ::testing::Test {
     ASSERT_TRUE(User::setCurrentUserID("42", false, "me@example.com"));
   }
 
+  // While held, the server's method answers wait, so a test can look at a screen while its
+  // request is in flight (the answer would otherwise come while a tap or a load settles).
+  void holdAnswers() {
+    std::lock_guard lock(mutex);
+    held = true;
+  }
+  void releaseAnswers() {
+    {
+      std::lock_guard lock(mutex);
+      held = false;
+    }
+    released.notify_all();
+  }
+
   int callsOf(const std::string& method) {
     std::lock_guard lock(mutex);
     return calls[method];
@@ -69,6 +86,8 @@ class FoodServerFixture : public ::testing::Test {
   std::mutex mutex;
   std::map<std::string, int> calls;
   std::atomic<bool> truncate{false};
+  bool held = false;
+  std::condition_variable released;
   std::shared_ptr<platform::ui::Window> window = std::make_shared<platform::ui::Window>();
   platform::ui::UIDriver driver{window};
 };

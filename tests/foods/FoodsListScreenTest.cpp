@@ -47,10 +47,12 @@ TEST(FoodsListTitles, CategoryGivesTitleKeyAndHeader) {
 
 TEST_F(FoodsListScreenTest, ListPagesThroughTheMoreRowAndOpensTheDetail) {
   signIn("B", true);
+  holdAnswers();
   auto screen = open(18);
   EXPECT_EQ(screen->title(), platform::localizedString("FoodsListViewController.title.18"));
   EXPECT_EQ(platform::Analytics::shared().events("ENTER_FOODLIST").size(), 1u);
   ASSERT_TRUE(screen->isLoadingData());
+  releaseAnswers();
   ASSERT_TRUE(waitFor([&] { return !screen->isLoadingData(); }));
   ASSERT_FALSE(screen->listDataSource().empty());
   EXPECT_TRUE(driver.showsText(stringForKey(screen->listDataSource()[0]["section"], "title")));

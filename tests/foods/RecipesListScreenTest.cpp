@@ -34,12 +34,14 @@ class RecipesListScreenTest : public FoodServerFixture {
 
 TEST_F(RecipesListScreenTest, RecipesShowTagsAndThumbnailsAndOpenTheirDetail) {
   signIn("A", true);
+  holdAnswers();
   auto screen = open("1");
   auto events = platform::Analytics::shared().events("ENTER_RECIPES");
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].parameters.at("cid"), "1");
   ASSERT_TRUE(screen->isLoadingData());
   EXPECT_TRUE(driver.viewWithTag(1111)) << "the loading row's spinner";
+  releaseAnswers();
   ASSERT_TRUE(waitFor([&] { return !screen->isLoadingData(); }));
   ASSERT_FALSE(screen->recipes().empty());
   auto table = screen->tableView();

@@ -92,6 +92,7 @@ FaultProxy::FaultProxy(int targetPort) : targetPort_(targetPort) {
 
 FaultProxy::~FaultProxy() {
   stopping_ = true;
+  releaseAnswers();
   ::shutdown(listener_, SHUT_RDWR);
   ::close(listener_);
   acceptThread_.join();
@@ -128,6 +129,24 @@ int FaultProxy::forwarded(const std::string& prefix) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return static_cast<int>(std::count_if(forwardedLines_.begin(), forwardedLines_.end(),
                                         [&](const std::string& line) { return line.starts_with(prefix); }));
+}
+
+void FaultProxy::holdAnswers() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  held_ = true;
+}
+
+void FaultProxy::releaseAnswers() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = false;
+  }
+  released_.notify_all();
+}
+
+void FaultProxy::waitWhileHeld() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  released_.wait(lock, [this] { return !held_; });
 }
 
 FaultProxy::Rule FaultProxy::takeRule(const std::string& requestLine) {
@@ -188,6 +207,7 @@ void FaultProxy::serve(int client) {
       if (rule.fault == Fault::TruncateAnswer) sendAll(client, answer->substr(0, answer->size() - body.size() / 2));
       break;
     }
+    waitWhileHeld();
     if (rule.fault == Fault::ReplaceAnswer) {
       sendAll(client, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                           std::to_string(rule.body.size()) + "\r\nConnection: close\r\n\r\n" + rule.body);

@@ -42,6 +42,10 @@ class FaultProxy {
   std::string withheldAnswer() const;
   // Requests forwarded to the server so far whose request line starts with the prefix.
   int forwarded(const std::string& requestLinePrefix) const;
+  // While held, every answer (the server's or a replacement) waits here before it goes to the
+  // client, so a test can look at a request in flight; release lets them go, as stopping does.
+  void holdAnswers();
+  void releaseAnswers();
 
  private:
   struct Rule {
@@ -50,6 +54,7 @@ class FaultProxy {
     std::string body;
   };
   void acceptLoop();
+  void waitWhileHeld();
   void serve(int client);
   Rule takeRule(const std::string& requestLine);
 
@@ -65,6 +70,8 @@ class FaultProxy {
   std::vector<std::string> forwardedLines_;
   int applied_ = 0;
   std::string withheld_;
+  bool held_ = false;
+  std::condition_variable released_;
 };
 
 }  // namespace tavemo::test
