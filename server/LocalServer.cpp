@@ -2,7 +2,6 @@
 
 #include <httplib.h>
 #include <fcntl.h>
-#include <openssl/crypto.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,27 +12,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
-#include "common/Json.h"
-#include "common/TextConventions.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/FileSystem.h"
-#include "platform/foundation/Utf8.h"
-#include "protocol/UrlEscaping.h"
 #include "server/catalog/ServerContent.h"
 #include "server/http/ConnectionWatch.h"
 #include "server/http/RequestLog.h"
-#include "server/http/SignedRequest.h"
-#include "server/http/StaticFiles.h"
 #include "server/http/WorkerPool.h"
-#include "server/methods/MethodTable.h"
-#include "server/methods/MobilePages.h"
-#include "server/methods/Packet.h"
-#include "server/rules/FeedbackStore.h"
-#include "server/rules/PasswordHash.h"
-#include "server/rules/PasswordReset.h"
 
 #ifndef TAVEMO_SERVER_CONTENT_DIR
 #define TAVEMO_SERVER_CONTENT_DIR "server/content"
@@ -45,65 +29,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kEndpointPath = "/request/";
-constexpr std::size_t kMaxBody = LocalServer::kMaxBody;
-constexpr const char* kFormType = "application/x-www-form-urlencoded";
-constexpr std::size_t kMaxResetForm = 4096;
-
-constexpr const char* kMalformed = "请求格式错误";
-constexpr const char* kNoMethod = "缺少接口方法";
-constexpr const char* kUnknownMethod = "未知的接口方法";
-constexpr const char* kNotCacheable = "该接口不接受缓存请求";
-constexpr const char* kBadUser = "用户验证失败，请重新登录";
-constexpr const char* kNeedsUser = "请先登录";
-constexpr const char* kNotYet = "该功能暂未开放";
-constexpr const char* kInternal = "服务器内部错误，请稍后再试";
-constexpr const char* kTooLarge = "上传的内容太多，请分几次上传";
-constexpr const char* kNotAForm = "上传的内容必须是表单";
-constexpr const char* kWrongPage = "这个链接不是为这个页面签发的";
-constexpr const char* kFeedbackTooLong = "反馈内容太长了，请精简后再提交";
-constexpr const char* kEmptyFeedback = "请先写下您的意见再提交";
-// How long a feedback form stays good after its page was opened: writing takes a while.
-constexpr int kFeedbackFormSeconds = 60 * 60;
-
-std::string pathOf(const std::string& target) { return target.substr(0, target.find('?')); }
-
-std::optional<std::string> queryOf(const std::string& target) {
-  auto q = target.find('?');
-  if (q == std::string::npos) return std::nullopt;
-  return target.substr(q + 1);
-}
-
-// application/x-www-form-urlencoded; nothing for undecodable or repeated fields.
-std::optional<std::map<std::string, std::string>> formFields(const std::string& body) {
-  std::map<std::string, std::string> fields;
-  for (const std::string& piece : split(body, "&")) {
-    if (piece.empty()) continue;
-    auto eq = piece.find('=');
-    auto name = formUnescape(piece.substr(0, eq));
-    auto value = formUnescape(eq == std::string::npos ? std::string() : piece.substr(eq + 1));
-    if (!name || !value || !fields.emplace(*name, *value).second) return std::nullopt;
-  }
-  return fields;
-}
-
 // Set while a connection the worker queue had no room for is served on the accepting
 // thread: its one request is answered 503 and the connection closed.
 thread_local bool turningAway = false;
-
-LogEntry entryFor(const httplib::Request& req) {
-  LogEntry entry;
-  entry.peer = req.remote_addr;
-  entry.httpMethod = req.method;
-  entry.path = pathOf(req.target);
-  return entry;
-}
 
 // Reads a request body of at most `limit` bytes into `body`, or (with `body` null) reads
 // and drops it so the connection stays usable, in fixed-size pieces either way: nothing
 // of a refused request is kept. False when the body is larger or cannot be read.
 bool readBody(const httplib::Request& req, const httplib::ContentReader& reader, std::string* body,
-              std::size_t limit = kMaxBody) {
+              std::size_t limit) {
   bool chunked = req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
   // A request with neither a length nor chunks has no body (reading would wait for the close).
   if (!chunked && !req.has_header("Content-Length")) return true;
@@ -121,6 +55,29 @@ bool readBody(const httplib::Request& req, const httplib::ContentReader& reader,
   return reader(receive);
 }
 
+HttpRequest requestOf(const httplib::Request& req) {
+  HttpRequest request;
+  request.method = req.method;
+  request.setTarget(req.target);
+  for (const auto& [name, value] : req.headers) request.headers.emplace_back(name, value);
+  request.client = req.remote_addr;
+  request.peer = req.remote_addr + ":" + std::to_string(req.remote_port);
+  return request;
+}
+
+void fill(httplib::Response& res, const HttpResponse& response) {
+  res.status = response.status;
+  for (const auto& [name, value] : response.headers) res.set_header(name, value);
+  if (response.closeConnection) res.set_header("Connection", "close");
+  if (response.fault == HttpResponse::Fault::Dropped) {
+    // A provider that gives nothing makes the library close the connection after the headers.
+    res.set_content_provider(response.body.size(), response.contentType,
+                             [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+  } else {
+    res.set_content(response.bodySent(), response.contentType);
+  }
+}
+
 // The database holds password hashes and access secrets: owner-only, as are the journals
 // SQLite makes beside it (they take the database file's mode).
 bool makePrivate(const fs::path& file) {
@@ -132,16 +89,6 @@ bool makePrivate(const fs::path& file) {
   return ok;
 }
 
-// Far above the largest picture or data file the host serves.
-constexpr std::size_t kServedFileLimit = 64 << 20;
-
-// The file's bytes into `body` (empty when it cannot be read) and its first bytes.
-std::string readHead(const fs::path& file, std::string& body) {
-  std::error_code ec;
-  body = platform::FileSystem::current().read(file, kServedFileLimit, ec).value_or(std::string());
-  return body.substr(0, 16);
-}
-
 }  // namespace
 
 struct LocalServer::Impl {
@@ -149,13 +96,8 @@ struct LocalServer::Impl {
   ServerSettings settings;
   std::unique_ptr<ServerDatabase> database;
   std::unique_ptr<RequestLog> log;
-  std::unique_ptr<RequestVerifier> verifier;
-  std::unique_ptr<RequestVerifier> formVerifier;  // the feedback form's post
-  std::unique_ptr<StaticFiles> files;
   std::unique_ptr<ServerContent> content;
-  std::filesystem::path contentRoot;  // canonical, for the fetch counts' keys
-  mutable std::mutex fetchesMutex;
-  std::map<std::string, std::size_t> fetches;
+  std::unique_ptr<Endpoints> endpoints;
   std::unique_ptr<httplib::Server> http;
   std::unique_ptr<ConnectionWatch> watch;
   int listeningSocket = -1;
@@ -168,257 +110,48 @@ struct LocalServer::Impl {
     return (options.certFile.empty() ? "http://" : "https://") + options.host + ":" + std::to_string(port);
   }
 
+  Endpoints::Config endpointConfig() const {
+    Endpoints::Config config;
+    config.appKey = settings.appKey;
+    config.appSecret = settings.appSecret;
+    config.timestampWindowSeconds = settings.timestampWindowSeconds;
+    config.currentVersion = settings.currentVersion;
+    config.updateLink = settings.updateLink;
+    config.updateMessage = settings.updateMessage;
+    config.baseUrl = baseUrl();
+    config.dataDir = options.dataDir;
+    config.contentDir = options.contentDir;
+    config.passwordIterations = options.passwordIterations;
+    config.answerFault = options.answerFault;
+    return config;
+  }
+
   static std::string peerOf(const httplib::Request& req) {
     return req.remote_addr + ":" + std::to_string(req.remote_port);
   }
 
-  // Checks the signature (which covers the query only), the method and the user, and only
-  // then calls `readForm` for a post: no body is read for a request refused on those.
-  Json answer(const httplib::Request& req, LogEntry& entry,
-              const std::function<std::optional<Json>(std::map<std::string, std::string>&)>& readForm) {
-    auto query = queryOf(req.target);
-    if (!query) return failurePacket(kMalformed);
-    RequestVerifier::Verdict verdict = verifier->verify(*query);
-    if (!verdict.request) return failurePacket(verdict.failure);
-    const SignedRequest& request = *verdict.request;
-    entry.apiMethod = request.method;
-    entry.uid = request.uid;
-
-    const MethodEntry* method = findMethod(request.method);
-    if (!method) return failurePacket(request.method.empty() ? kNoMethod : kUnknownMethod);
-    if (request.cacheable() && !method->acceptsCacheable) return failurePacket(kNotCacheable);
-    if (request.hasUser()) {
-      if (const char* refusal = userRefusal(request)) return failurePacket(refusal);
-    } else if (method->requiresUser) {
-      return failurePacket(kNeedsUser);
-    }
-    if (method->needsContent && !content) return failurePacket(kNotYet);
-
-    std::map<std::string, std::string> form;
-    if (readForm)
-      if (auto refusal = readForm(form)) return *refusal;
-
-    auto instant = platform::Clock::currentTime();
-    UpdateOffer update{settings.currentVersion, settings.updateLink, settings.updateMessage};
-    RequestContext context{request,   form,  *database, update, baseUrl(), timestampText(instant), instant,
-                           options.dataDir, options.contentDir, passwordIterations(), content.get()};
-    Json packet;
-    method->handler(context, packet);
-    return packet;
-  }
-
-  // Why a request signed with a user does not stand for that account, or null when it does.
-  const char* userRefusal(const SignedRequest& request) {
-    if (!parseInteger(request.uid)) return kBadUser;  // no account's id (nor one to compare with the column)
-    auto rows = database->query("SELECT usecret FROM accounts WHERE uid = ?", {request.uid});
-    if (!rows) return kInternal;
-    const std::string stored = rows->empty() ? std::string() : rows->front().at("usecret");
-    bool matches = !stored.empty() && stored.size() == request.usecret.size() &&
-                   CRYPTO_memcmp(stored.data(), request.usecret.data(), stored.size()) == 0;
-    return matches ? nullptr : kBadUser;
-  }
-
-  // Checks a page's signed fields as the endpoint checks a request, and that they were
-  // signed for this page; the refusal's text, or nothing with `request` filled.
-  std::optional<std::string> pageRefusal(const RequestVerifier& checker, const RequestVerifier::Fields& fields,
-                                         const MobilePages::Page& page, LogEntry& entry, SignedRequest& request) {
-    RequestVerifier::Verdict verdict = checker.verifyFields(fields);
-    if (!verdict.request) return verdict.failure;
-    entry.apiMethod = verdict.request->method;
-    entry.uid = verdict.request->uid;
-    if (verdict.request->method != page.method) return std::string(kWrongPage);
-    // A page link is one-time: the day-stable form would outlive a sign-out.
-    if (verdict.request->cacheable()) return std::string(kNotCacheable);
-    if (verdict.request->hasUser())
-      if (const char* refusal = userRefusal(*verdict.request)) return std::string(refusal);
-    request = std::move(*verdict.request);
-    return std::nullopt;
-  }
-
-  void sendPage(httplib::Response& res, LogEntry& entry, int status, const std::string& html,
-                std::chrono::steady_clock::time_point started, const std::string& refusal = {}) {
-    res.status = status;
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(html, "text/html; charset=utf-8");
-    entry.outcome = refusal.empty() ? "page" : "refused: " + refusal;
-    entry.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    log->write(entry);
-  }
-
-  // A page opened from a signed link; the feedback page's form carries the link's fields on.
-  void mobilePage(const httplib::Request& req, httplib::Response& res, const MobilePages::Page& page) {
-    auto started = std::chrono::steady_clock::now();
-    LogEntry entry = entryFor(req);
-    auto fields = RequestVerifier::queryFields(queryOf(req.target).value_or(""));
-    SignedRequest request;
-    std::optional<std::string> refusal =
-        fields ? pageRefusal(*verifier, *fields, page, entry, request) : std::optional<std::string>(kMalformed);
-    if (refusal) return sendPage(res, entry, 403, MobilePages::refusal(*refusal), started, *refusal);
-    RequestVerifier::Fields carried;
-    for (const std::string& name : RequestVerifier::signedFieldNames())
-      if (auto it = fields->find(name); it != fields->end()) carried.insert(*it);
-    sendPage(res, entry, 200, MobilePages::page(page, carried, settings.currentVersion), started);
-  }
-
-  // The feedback form's post: the signed fields it carries are checked again (with the
-  // form's longer lifetime), then the feedback is stored with the account they name.
-  void feedbackPost(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-    auto started = std::chrono::steady_clock::now();
-    LogEntry entry = entryFor(req);
-    auto refuse = [&](int status, const char* why) { sendPage(res, entry, status, MobilePages::refusal(why), started, why); };
-    if (!req.get_header_value("Content-Type").starts_with(kFormType)) {
-      readBody(req, reader, nullptr);
-      return refuse(400, kNotAForm);
-    }
-    std::string body;
-    if (!readBody(req, reader, &body, MobilePages::kMaxFeedbackForm)) return refuse(413, kFeedbackTooLong);
-    auto form = formFields(body);
-    if (!form) return refuse(400, kMalformed);
-    RequestVerifier::Fields signedFields;
-    for (const std::string& name : RequestVerifier::signedFieldNames())
-      if (auto it = form->find(name); it != form->end()) signedFields.insert(*it);
-    SignedRequest request;
-    const MobilePages::Page& page = *MobilePages::pageAt(MobilePages::kFeedbackPath);
-    if (auto refusal = pageRefusal(*formVerifier, signedFields, page, entry, request))
-      return sendPage(res, entry, 403, MobilePages::refusal(*refusal), started, *refusal);
-
-    Feedback feedback;
-    feedback.uid = request.hasUser() ? request.uid : std::string();
-    // Browsers send a text area's line breaks as CR LF; one form is kept whatever sent them.
-    const std::string& typed = (*form)["content"];
-    for (std::size_t i = 0; i < typed.size(); ++i)
-      if (typed[i] != '\r') feedback.content += typed[i];
-      else if (i + 1 == typed.size() || typed[i + 1] != '\n') feedback.content += '\n';
-    feedback.contact = trim((*form)["contact"]);
-    if (!platform::isValidUtf8(feedback.content) || !platform::isValidUtf8(feedback.contact)) return refuse(400, kMalformed);
-    if (trim(feedback.content).empty())
-      return sendPage(res, entry, 200, MobilePages::feedbackForm(signedFields, kEmptyFeedback, {}, feedback.contact),
-                      started);
-    feedback.created = timestampText(platform::Clock::currentTime());
-    if (!FeedbackStore(*database).add(feedback)) return refuse(500, kInternal);
-    sendPage(res, entry, 200, MobilePages::thanks(feedback), started);
-  }
-
-  int passwordIterations() const {
-    return options.passwordIterations > 0 ? options.passwordIterations : PasswordHash::kDefaultIterations;
-  }
-
-  void respond(const httplib::Request& req, httplib::Response& res,
-               const std::function<std::optional<Json>(std::map<std::string, std::string>&)>& readForm) {
-    auto started = std::chrono::steady_clock::now();
-    LogEntry entry = entryFor(req);
-    Json packet;
-    try {
-      packet = answer(req, entry, readForm);
-    } catch (const std::exception&) {
-      packet = failurePacket(kInternal);
-    }
-    res.status = 200;
-    std::string text = jsonText(packet);
-    entry.outcome = stringForKey(packet, "status");
-    if (entry.outcome == "failure") entry.outcome += ": " + stringForKey(packet, "status_msg");
-    const char* type = "application/json; charset=utf-8";
-    switch (options.answerFault ? options.answerFault(entry.apiMethod) : AnswerFault::None) {
-      case AnswerFault::None:
-        res.set_content(text, type);
-        break;
-      case AnswerFault::Truncated:
-        res.set_content(text.substr(0, text.size() / 2), type);
-        entry.outcome += " (answer truncated)";
-        break;
-      case AnswerFault::Dropped:
-        // A provider that gives nothing makes the library close the connection after the headers.
-        res.set_content_provider(text.size(), type, [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
-        entry.outcome += " (answer dropped)";
-        break;
-    }
-    entry.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    log->write(entry);
-  }
-
-  void endpoint(const httplib::Request& req, httplib::Response& res) { respond(req, res, nullptr); }
-
-  // A form post: its body is taken only after the signature holds, and never beyond kMaxBody.
-  void postEndpoint(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-    bool bodyTaken = false;
-    respond(req, res, [&](std::map<std::string, std::string>& form) -> std::optional<Json> {
-      bodyTaken = true;
-      bool hasBody = req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos ||
-                     (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
-      if (hasBody && !req.get_header_value("Content-Type").starts_with(kFormType)) {
-        readBody(req, reader, nullptr);
-        return failurePacket(kNotAForm);
+  // One request through the endpoint logic. A GET's body the library has read already; a
+  // post's is read from `reader` only when the endpoint asks for it, and dropped otherwise.
+  void serve(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader) {
+    HttpRequest request = requestOf(req);
+    HttpResponse response = endpoints->handle(request);
+    bool bodyRead = !reader;
+    if (response.wantsBody()) {
+      RequestBody body;
+      if (!reader) {
+        body.bytes = req.body;
+      } else if (!readBody(req, *reader, &body.bytes, response.bodyLimit)) {
+        body = RequestBody{RequestBody::Status::TooLarge, {}};
       }
-      std::string body;
-      if (!readBody(req, reader, &body)) return failurePacket(kTooLarge);
-      auto fields = formFields(body);
-      if (!fields) return failurePacket(kMalformed);
-      form = std::move(*fields);
-      return std::nullopt;
-    });
-    // Refused before the body was looked at: drop it unread.
-    if (!bodyTaken) readBody(req, reader, nullptr);
-    // Reading past the bound sets the library's own status; the packet says what happened.
-    res.status = 200;
-  }
-
-  // The page a reset mail links to, and its form's answer.
-  void resetPage(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader) {
-    auto started = std::chrono::steady_clock::now();
-    LogEntry entry = entryFor(req);
-    PasswordReset reset(*database, options.dataDir, baseUrl());
-    auto now = platform::Clock::currentTime();
-    std::string page;
-    if (!reader) {
-      page = reset.page(req.get_param_value("token"), now);
-    } else {
-      std::string body;
-      std::map<std::string, std::string> fields;
-      if (req.get_header_value("Content-Type").starts_with(kFormType) && readBody(req, *reader, &body, kMaxResetForm)) {
-        if (auto parsed = formFields(body)) fields = std::move(*parsed);
-      } else {
-        readBody(req, *reader, nullptr);
-      }
-      auto field = [&](const char* name) {
-        auto it = fields.find(name);
-        return it == fields.end() ? std::string() : it->second;
-      };
-      page = reset.complete(field("token"), field("password"), field("repassword"), now, passwordIterations());
+      bodyRead = true;
+      response = response.afterBodyRead(std::move(body));
     }
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(page, "text/html; charset=utf-8");
-    entry.outcome = "page";
-    entry.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    log->write(entry);
-  }
-
-  void staticFile(const httplib::Request& req, httplib::Response& res) {
-    auto started = std::chrono::steady_clock::now();
-    LogEntry entry = entryFor(req);
-    StaticFiles::Lookup lookup = files->resolve(entry.path);
-    if (lookup.status == 200) {
-      std::string body;
-      std::string head = readHead(lookup.file, body);
-      res.set_content(body, StaticFiles::contentType(lookup.file, head));
-      if (req.method == "GET") {
-        std::string key = "/" + lookup.file.lexically_relative(contentRoot).generic_string();
-        std::lock_guard<std::mutex> lock(fetchesMutex);
-        ++fetches[key];
-      }
-    } else {
-      res.status = lookup.status;
-      res.set_content(lookup.status == 403 ? "refused\n" : lookup.status == 400 ? "bad path\n" : "not found\n",
-                      "text/plain; charset=utf-8");
-    }
-    entry.httpStatus = res.status == -1 ? 200 : res.status;
-    entry.outcome = lookup.status == 200 ? "file" : "refused";
-    entry.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    log->write(entry);
+    if (!bodyRead) readBody(req, *reader, nullptr, Endpoints::kMaxBody);
+    fill(res, response);
   }
 
   void routes() {
-    // Before any body is read: only GET and HEAD anywhere, and POST to the endpoint.
-    // HEAD not on the endpoint and the reset page, where it would run a method.
+    // Before any body is read: what the endpoints turn away on the head alone.
     http->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       if (watch) watch->requestBegun(peerOf(req));
       if (turningAway) {
@@ -426,41 +159,26 @@ struct LocalServer::Impl {
         res.set_header("Connection", "close");
         res.set_header("Retry-After", "1");
         res.set_content("busy\n", "text/plain; charset=utf-8");
-        LogEntry entry = entryFor(req);
+        LogEntry entry;
+        entry.peer = req.remote_addr;
+        entry.httpMethod = req.method;
+        entry.path = req.target.substr(0, req.target.find('?'));
         entry.httpStatus = 503;
         entry.outcome = "busy";
         log->write(entry);
         return httplib::Server::HandlerResponse::Handled;
       }
-      bool dynamic = req.path == kEndpointPath || req.path == PasswordReset::kPagePath;
-      bool served = req.method == "GET" || (req.method == "HEAD" && !dynamic) ||
-                    (req.method == "POST" && (dynamic || req.path == MobilePages::kFeedbackPath));
-      if (served) return httplib::Server::HandlerResponse::Unhandled;
-      res.status = req.method == "POST" ? 404 : 405;
-      if (res.status == 405) res.set_header("Allow", dynamic ? "GET, POST" : "GET, HEAD");
-      res.set_header("Connection", "close");
-      res.set_content("refused\n", "text/plain; charset=utf-8");
+      auto refused = Endpoints::refusal(requestOf(req));
+      if (!refused) return httplib::Server::HandlerResponse::Unhandled;
+      fill(res, *refused);
       return httplib::Server::HandlerResponse::Handled;
     });
     http->set_logger([this](const httplib::Request& req, const httplib::Response&) {
       if (watch) watch->requestEnded(peerOf(req));
     });
-    http->Get(kEndpointPath, [this](const httplib::Request& req, httplib::Response& res) { endpoint(req, res); });
-    http->Post(kEndpointPath, [this](const httplib::Request& req, httplib::Response& res,
-                                    const httplib::ContentReader& reader) { postEndpoint(req, res, reader); });
-    http->Get(PasswordReset::kPagePath,
-             [this](const httplib::Request& req, httplib::Response& res) { resetPage(req, res, nullptr); });
-    http->Post(PasswordReset::kPagePath, [this](const httplib::Request& req, httplib::Response& res,
-                                              const httplib::ContentReader& reader) { resetPage(req, res, &reader); });
-    for (const MobilePages::Page& page : MobilePages::pages())
-      http->Get(page.path, [this, &page](const httplib::Request& req, httplib::Response& res) { mobilePage(req, res, page); });
-    http->Post(MobilePages::kFeedbackPath, [this](const httplib::Request& req, httplib::Response& res,
-                                                  const httplib::ContentReader& reader) { feedbackPost(req, res, reader); });
-    http->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { staticFile(req, res); });
-    http->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-      res.status = 500;
-      res.set_content(jsonText(failurePacket(kInternal)), "application/json; charset=utf-8");
-    });
+    http->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { serve(req, res, nullptr); });
+    http->Post(".*", [this](const httplib::Request& req, httplib::Response& res,
+                           const httplib::ContentReader& reader) { serve(req, res, &reader); });
     // Bodies with a stated length beyond the bound are skipped by the library without being kept.
     http->set_payload_max_length(kMaxBody);
     http->set_keep_alive_max_count(1000);
@@ -535,14 +253,6 @@ bool LocalServer::start(std::string& error) {
     error = "cannot write " + (s.options.dataDir / "server.log").string();
     return false;
   }
-  s.verifier = std::make_unique<RequestVerifier>(s.settings.appKey, s.settings.appSecret,
-                                                 s.settings.timestampWindowSeconds,
-                                                 [] { return platform::Clock::currentTime(); });
-  s.formVerifier = std::make_unique<RequestVerifier>(s.settings.appKey, s.settings.appSecret,
-                                                     std::max(s.settings.timestampWindowSeconds, kFeedbackFormSeconds),
-                                                     [] { return platform::Clock::currentTime(); });
-  s.files = std::make_unique<StaticFiles>(s.options.contentDir);
-  s.contentRoot = fs::weakly_canonical(s.options.contentDir, ec);
   if (s.options.certFile.empty() != s.options.keyFile.empty()) {
     error = "a certificate needs its key, and a key its certificate";
     return false;
@@ -577,6 +287,7 @@ bool LocalServer::start(std::string& error) {
     s.http->stop();
     return false;
   }
+  s.endpoints = std::make_unique<Endpoints>(s.endpointConfig(), *s.database, *s.log, s.content.get());
   s.watch = std::make_unique<ConnectionWatch>(s.port, std::chrono::seconds(std::max(1, s.options.headerSeconds)));
   s.log->note("listening on " + s.baseUrl() + ", content " + s.options.contentDir.string() + ", data on " +
               (database.empty() ? "SQLite" : "PostgreSQL"));
@@ -612,14 +323,11 @@ const ServerSettings& LocalServer::settings() const { return impl_->settings; }
 ServerDatabase& LocalServer::database() { return *impl_->database; }
 
 std::map<std::string, std::size_t> LocalServer::fileFetchCounts() const {
-  std::lock_guard<std::mutex> lock(impl_->fetchesMutex);
-  return impl_->fetches;
+  return impl_->endpoints ? impl_->endpoints->fileFetchCounts() : std::map<std::string, std::size_t>();
 }
 
 std::size_t LocalServer::fileFetchCount(const std::string& path) const {
-  std::lock_guard<std::mutex> lock(impl_->fetchesMutex);
-  auto found = impl_->fetches.find(path);
-  return found == impl_->fetches.end() ? 0 : found->second;
+  return impl_->endpoints ? impl_->endpoints->fileFetchCount(path) : 0;
 }
 
 }  // namespace tavemo::server

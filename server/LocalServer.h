@@ -10,6 +10,8 @@
 #include <string>
 
 #include "server/ServerSettings.h"
+#include "server/http/HttpResponse.h"
+#include "server/methods/Endpoints.h"
 #include "server/storage/ServerDatabase.h"
 
 namespace tavemo::server {
@@ -19,7 +21,7 @@ class LocalServer {
   // How an endpoint answer reaches the client, for tests of a client under faults: whole,
   // cut to its first half, or not at all (headers, then the connection closes) after the
   // method has done its work.
-  enum class AnswerFault { None, Truncated, Dropped };
+  using AnswerFault = HttpResponse::Fault;
 
   struct Options {
     std::string host = "127.0.0.1";
@@ -46,8 +48,7 @@ class LocalServer {
     std::function<AnswerFault(const std::string& apiMethod)> answerFault;
   };
 
-  // Largest request body taken: an upload of several hundred changed rows fits many times.
-  static constexpr std::size_t kMaxBody = 1024 * 1024;
+  static constexpr std::size_t kMaxBody = Endpoints::kMaxBody;
 
   explicit LocalServer(Options options);
   ~LocalServer();

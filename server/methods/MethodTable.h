@@ -38,6 +38,8 @@ struct RequestContext {
   std::filesystem::path contentDir;               // the content folder (foods, pictures)
   int passwordIterations;                         // for new password hashes
   const ServerContent* content = nullptr;  // cities, weather titles, board items
+  std::string clientAddress;  // who sent the request, for per-address limits
+  std::string deviceId;       // the request's "uuid", for per-device limits
 };
 
 // Fills `packet` with the answer.
