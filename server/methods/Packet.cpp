@@ -18,4 +18,10 @@ Json failurePacket(const std::string& message) {
   return packet;
 }
 
+std::string withCount(const std::string& text, int count) {
+  std::string filled = text;
+  if (auto at = filled.find("%d"); at != std::string::npos) filled.replace(at, 2, std::to_string(count));
+  return filled;
+}
+
 }  // namespace tavemo::server

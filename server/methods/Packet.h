@@ -11,5 +11,7 @@ namespace tavemo::server {
 Json successPacket(Json data);
 // {"status": "failure", "status_msg": message, "data": {}}
 Json failurePacket(const std::string& message);
+// `text` with its "%d" replaced by `count`: "请%d分钟后再试".
+std::string withCount(const std::string& text, int count);
 
 }  // namespace tavemo::server

@@ -16,6 +16,8 @@ class AccountTest : public EngineServerFixture {
     r.setUid(uid);
     r.setUsecret(usecret);
     r.makeURL();
+    // The next call is a request of its own, not a repeat of this one signed in the same second.
+    env.clock().advanceBy(1);
     return answer(r.url());
   }
   Json registerAccount(const std::string& email, const std::string& password) {

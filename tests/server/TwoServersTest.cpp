@@ -88,6 +88,8 @@ class TwoServersTest : public ::testing::Test {
     HiRequest r = request(server, "tavemo.kx.login");
     r.setParameterForKey("email", "both@example.com");
     r.setParameterForKey("password", password);
+    // Each attempt is a request of its own, also when two are signed in the same second.
+    r.setParameterForKey("attempt", std::to_string(++attempts));
     return get(r);
   }
 
@@ -101,6 +103,7 @@ class TwoServersTest : public ::testing::Test {
   std::vector<ServerProcess> servers;
   std::unique_ptr<server::ServerDatabase> database;
   platform::http::HttpClient http;
+  int attempts = 0;
 };
 
 std::string member(const std::string& uid, const std::string& name) {
