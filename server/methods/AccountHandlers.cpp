@@ -28,7 +28,7 @@ constexpr const char* kUnknownAccount = "这个电子邮箱还没有注册，请
 constexpr const char* kWrongPassword = "密码错误，请重新输入";
 constexpr const char* kTooManyFailures = "密码错误次数太多，请%d分钟后再试";
 constexpr const char* kTooManyAttempts = "这个账户的登录尝试太多，请%d秒后再试";
-constexpr const char* kTooManyRegistrations = "注册太频繁，请%d分钟后再试";
+constexpr const char* kTooManyRegistrations = "注册太频繁，";
 constexpr const char* kNotOwnAccount = "只能下载自己的账户数据";
 constexpr const char* kServerBusy = "服务器暂时无法处理，请稍后再试";
 
@@ -52,7 +52,7 @@ Json registration(const RequestContext& context) {
        {"registerPerDevice", context.limits.registerPerDevice, context.deviceId}},
       context.instant);
   if (!flood.allowed)
-    return failurePacket(flood.failed() ? kServerBusy : withCount(kTooManyRegistrations, flood.waitMinutes()));
+    return failurePacket(flood.failed() ? kServerBusy : kTooManyRegistrations + retryAfter(flood.waitSeconds));
 
   auto taken = context.database.query("SELECT uid FROM accounts WHERE email = ?", {email});
   if (!taken) return failurePacket(kServerBusy);

@@ -46,7 +46,7 @@ constexpr const char* kNotAForm = "上传的内容必须是表单";
 constexpr const char* kWrongPage = "这个链接不是为这个页面签发的";
 constexpr const char* kFeedbackTooLong = "反馈内容太长了，请精简后再提交";
 constexpr const char* kEmptyFeedback = "请先写下您的意见再提交";
-constexpr const char* kTooMuchFeedback = "反馈提交得太频繁，请%d分钟后再试";
+constexpr const char* kTooMuchFeedback = "反馈提交得太频繁，";
 constexpr const char* kUsedAlready = "这个请求已经用过了，请重试";
 constexpr const char* kNotStored = "服务器暂时无法保存，请稍后再试";
 // How long a feedback form stays good after its page was opened: writing takes a while.
@@ -434,7 +434,7 @@ HttpResponse Endpoints::feedbackForm(Started started, const std::map<std::string
         if (flood.allowed && FeedbackStore(database_).add(feedback))
           return ReplayGuard::Answer{MobilePages::thanks(feedback), true};
         status = flood.allowed || flood.failed() ? 500 : 429;
-        refusal = status == 500 ? kInternal : withCount(kTooMuchFeedback, flood.waitMinutes());
+        refusal = status == 500 ? kInternal : kTooMuchFeedback + retryAfter(flood.waitSeconds);
         return ReplayGuard::Answer{MobilePages::refusal(refusal), false};
       });
   if (!outcome.text) return refuse(500, kInternal);

@@ -24,4 +24,10 @@ std::string withCount(const std::string& text, int count) {
   return filled;
 }
 
+std::string retryAfter(int seconds) {
+  const int minutes = (seconds + 59) / 60;
+  if (minutes <= 60) return withCount("请%d分钟后再试", minutes);
+  return withCount("请%d小时后再试", (minutes + 59) / 60);
+}
+
 }  // namespace tavemo::server

@@ -37,7 +37,7 @@ Json resetAnswer(const RequestContext& context) {
        {"resetPerEmail", limits.resetPerEmail, asciiLowercase(email)}},
       context.instant);
   if (flood.failed()) return resetFailure("服务器暂时无法处理，请稍后再试", "0");
-  if (!flood.allowed) return resetFailure(withCount("找回密码的邮件发得太频繁，请%d分钟后再试", flood.waitMinutes()), "0");
+  if (!flood.allowed) return resetFailure("找回密码的邮件发得太频繁，" + retryAfter(flood.waitSeconds), "0");
   PasswordReset reset(context.database, context.dataDir, context.baseUrl);
   switch (reset.mailLink(email, context.instant)) {
     case PasswordReset::Mailed::Sent: {

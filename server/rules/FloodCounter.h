@@ -27,7 +27,6 @@ class FloodCounter {
     bool allowed = false;
     int waitSeconds = 0;  // refused by a limit: until the oldest request it counts leaves its stretch
     bool failed() const { return !allowed && waitSeconds == 0; }  // the count could not be read or kept
-    int waitMinutes() const { return (waitSeconds + 59) / 60; }
   };
   // Counts one request against every check, all or none: when any of them has reached its
   // limit nothing is counted. Runs in one transaction (part of the caller's, if any).
