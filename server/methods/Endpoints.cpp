@@ -15,6 +15,7 @@
 #include "server/methods/MethodTable.h"
 #include "server/methods/Packet.h"
 #include "server/rules/Digest.h"
+#include "server/rules/EpochSeconds.h"
 #include "server/rules/FeedbackStore.h"
 #include "server/rules/FloodCounter.h"
 #include "server/rules/LoginThrottle.h"
@@ -90,10 +91,6 @@ HttpResponse internalError() {
 std::chrono::system_clock::time_point acceptedUntil(const std::string& timestamp, int windowSeconds) {
   auto sent = RequestSignature::parseRequestTime(timestamp).value_or(platform::Clock::currentTime());
   return sent + std::chrono::seconds(windowSeconds + 1);
-}
-
-std::int64_t secondsOf(std::chrono::system_clock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
 }
 
 // An answer, or a promise whose answer is guarded the same way: a fault in the endpoint
@@ -184,7 +181,7 @@ void Endpoints::pruneWhenDue() {
   const auto now = platform::Clock::currentTime();
   std::int64_t due = nextPrune_.load();
   // One request thread prunes; the others go on.
-  if (secondsOf(now) < due || !nextPrune_.compare_exchange_strong(due, secondsOf(now) + kPruneSeconds)) return;
+  if (epochSeconds(now) < due || !nextPrune_.compare_exchange_strong(due, epochSeconds(now) + kPruneSeconds)) return;
   ReplayGuard(database_).prune(now);
   FloodCounter(database_).prune(now);
   LoginThrottle(database_, config_.limits).prune(now);

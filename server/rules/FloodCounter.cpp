@@ -4,19 +4,12 @@
 
 #include "common/TextConventions.h"
 #include "server/rules/Digest.h"
+#include "server/rules/EpochSeconds.h"
 
 namespace tavemo::server {
 
-namespace {
-
-std::int64_t secondsOf(FloodCounter::TimePoint t) {
-  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
-}
-
-}  // namespace
-
 FloodCounter::Verdict FloodCounter::count(const std::vector<Check>& checks, TimePoint now) {
-  const std::int64_t t = secondsOf(now);
+  const std::int64_t t = epochSeconds(now);
   Verdict verdict;
   bool ok = database_.transaction([&] {
     verdict = Verdict{};
@@ -45,7 +38,7 @@ FloodCounter::Verdict FloodCounter::count(const std::vector<Check>& checks, Time
 }
 
 void FloodCounter::prune(TimePoint now) {
-  database_.execute("DELETE FROM flood_events WHERE expires <= ?", {decimalText(secondsOf(now))});
+  database_.execute("DELETE FROM flood_events WHERE expires <= ?", {decimalText(epochSeconds(now))});
 }
 
 }  // namespace tavemo::server

@@ -4,14 +4,11 @@
 
 #include "common/TextConventions.h"
 #include "server/rules/Digest.h"
+#include "server/rules/EpochSeconds.h"
 
 namespace tavemo::server {
 
 namespace {
-
-std::int64_t secondsOf(LoginThrottle::TimePoint t) {
-  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
-}
 
 // What one row of login_attempts counts: failures of the e-mail from one device, from one
 // client address, or (subject "") from everywhere.
@@ -34,7 +31,7 @@ std::string subjectOf(const Scope& scope, const LoginThrottle::Who& who) {
 }  // namespace
 
 LoginThrottle::Attempt LoginThrottle::begin(const Who& who, TimePoint now) {
-  const std::int64_t t = secondsOf(now);
+  const std::int64_t t = epochSeconds(now);
   Attempt attempt;
   bool stored = database_.transaction([&] {
     attempt = Attempt{};
@@ -115,7 +112,7 @@ void LoginThrottle::prune(TimePoint now) {
   // The longest window of any scope bounds how long a count matters.
   int longest = 0;
   for (const Scope& scope : kScopes) longest = std::max(longest, (limits_.*scope.limit).seconds);
-  const std::int64_t t = secondsOf(now);
+  const std::int64_t t = epochSeconds(now);
   database_.execute("DELETE FROM login_attempts WHERE locked_until <= ? AND window_start <= ?",
                     {decimalText(t), decimalText(t - longest)});
 }

@@ -3,6 +3,7 @@
 #include "common/TextConventions.h"
 #include "protocol/RandomSecret.h"
 #include "server/rules/Digest.h"
+#include "server/rules/EpochSeconds.h"
 #include "server/rules/Outbox.h"
 #include "server/rules/PasswordHash.h"
 
@@ -13,10 +14,6 @@ namespace {
 constexpr std::size_t kTokenLength = 32;
 constexpr std::size_t kMinPasswordLength = 6;
 constexpr std::size_t kMaxPasswordLength = 128;
-
-std::int64_t secondsOf(PasswordReset::TimePoint t) {
-  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
-}
 
 // Tokens are capital letters and digits, so one can be put into a page as it is.
 bool isTokenForm(const std::string& token) {
@@ -52,8 +49,8 @@ PasswordReset::Mailed PasswordReset::mailLink(const std::string& email, TimePoin
   const std::string uid = rows->front().at("uid");
   const std::string address = rows->front().at("email");
   const std::string token = randomSecret(kTokenLength);
-  const std::int64_t expires = secondsOf(now) + std::chrono::duration_cast<std::chrono::seconds>(kLifetime).count();
-  if (!db_.execute("DELETE FROM password_resets WHERE expires <= ?", {decimalText(secondsOf(now))}) ||
+  const std::int64_t expires = epochSeconds(now) + std::chrono::duration_cast<std::chrono::seconds>(kLifetime).count();
+  if (!db_.execute("DELETE FROM password_resets WHERE expires <= ?", {decimalText(epochSeconds(now))}) ||
       !db_.execute("INSERT INTO password_resets (token_digest, uid, expires) VALUES (?, ?, ?)",
                    {sha256Hex(token), uid, decimalText(expires)}))
     return Mailed::NotSent;
@@ -70,7 +67,7 @@ PasswordReset::Mailed PasswordReset::mailLink(const std::string& email, TimePoin
 std::optional<std::string> PasswordReset::accountOf(const std::string& token, TimePoint now) {
   if (!isTokenForm(token)) return std::nullopt;
   auto rows = db_.query("SELECT uid FROM password_resets WHERE token_digest = ? AND expires > ?",
-                        {sha256Hex(token), decimalText(secondsOf(now))});
+                        {sha256Hex(token), decimalText(epochSeconds(now))});
   if (!rows || rows->empty()) return std::nullopt;
   return rows->front().at("uid");
 }

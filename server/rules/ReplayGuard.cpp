@@ -1,14 +1,11 @@
 #include "server/rules/ReplayGuard.h"
 
 #include "common/TextConventions.h"
+#include "server/rules/EpochSeconds.h"
 
 namespace tavemo::server {
 
 namespace {
-
-std::int64_t secondsOf(ReplayGuard::TimePoint t) {
-  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
-}
 
 // Inserting first, rather than looking first, takes no read lock on the key's neighbours:
 // requests of different keys at the same moment never make each other run again.
@@ -19,7 +16,7 @@ constexpr const char* kMark =
 }  // namespace
 
 ReplayGuard::Claim ReplayGuard::claim(const std::string& key, TimePoint expires) {
-  auto marked = database_.query(kMark, {key, decimalText(secondsOf(expires))});
+  auto marked = database_.query(kMark, {key, decimalText(epochSeconds(expires))});
   if (!marked) return Claim::Failed;
   return marked->empty() ? Claim::Repeat : Claim::First;
 }
@@ -31,7 +28,7 @@ ReplayGuard::Outcome ReplayGuard::once(const std::string& key, TimePoint expires
   bool ok = database_.transaction([&] {
     outcome = Outcome{};
     notKept = false;
-    auto marked = database_.query(kMark, {key, decimalText(secondsOf(expires))});
+    auto marked = database_.query(kMark, {key, decimalText(epochSeconds(expires))});
     if (!marked) return false;
     if (marked->empty()) {
       auto stored = database_.query("SELECT answer FROM used_requests WHERE request_key = ?", {key});
@@ -53,7 +50,7 @@ ReplayGuard::Outcome ReplayGuard::once(const std::string& key, TimePoint expires
 }
 
 void ReplayGuard::prune(TimePoint now) {
-  database_.execute("DELETE FROM used_requests WHERE expires <= ?", {decimalText(secondsOf(now))});
+  database_.execute("DELETE FROM used_requests WHERE expires <= ?", {decimalText(epochSeconds(now))});
 }
 
 }  // namespace tavemo::server

@@ -11,14 +11,10 @@ class AccountTest : public EngineServerFixture {
  protected:
   Json call(const std::string& method, const std::vector<std::pair<std::string, std::string>>& parameters,
             const std::string& uid = "0", const std::string& usecret = "0") {
-    HiRequest r = request(method);
-    for (const auto& [key, value] : parameters) r.setParameterForKey(key, value);
-    r.setUid(uid);
-    r.setUsecret(usecret);
-    r.makeURL();
+    const std::string url = signedUrl(method, parameters, uid, usecret);
     // The next call is a request of its own, not a repeat of this one signed in the same second.
     env.clock().advanceBy(1);
-    return answer(r.url());
+    return answer(url);
   }
   Json registerAccount(const std::string& email, const std::string& password) {
     return call("tavemo.kx.register", {{"email", email}, {"password", password}});

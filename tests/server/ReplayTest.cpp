@@ -19,16 +19,6 @@ class ReplayTest : public EngineServerFixture {
     restartWithCheapHashing();
   }
 
-  std::string signedUrl(const std::string& method, const std::vector<std::pair<std::string, std::string>>& parameters,
-                        const std::string& uid = "0", const std::string& usecret = "0") {
-    HiRequest r = request(method);
-    for (const auto& [key, value] : parameters) r.setParameterForKey(key, value);
-    r.setUid(uid);
-    r.setUsecret(usecret);
-    r.makeURL();
-    return r.url();
-  }
-
   // The answer's body exactly as sent.
   std::string body(const std::string& url, const platform::http::FormFields& form = {}) {
     auto res = form.empty() ? get(url) : client->Post(target(url), platform::http::encodeForm(form), kFormType);
