@@ -2,7 +2,8 @@
 // Everything the server answers, as functions from a request to its answer, apart from any
 // transport: the signed request endpoint "/request/" (signature, method and user checked
 // before any body is read), the pages the More screen links to and the feedback post, the
-// password-reset page, and the static picture host. Each request leaves one log entry.
+// password-reset page, and the static picture host. Each request leaves one log entry. A
+// one-time request that comes again gets what its method's Repeat column says (MethodTable).
 // Safe to call from several threads at once.
 
 #include <atomic>
