@@ -106,7 +106,9 @@ TEST_P(FloodLimitsTest, ResetMailsStopAtTheLimitOfTheAddressAskedForTheDeviceAnd
   for (const auto& s : steps) {
     Json p = reset(s.device, s.email);
     EXPECT_EQ(outcomeOf(p), s.outcome) << s.device << " " << s.email;
-    if (outcomeOf(p) == kTooOften) EXPECT_EQ(stringForKey(p, "status_no"), "0");
+    if (outcomeOf(p) == kTooOften) {
+      EXPECT_EQ(stringForKey(p, "status_no"), "0");
+    }
   }
   EXPECT_EQ(mails(), 4u);
   EXPECT_EQ(count("password_resets"), "4");
