@@ -122,6 +122,7 @@ struct LocalServer::Impl {
     config.dataDir = options.dataDir;
     config.contentDir = options.contentDir;
     config.passwordIterations = options.passwordIterations;
+    config.limits = settings.limits;
     config.answerFault = options.answerFault;
     return config;
   }

@@ -29,6 +29,7 @@ const TextField kTextFields[] = {
 };
 constexpr const char* kWindowKey = "timestampWindowSeconds";
 constexpr const char* kConnectionsKey = "databaseConnections";
+constexpr const char* kLimitsKey = "limits";
 // A settings file is a few lines.
 constexpr std::size_t kSettingsFileLimit = platform::kSmallFileLimit;
 
@@ -99,6 +100,14 @@ std::optional<ServerSettings> ServerSettings::load(const fs::path& dataDir, std:
       return std::nullopt;
     }
     settings.databaseConnections = connections->get<int>();
+  }
+  if (const Json* limits = objectForKeyNotNull(doc, kLimitsKey)) {
+    auto read = RequestLimits::read(*limits, error);
+    if (!read) {
+      error = file.string() + ": " + error;
+      return std::nullopt;
+    }
+    settings.limits = *read;
   }
   if (!isValidVersion(settings.currentVersion)) {
     error = file.string() + ": \"currentVersion\" must be numbers joined by dots";

@@ -7,6 +7,7 @@
 #include "server/methods/MethodHandlers.h"
 #include "server/methods/Packet.h"
 #include "server/rules/EmailAddress.h"
+#include "server/rules/FloodCounter.h"
 #include "server/rules/LoginThrottle.h"
 #include "server/rules/PasswordHash.h"
 
@@ -26,14 +27,10 @@ constexpr const char* kEmailTaken = "这个电子邮箱已经注册过了，请�
 constexpr const char* kUnknownAccount = "这个电子邮箱还没有注册，请先注册";
 constexpr const char* kWrongPassword = "密码错误，请重新输入";
 constexpr const char* kTooManyFailures = "密码错误次数太多，请%d分钟后再试";
+constexpr const char* kTooManyAttempts = "这个账户的登录尝试太多，请%d秒后再试";
+constexpr const char* kTooManyRegistrations = "注册太频繁，";
 constexpr const char* kNotOwnAccount = "只能下载自己的账户数据";
 constexpr const char* kServerBusy = "服务器暂时无法处理，请稍后再试";
-
-std::string tooManyFailures(int minutes) {
-  std::string text = kTooManyFailures;
-  text.replace(text.find("%d"), 2, std::to_string(minutes));
-  return text;
-}
 
 // The account's data as the answer; a failure packet when it cannot be read.
 Json accountAnswer(const RequestContext& context, const std::string& uid) {
@@ -48,6 +45,14 @@ Json registration(const RequestContext& context) {
   if (!isWellFormedEmail(email)) return failurePacket(kBadEmail);
   if (password.size() < kMinPasswordLength) return failurePacket(kShortPassword);
   if (password.size() > kMaxPasswordLength) return failurePacket(kLongPassword);
+
+  // Every well-formed attempt counts, taken or not: each costs a password hash.
+  FloodCounter::Verdict flood = FloodCounter(context.database).count(
+      {{"registerPerClient", context.limits.registerPerClient, context.clientAddress},
+       {"registerPerDevice", context.limits.registerPerDevice, context.deviceId}},
+      context.instant);
+  if (!flood.allowed)
+    return failurePacket(flood.failed() ? kServerBusy : kTooManyRegistrations + retryAfter(flood.waitSeconds));
 
   auto taken = context.database.query("SELECT uid FROM accounts WHERE email = ?", {email});
   if (!taken) return failurePacket(kServerBusy);
@@ -74,10 +79,12 @@ Json login(const RequestContext& context) {
   if (password.empty()) return failurePacket(kNoPassword);
   if (!isWellFormedEmail(email)) return failurePacket(kBadEmail);
 
-  LoginThrottle throttle(context.database);
-  LoginThrottle::Attempt attempt = throttle.begin(email, context.instant);
-  if (!attempt.allowed)
-    return failurePacket(attempt.minutesLocked > 0 ? tooManyFailures(attempt.minutesLocked) : kServerBusy);
+  LoginThrottle throttle(context.database, context.limits);
+  const LoginThrottle::Who who{email, context.deviceId, context.clientAddress};
+  LoginThrottle::Attempt attempt = throttle.begin(who, context.instant);
+  if (attempt.failed()) return failurePacket(kServerBusy);
+  if (attempt.minutesLocked > 0) return failurePacket(withCount(kTooManyFailures, attempt.minutesLocked));
+  if (attempt.secondsSpaced > 0) return failurePacket(withCount(kTooManyAttempts, attempt.secondsSpaced));
 
   auto rows = context.database.query(
       "SELECT uid, password_salt, password_hash, password_iterations FROM accounts WHERE email = ?", {email});
@@ -91,11 +98,10 @@ Json login(const RequestContext& context) {
     matches = stored.matches(password);
   }
   if (!matches) {
-    if (attempt.lastChance)
-      return failurePacket(tooManyFailures(static_cast<int>(LoginThrottle::kLockout.count())));
+    if (attempt.lastChance) return failurePacket(withCount(kTooManyFailures, attempt.lockMinutes));
     return failurePacket(known ? kWrongPassword : kUnknownAccount);
   }
-  throttle.clear(email);
+  throttle.succeeded(who);
   const std::string uid = rows->front().at("uid");
   context.database.execute("UPDATE accounts SET lastactive = ? WHERE uid = ?", {context.now, uid});
   return accountAnswer(context, uid);

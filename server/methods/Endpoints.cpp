@@ -11,11 +11,17 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Utf8.h"
+#include "protocol/RequestSignature.h"
 #include "server/methods/MethodTable.h"
 #include "server/methods/Packet.h"
+#include "server/rules/Digest.h"
+#include "server/rules/EpochSeconds.h"
 #include "server/rules/FeedbackStore.h"
+#include "server/rules/FloodCounter.h"
+#include "server/rules/LoginThrottle.h"
 #include "server/rules/PasswordHash.h"
 #include "server/rules/PasswordReset.h"
+#include "server/rules/ReplayGuard.h"
 
 namespace tavemo::server {
 
@@ -41,10 +47,15 @@ constexpr const char* kNotAForm = "上传的内容必须是表单";
 constexpr const char* kWrongPage = "这个链接不是为这个页面签发的";
 constexpr const char* kFeedbackTooLong = "反馈内容太长了，请精简后再提交";
 constexpr const char* kEmptyFeedback = "请先写下您的意见再提交";
+constexpr const char* kTooMuchFeedback = "反馈提交得太频繁，";
+constexpr const char* kUsedAlready = "这个请求已经用过了，请重试";
+constexpr const char* kNotStored = "服务器暂时无法保存，请稍后再试";
 // How long a feedback form stays good after its page was opened: writing takes a while.
 constexpr int kFeedbackFormSeconds = 60 * 60;
 // Far above the largest picture or data file the host serves.
 constexpr std::size_t kServedFileLimit = 64 << 20;
+// How often the records of used requests, flood counts and failed logins are pruned.
+constexpr std::int64_t kPruneSeconds = 60;
 
 // application/x-www-form-urlencoded; nothing for undecodable or repeated fields.
 std::optional<std::map<std::string, std::string>> formFields(const std::string& body) {
@@ -74,6 +85,12 @@ HttpResponse internalError() {
   response.status = 500;
   response.setContent(jsonText(failurePacket(kInternal)), kJsonType);
   return response;
+}
+
+// Until when a one-time request signed at `timestamp` could still be accepted.
+std::chrono::system_clock::time_point acceptedUntil(const std::string& timestamp, int windowSeconds) {
+  auto sent = RequestSignature::parseRequestTime(timestamp).value_or(platform::Clock::currentTime());
+  return sent + std::chrono::seconds(windowSeconds + 1);
 }
 
 // An answer, or a promise whose answer is guarded the same way: a fault in the endpoint
@@ -114,6 +131,7 @@ struct Endpoints::Started {
 struct Endpoints::Admission {
   std::optional<Json> refusal;
   SignedRequest request;
+  std::string sign;  // its signature, which tells one request from another
   const MethodEntry* method = nullptr;
 };
 
@@ -153,7 +171,20 @@ std::optional<HttpResponse> Endpoints::refusal(const HttpRequest& request) {
 
 HttpResponse Endpoints::handle(const HttpRequest& request) {
   if (auto refused = refusal(request)) return *refused;
-  return guarded([&] { return route(request); });
+  return guarded([&] {
+    pruneWhenDue();
+    return route(request);
+  });
+}
+
+void Endpoints::pruneWhenDue() {
+  const auto now = platform::Clock::currentTime();
+  std::int64_t due = nextPrune_.load();
+  // One request thread prunes; the others go on.
+  if (epochSeconds(now) < due || !nextPrune_.compare_exchange_strong(due, epochSeconds(now) + kPruneSeconds)) return;
+  ReplayGuard(database_).prune(now);
+  FloodCounter(database_).prune(now);
+  LoginThrottle(database_, config_.limits).prune(now);
 }
 
 HttpResponse Endpoints::route(const HttpRequest& request) {
@@ -177,6 +208,7 @@ Endpoints::Admission Endpoints::admit(const std::optional<std::string>& query, L
   RequestVerifier::Verdict verdict = verifier_.verify(*query);
   if (!verdict.request) return refuse(verdict.failure);
   admitted.request = std::move(*verdict.request);
+  admitted.sign = RequestVerifier::queryFields(*query).value_or(RequestVerifier::Fields())["sign"];
   const SignedRequest& request = admitted.request;
   entry.apiMethod = request.method;
   entry.uid = request.uid;
@@ -193,16 +225,45 @@ Endpoints::Admission Endpoints::admit(const std::optional<std::string>& query, L
   return admitted;
 }
 
-Json Endpoints::run(const Admission& admitted, const std::map<std::string, std::string>& form,
-                    const std::string& client) {
+Json Endpoints::dispatch(const Admission& admitted, const std::map<std::string, std::string>& form,
+                         const std::string& client) {
   auto instant = platform::Clock::currentTime();
   UpdateOffer update{config_.currentVersion, config_.updateLink, config_.updateMessage};
   RequestContext context{admitted.request,  form,        database_,  update, config_.baseUrl, timestampText(instant),
                          instant,           config_.dataDir, config_.contentDir, passwordIterations(), content_,
-                         client,            admitted.request.uuid};
+                         client,            admitted.request.uuid, config_.limits};
   Json packet;
   admitted.method->handler(context, packet);
   return packet;
+}
+
+// A one-time request is known by its method and signature, and where a repeat gets the first
+// answer by its body too: the signature covers no body, so an upload with other rows signed
+// in the same second is a request of its own.
+Json Endpoints::run(const Admission& admitted, const std::map<std::string, std::string>& form, const std::string& body,
+                    const std::string& client) {
+  const SignedRequest& request = admitted.request;
+  const Repeat repeat = admitted.method->repeat;
+  if (request.cacheable() || repeat == Repeat::Answered) return dispatch(admitted, form, client);
+  ReplayGuard guard(database_);
+  const auto expires = acceptedUntil(request.timestamp, config_.timestampWindowSeconds);
+  if (repeat == Repeat::Refused) {
+    switch (guard.claim(sha256Hex({request.method, admitted.sign}), expires)) {
+      case ReplayGuard::Claim::First:
+        return dispatch(admitted, form, client);
+      case ReplayGuard::Claim::Repeat:
+        return failurePacket(kUsedAlready);
+      case ReplayGuard::Claim::Failed:
+        return failurePacket(kInternal);
+    }
+  }
+  auto outcome = guard.once(sha256Hex({request.method, admitted.sign, body}), expires, [&] {
+    Json packet = dispatch(admitted, form, client);
+    return ReplayGuard::Answer{jsonText(packet), stringForKey(packet, "status") == "success"};
+  });
+  // No text: neither the change nor its answer could be kept.
+  auto packet = outcome.text ? parseJson(*outcome.text) : std::nullopt;
+  return packet ? *packet : failurePacket(kNotStored);
 }
 
 // Why a request signed with a user does not stand for that account, or null when it does.
@@ -234,7 +295,7 @@ HttpResponse Endpoints::signedRequest(const HttpRequest& request) {
   Json packet;
   try {
     Admission admitted = admit(request.query, started.entry);
-    packet = admitted.refusal ? *admitted.refusal : run(admitted, {}, request.client);
+    packet = admitted.refusal ? *admitted.refusal : run(admitted, {}, {}, request.client);
   } catch (const std::exception&) {
     packet = failurePacket(kInternal);
   }
@@ -259,7 +320,7 @@ HttpResponse Endpoints::signedPost(const HttpRequest& request) {
           auto fields = body.status == RequestBody::Status::Whole ? formFields(body.bytes) : std::nullopt;
           if (body.status == RequestBody::Status::TooLarge) packet = failurePacket(kTooLarge);
           else if (!fields) packet = failurePacket(kMalformed);
-          else packet = run(admitted, *fields, client);
+          else packet = run(admitted, *fields, body.bytes, client);
         } catch (const std::exception&) {
           packet = failurePacket(kInternal);
         }
@@ -311,16 +372,17 @@ HttpResponse Endpoints::mobilePage(const HttpRequest& request, const MobilePages
 HttpResponse Endpoints::feedbackPost(const HttpRequest& request) {
   Started started(request);
   if (!isForm(request)) return page(std::move(started), 400, MobilePages::refusal(kNotAForm), kNotAForm);
-  return HttpResponse::afterBody(MobilePages::kMaxFeedbackForm, [this, started](RequestBody body) {
+  return HttpResponse::afterBody(MobilePages::kMaxFeedbackForm, [this, started, client = request.client](RequestBody body) {
     if (body.status == RequestBody::Status::TooLarge)
       return page(started, 413, MobilePages::refusal(kFeedbackTooLong), kFeedbackTooLong);
     auto form = body.status == RequestBody::Status::Whole ? formFields(body.bytes) : std::nullopt;
     if (!form) return page(started, 400, MobilePages::refusal(kMalformed), kMalformed);
-    return feedbackForm(started, *form);
+    return feedbackForm(started, *form, body.bytes, client);
   });
 }
 
-HttpResponse Endpoints::feedbackForm(Started started, const std::map<std::string, std::string>& form) {
+HttpResponse Endpoints::feedbackForm(Started started, const std::map<std::string, std::string>& form,
+                                     const std::string& body, const std::string& client) {
   auto refuse = [&](int status, const std::string& why) {
     return page(std::move(started), status, MobilePages::refusal(why), why);
   };
@@ -345,9 +407,36 @@ HttpResponse Endpoints::feedbackForm(Started started, const std::map<std::string
   if (!platform::isValidUtf8(feedback.content) || !platform::isValidUtf8(feedback.contact)) return refuse(400, kMalformed);
   if (trim(feedback.content).empty())
     return page(std::move(started), 200, MobilePages::feedbackForm(signedFields, kEmptyFeedback, {}, feedback.contact));
-  feedback.created = timestampText(platform::Clock::currentTime());
-  if (!FeedbackStore(database_).add(feedback)) return refuse(500, kInternal);
-  return page(std::move(started), 200, MobilePages::thanks(feedback));
+  const RequestLimits& limits = config_.limits;
+  if (feedback.content.size() + feedback.contact.size() > static_cast<std::size_t>(limits.feedbackMaxBytes))
+    return page(std::move(started), 413,
+                MobilePages::feedbackForm(signedFields, kFeedbackTooLong, feedback.content, feedback.contact),
+                kFeedbackTooLong);
+  const auto now = platform::Clock::currentTime();
+  feedback.created = timestampText(now);
+
+  // The same post again (a browser or a front end sending it once more) gets the first thanks.
+  const std::string link = signedFields["sign"];
+  int status = 200;
+  std::string refusal;
+  auto outcome = ReplayGuard(database_).once(
+      sha256Hex({MobilePages::kFeedbackPath, link, body}),
+      acceptedUntil(request.timestamp, std::max(config_.timestampWindowSeconds, kFeedbackFormSeconds)), [&] {
+        std::vector<FloodCounter::Check> checks{{"feedbackPerLink", limits.feedbackPerLink, link}};
+        if (request.hasUser()) checks.push_back({"feedbackPerAccount", limits.feedbackPerAccount, request.uid});
+        else checks.push_back({"feedbackPerClient", limits.feedbackPerClient, client});
+        FloodCounter::Verdict flood = FloodCounter(database_).count(checks, now);
+        status = 200;
+        refusal.clear();
+        if (flood.allowed && FeedbackStore(database_).add(feedback))
+          return ReplayGuard::Answer{MobilePages::thanks(feedback), true};
+        status = flood.allowed || flood.failed() ? 500 : 429;
+        refusal = status == 500 ? kInternal : kTooMuchFeedback + retryAfter(flood.waitSeconds);
+        return ReplayGuard::Answer{MobilePages::refusal(refusal), false};
+      });
+  if (!outcome.text) return refuse(500, kInternal);
+  if (outcome.repeat) return page(std::move(started), 200, *outcome.text);
+  return page(std::move(started), status, *outcome.text, refusal);
 }
 
 // The page a reset mail links to, and its form's answer.

@@ -2,10 +2,13 @@
 // Everything the server answers, as functions from a request to its answer, apart from any
 // transport: the signed request endpoint "/request/" (signature, method and user checked
 // before any body is read), the pages the More screen links to and the feedback post, the
-// password-reset page, and the static picture host. Each request leaves one log entry.
+// password-reset page, and the static picture host. Each request leaves one log entry. A
+// one-time request that comes again gets what its method's Repeat column says (MethodTable).
 // Safe to call from several threads at once.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,6 +24,7 @@
 #include "server/http/SignedRequest.h"
 #include "server/http/StaticFiles.h"
 #include "server/methods/MobilePages.h"
+#include "server/rules/RequestLimits.h"
 #include "server/storage/ServerDatabase.h"
 
 namespace tavemo::server {
@@ -46,6 +50,7 @@ class Endpoints {
     std::filesystem::path dataDir;
     std::filesystem::path contentDir;
     int passwordIterations = 0;  // for new password hashes
+    RequestLimits limits;
     // Asked once per endpoint request with its API method.
     std::function<HttpResponse::Fault(const std::string& apiMethod)> answerFault;
   };
@@ -71,13 +76,17 @@ class Endpoints {
   HttpResponse signedPost(const HttpRequest& request);
   HttpResponse mobilePage(const HttpRequest& request, const MobilePages::Page& page);
   HttpResponse feedbackPost(const HttpRequest& request);
-  HttpResponse feedbackForm(Started started, const std::map<std::string, std::string>& form);
+  HttpResponse feedbackForm(Started started, const std::map<std::string, std::string>& form, const std::string& body,
+                            const std::string& client);
   HttpResponse resetPage(const HttpRequest& request);
   HttpResponse staticFile(const HttpRequest& request);
 
   struct Admission;
   Admission admit(const std::optional<std::string>& query, LogEntry& entry);
-  Json run(const Admission& admitted, const std::map<std::string, std::string>& form, const std::string& client);
+  Json run(const Admission& admitted, const std::map<std::string, std::string>& form, const std::string& body,
+           const std::string& client);
+  Json dispatch(const Admission& admitted, const std::map<std::string, std::string>& form, const std::string& client);
+  void pruneWhenDue();
   HttpResponse packetAnswer(Started started, const Json& packet);
   HttpResponse page(Started started, int status, const std::string& html, const std::string& refusal = {});
   const char* userRefusal(const SignedRequest& request);
@@ -95,6 +104,7 @@ class Endpoints {
   const std::filesystem::path contentRoot_;  // canonical, for the fetch counts' keys
   mutable std::mutex fetchesMutex_;
   std::map<std::string, std::size_t> fetches_;
+  std::atomic<std::int64_t> nextPrune_{0};  // server clock seconds
 };
 
 }  // namespace tavemo::server

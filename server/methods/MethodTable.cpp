@@ -9,25 +9,35 @@ namespace {
 // Answers from the content read at start (RequestContext::content).
 constexpr bool kNeedsContent = true;
 
+using enum Repeat;
+
 constexpr MethodEntry kMethods[] = {
-    // name                          cacheable  user   handler               content
-    {"tavemo.device.register",       false,     false, handleDeviceRegister},
-    {"tavemo.kx.vercom",             false,     false, handleVersionCheck},
-    {"tavemo.kx.login",              false,     false, handleLogin},
-    {"tavemo.kx.register",           false,     false, handleRegister},
-    {"tavemo.kx.mydata",             false,     true,  handleMyData},
-    {"tavemo.user.iforget",          false,     false, handleIForget},
-    {"tavemo.userinfo.upload",       false,     true,  handleUpload},
-    {"tavemo.data.getYijiBoard",     true,      false, handleYijiBoard,      kNeedsContent},
-    {"tavemo.geo.reverseGeocode",    true,      false, handleReverseGeocode, kNeedsContent},
-    {"tavemo.food.getAdvices",       true,      false, handleFoodAdvices},
-    {"tavemo.food.moreAdvices",      true,      false, handleMoreFoodAdvices},
-    {"tavemo.foodsearch.getbyword",  false,     false, handleFoodSearch},
-    {"tavemo.recipe.get",            true,      false, handleRecipes},
-    {"tavemo.scene.list",            true,      false, handleSceneList},
-    {"tavemo.scene.get",             true,      false, handleSceneGet},
-    {"tavemo.scene.favorite",        false,     false, handleSceneFavorite},
+    // name                          cacheable  user   repeat        handler               content
+    {"tavemo.device.register",       false,     false, FirstAnswer,  handleDeviceRegister},
+    {"tavemo.kx.vercom",             false,     false, Answered,     handleVersionCheck},
+    {"tavemo.kx.login",              false,     false, Refused,      handleLogin},
+    {"tavemo.kx.register",           false,     false, Refused,      handleRegister},
+    {"tavemo.kx.mydata",             false,     true,  Answered,     handleMyData},
+    {"tavemo.user.iforget",          false,     false, Refused,      handleIForget},
+    {"tavemo.userinfo.upload",       false,     true,  FirstAnswer,  handleUpload},
+    {"tavemo.data.getYijiBoard",     true,      false, Answered,     handleYijiBoard,      kNeedsContent},
+    {"tavemo.geo.reverseGeocode",    true,      false, Answered,     handleReverseGeocode, kNeedsContent},
+    {"tavemo.food.getAdvices",       true,      false, Answered,     handleFoodAdvices},
+    {"tavemo.food.moreAdvices",      true,      false, Answered,     handleMoreFoodAdvices},
+    {"tavemo.foodsearch.getbyword",  false,     false, Answered,     handleFoodSearch},
+    {"tavemo.recipe.get",            true,      false, Answered,     handleRecipes},
+    {"tavemo.scene.list",            true,      false, Answered,     handleSceneList},
+    {"tavemo.scene.get",             true,      false, Answered,     handleSceneGet},
+    {"tavemo.scene.favorite",        false,     false, FirstAnswer,  handleSceneFavorite},
 };
+
+// The day-stable form is for reads only: it is never refused or answered from a record.
+constexpr bool cacheableOnlyForReads() {
+  for (const auto& entry : kMethods)
+    if (entry.acceptsCacheable && entry.repeat != Repeat::Answered) return false;
+  return true;
+}
+static_assert(cacheableOnlyForReads());
 
 }  // namespace
 

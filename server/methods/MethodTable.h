@@ -1,7 +1,8 @@
 #pragma once
 // Every method of the request endpoint: whether its day-stable (cacheable) form is
-// accepted, whether it must be signed with a user, its handler, and whether it answers from
-// the content read at start (without that content it answers a failure packet).
+// accepted, whether it must be signed with a user, what a repeat of one of its one-time
+// requests gets, its handler, and whether it answers from the content read at start (without
+// that content it answers a failure packet).
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "server/http/SignedRequest.h"
+#include "server/rules/RequestLimits.h"
 #include "server/storage/ServerDatabase.h"
 
 namespace tavemo::server {
@@ -40,15 +42,25 @@ struct RequestContext {
   const ServerContent* content = nullptr;  // cities, weather titles, board items
   std::string clientAddress;  // who sent the request, for per-address limits
   std::string deviceId;       // the request's "uuid", for per-device limits
+  const RequestLimits& limits;
 };
 
 // Fills `packet` with the answer.
 using MethodHandler = void (*)(const RequestContext& context, Json& packet);
 
+// What a one-time request (timestamp not "0") gets when it comes a second time within its
+// signature's lifetime, from anyone: the key and secret that sign it are in every app.
+enum class Repeat {
+  Answered,     // reads: answered again, as a fresh request would be (nothing changes)
+  Refused,      // used once: a repeat is refused
+  FirstAnswer,  // changes stored data: a repeat gets the first answer, and nothing is applied twice
+};
+
 struct MethodEntry {
   const char* name;
   bool acceptsCacheable;  // read-only content, identical for a whole day
   bool requiresUser;
+  Repeat repeat;
   MethodHandler handler;  // every method of the table has one
   bool needsContent = false;  // answers from the content files (RequestContext::content)
 };

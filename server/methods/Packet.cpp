@@ -18,4 +18,16 @@ Json failurePacket(const std::string& message) {
   return packet;
 }
 
+std::string withCount(const std::string& text, int count) {
+  std::string filled = text;
+  if (auto at = filled.find("%d"); at != std::string::npos) filled.replace(at, 2, std::to_string(count));
+  return filled;
+}
+
+std::string retryAfter(int seconds) {
+  const int minutes = (seconds + 59) / 60;
+  if (minutes <= 60) return withCount("请%d分钟后再试", minutes);
+  return withCount("请%d小时后再试", (minutes + 59) / 60);
+}
+
 }  // namespace tavemo::server

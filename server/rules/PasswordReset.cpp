@@ -1,10 +1,9 @@
 #include "server/rules/PasswordReset.h"
 
-#include <openssl/evp.h>
-
 #include "common/TextConventions.h"
-#include "protocol/Hex.h"
 #include "protocol/RandomSecret.h"
+#include "server/rules/Digest.h"
+#include "server/rules/EpochSeconds.h"
 #include "server/rules/Outbox.h"
 #include "server/rules/PasswordHash.h"
 
@@ -15,17 +14,6 @@ namespace {
 constexpr std::size_t kTokenLength = 32;
 constexpr std::size_t kMinPasswordLength = 6;
 constexpr std::size_t kMaxPasswordLength = 128;
-
-std::int64_t secondsOf(PasswordReset::TimePoint t) {
-  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
-}
-
-std::string sha256Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
-  return lowerHex(digest, length);
-}
 
 // Tokens are capital letters and digits, so one can be put into a page as it is.
 bool isTokenForm(const std::string& token) {
@@ -61,8 +49,8 @@ PasswordReset::Mailed PasswordReset::mailLink(const std::string& email, TimePoin
   const std::string uid = rows->front().at("uid");
   const std::string address = rows->front().at("email");
   const std::string token = randomSecret(kTokenLength);
-  const std::int64_t expires = secondsOf(now) + std::chrono::duration_cast<std::chrono::seconds>(kLifetime).count();
-  if (!db_.execute("DELETE FROM password_resets WHERE expires <= ?", {decimalText(secondsOf(now))}) ||
+  const std::int64_t expires = epochSeconds(now) + std::chrono::duration_cast<std::chrono::seconds>(kLifetime).count();
+  if (!db_.execute("DELETE FROM password_resets WHERE expires <= ?", {decimalText(epochSeconds(now))}) ||
       !db_.execute("INSERT INTO password_resets (token_digest, uid, expires) VALUES (?, ?, ?)",
                    {sha256Hex(token), uid, decimalText(expires)}))
     return Mailed::NotSent;
@@ -79,7 +67,7 @@ PasswordReset::Mailed PasswordReset::mailLink(const std::string& email, TimePoin
 std::optional<std::string> PasswordReset::accountOf(const std::string& token, TimePoint now) {
   if (!isTokenForm(token)) return std::nullopt;
   auto rows = db_.query("SELECT uid FROM password_resets WHERE token_digest = ? AND expires > ?",
-                        {sha256Hex(token), decimalText(secondsOf(now))});
+                        {sha256Hex(token), decimalText(epochSeconds(now))});
   if (!rows || rows->empty()) return std::nullopt;
   return rows->front().at("uid");
 }
@@ -102,7 +90,7 @@ std::string PasswordReset::complete(const std::string& token, const std::string&
                "UPDATE accounts SET password_salt = ?, password_hash = ?, password_iterations = ? WHERE uid = ?",
                {hash->salt, hash->hash, std::to_string(hash->iterations), *uid}) &&
            db_.execute("DELETE FROM password_resets WHERE uid = ?", {*uid}) &&
-           db_.execute("DELETE FROM login_failures WHERE email = (SELECT email FROM accounts WHERE uid = ?)", {*uid});
+           db_.execute("DELETE FROM login_attempts WHERE email = (SELECT email FROM accounts WHERE uid = ?)", {*uid});
   });
   if (!stored) return form(token, "服务器暂时无法保存，请稍后再试");
   return html("密码已重设", "<p>新密码已经生效，请回到应用里用新密码登录。</p>");

@@ -165,12 +165,40 @@ const SchemaStep kVersion3[] = {
       created TEXT NOT NULL))"},
 };
 
+// Version 4: the requests the flood limits count (one row each, with its time); the one-time
+// requests already used, with the first answer where a repeat gets it; and failed logins per
+// e-mail and device, e-mail and client address, and e-mail alone, in place of per e-mail only.
+// Each step may meet its result already there (a database put back to an earlier version).
+const SchemaStep kVersion4[] = {
+    {Only::Both, R"(CREATE TABLE IF NOT EXISTS flood_events (
+      name TEXT NOT NULL,
+      subject TEXT NOT NULL,
+      at INTEGER NOT NULL,
+      expires INTEGER NOT NULL))"},
+    {Only::Both, "CREATE INDEX IF NOT EXISTS flood_events_by_subject ON flood_events (name, subject, at)"},
+    {Only::Both, "CREATE INDEX IF NOT EXISTS flood_events_by_expiry ON flood_events (expires)"},
+    {Only::Both, R"(CREATE TABLE IF NOT EXISTS used_requests (
+      request_key TEXT NOT NULL PRIMARY KEY,
+      expires INTEGER NOT NULL,
+      answer TEXT NOT NULL DEFAULT ''))"},
+    {Only::Both, "CREATE INDEX IF NOT EXISTS used_requests_by_expiry ON used_requests (expires)"},
+    {Only::Both, R"(CREATE TABLE IF NOT EXISTS login_attempts (
+      email TEXT NOT NULL COLLATE NOCASE,
+      scope TEXT NOT NULL,
+      subject TEXT NOT NULL,
+      failures INTEGER NOT NULL DEFAULT 0,
+      window_start INTEGER NOT NULL DEFAULT 0,
+      locked_until INTEGER NOT NULL DEFAULT 0,
+      PRIMARY KEY (email, scope, subject)))"},
+    {Only::Both, "DROP TABLE IF EXISTS login_failures"},
+};
+
 struct Version {
   const SchemaStep* steps;
   std::size_t count;
 };
 const Version kVersions[] = {{kVersion1, std::size(kVersion1)}, {kVersion2, std::size(kVersion2)},
-                             {kVersion3, std::size(kVersion3)}};
+                             {kVersion3, std::size(kVersion3)}, {kVersion4, std::size(kVersion4)}};
 static_assert(std::size(kVersions) == ServerSchema::kVersion);
 
 // The disease seed is a few kilobytes of SQL.

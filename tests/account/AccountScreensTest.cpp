@@ -294,6 +294,7 @@ TEST_F(AccountScreensTest, ResetAnswersAreShownByStatusAndNumber) {
   // The real server sends the mail; "好" closes the screen.
   proxy->clearFault();
   ASSERT_TRUE(signIn("lin@example.com", "secret-123", true).size());
+  driver->advance(1);  // a request of its own, not a repeat of the last one signed in the same second
   submit(*reset);
   awaitAnswer(*reset);
   EXPECT_EQ(alertTitle(), localizedString("IForgetViewController.emailSend.msgOK") + "lin@example.com.");

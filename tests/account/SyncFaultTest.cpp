@@ -5,6 +5,7 @@
 #include "account/DataUploadAllOperation.h"
 #include "account/Relations.h"
 #include "platform/foundation/Analytics.h"
+#include "platform/http/HttpClient.h"
 #include "shopping/Todo.h"
 #include "tests/account/SyncFixture.h"
 
@@ -109,6 +110,30 @@ TEST_F(SyncFaultTest, AnAnswerNeverReadIsNotAppliedTwice) {
   EXPECT_EQ(local("SELECT * FROM relations WHERE has_local_change = '1'").size(), 1u);
   sync();
   expectConverged();
+}
+
+TEST_F(SyncFaultTest, TheSameUploadSentAgainAfterItsAnswerWasLostGetsTheFirstAnswer) {
+  editOffline();
+  // The request the app is about to post, as it will post it.
+  const std::string usecret = remote("SELECT usecret FROM accounts WHERE uid = ?", {uid}).at(0)["usecret"];
+  DataUploadAllOperation pending(uid, usecret, dao::getInstance()->databasePath());
+  const std::string url = pending.makeURL();
+  const platform::http::FormFields fields = pending.collectFields();
+  proxy->setFault("POST", Fault::DropAnswer);
+  sync();
+  proxy->clearFault();
+  ASSERT_GE(proxy->faultsApplied(), 1);
+  // Meanwhile another device renames the member; then a front end sends the lost request again.
+  ASSERT_TRUE(server->database().execute("UPDATE members SET name = '母亲' WHERE uid = ?", {uid}));
+  platform::http::Request again(url);
+  platform::http::Outcome outcome = platform::http::HttpClient::shared().postFormSync(again, fields);
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_EQ(outcome.response.body, proxy->withheldAnswer());
+  auto members = remote("SELECT name FROM members WHERE uid = ?", {uid});
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_EQ(members[0]["name"], "母亲") << "the upload is not applied a second time";
+  pending.requestFinished(outcome.response.body);
+  EXPECT_EQ(marked(), 0);
 }
 
 TEST_F(SyncFaultTest, ATruncatedAnswerIsNotApplied) {

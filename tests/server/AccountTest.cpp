@@ -11,18 +11,25 @@ class AccountTest : public EngineServerFixture {
  protected:
   Json call(const std::string& method, const std::vector<std::pair<std::string, std::string>>& parameters,
             const std::string& uid = "0", const std::string& usecret = "0") {
-    HiRequest r = request(method);
-    for (const auto& [key, value] : parameters) r.setParameterForKey(key, value);
-    r.setUid(uid);
-    r.setUsecret(usecret);
-    r.makeURL();
-    return answer(r.url());
+    const std::string url = signedUrl(method, parameters, uid, usecret);
+    // The next call is a request of its own, not a repeat of this one signed in the same second.
+    env.clock().advanceBy(1);
+    return answer(url);
   }
   Json registerAccount(const std::string& email, const std::string& password) {
     return call("tavemo.kx.register", {{"email", email}, {"password", password}});
   }
   Json login(const std::string& email, const std::string& password) {
     return call("tavemo.kx.login", {{"email", email}, {"password", password}});
+  }
+  Json loginFrom(const std::string& device, const std::string& email, const std::string& password) {
+    HiRequest r(clientSettingsFor(*server, device, "Linux x86_64,6.1"));
+    r.setMethod("tavemo.kx.login");
+    r.setParameterForKey("email", email);
+    r.setParameterForKey("password", password);
+    r.makeURL();
+    env.clock().advanceBy(1);
+    return answer(r.url());
   }
   std::string accountCount() {
     auto rows = server->database().query("SELECT COUNT(*) AS n FROM accounts");
@@ -133,6 +140,18 @@ TEST_P(AccountTest, RepeatedFailedLoginsLockTheAddressForAWhileOnTheServersClock
     EXPECT_EQ(messageOf(login("lock@example.com", "wrong")), "密码错误，请重新输入") << i;
     env.clock().advanceBy(4 * 60);
   }
+}
+
+TEST_P(AccountTest, TheOwnerLogsInFromTheirOwnDeviceWhileAGuessersFailuresMount) {
+  restartWithCheapHashing();
+  ASSERT_EQ(statusOf(registerAccount("owner@example.com", "secret-123")), "success");
+  for (int i = 1; i <= 8; ++i)
+    EXPECT_EQ(messageOf(loginFrom("GUESSER", "owner@example.com", "guess-" + std::to_string(i))),
+              i < 5 ? "密码错误，请重新输入" : "密码错误次数太多，请15分钟后再试")
+        << i;
+  EXPECT_EQ(statusOf(loginFrom("OWNER-PHONE", "owner@example.com", "secret-123")), "success");
+  EXPECT_EQ(messageOf(loginFrom("GUESSER", "owner@example.com", "secret-123")), "密码错误次数太多，请15分钟后再试")
+      << "the guessing device stays locked out";
 }
 
 TEST_P(AccountTest, AttemptsMadeAtTheSameTimeGetNoMoreThanTheAllowance) {

@@ -6,6 +6,7 @@
 #include "platform/http/FormEncoding.h"
 #include "server/methods/MobilePages.h"
 #include "server/rules/FeedbackStore.h"
+#include "server/rules/RequestLimits.h"
 #include "tests/server/ServerFixture.h"
 
 namespace tavemo::test {
@@ -233,6 +234,82 @@ TEST_P(MobilePagesTest, TheFormPostIsCheckedAgain) {
   ASSERT_TRUE(server->database().execute("UPDATE accounts SET usecret = 'SECRET-2' WHERE uid = ?", {uid}));
   EXPECT_EQ(post(fresh), 403);
   EXPECT_EQ(stored().size(), 1u);
+}
+
+TEST_P(MobilePagesTest, FeedbackOverTheStoredCapIsShownAgainToShorten) {
+  const std::string contact = "13800000000";
+  const std::string atTheCap(server::RequestLimits().feedbackMaxBytes - contact.size(), 'a');
+  auto res = submit(feedbackLink(), atTheCap, contact);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_EQ(stored()[0].content.size(), atTheCap.size());
+
+  res = submit(feedbackLink(), atTheCap + "b", contact);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 413);
+  EXPECT_NE(res->body.find("反馈内容太长了"), std::string::npos);
+  EXPECT_NE(res->body.find(atTheCap + "b</textarea>"), std::string::npos) << "what was typed stays to be shortened";
+  EXPECT_EQ(stored().size(), 1u);
+}
+
+TEST_P(MobilePagesTest, ThePostSentAgainGetsTheSameThanksAndIsStoredOnce) {
+  auto fields = hiddenFields(get(feedbackLink())->body);
+  fields.emplace_back("content", "一条意见");
+  const std::string form = platform::http::encodeForm(fields);
+  auto first = client->Post("/kx/feedback", form, kFormType);
+  auto again = client->Post("/kx/feedback", form, kFormType);
+  ASSERT_TRUE(first && again);
+  EXPECT_EQ(first->status, 200);
+  EXPECT_EQ(again->status, 200);
+  EXPECT_EQ(again->body, first->body);
+  EXPECT_EQ(stored().size(), 1u);
+  // Another text from the same page is feedback of its own.
+  fields.back().second = "还有一条";
+  EXPECT_EQ(client->Post("/kx/feedback", platform::http::encodeForm(fields), kFormType)->status, 200);
+  EXPECT_EQ(stored().size(), 2u);
+}
+
+TEST_P(MobilePagesTest, FeedbackStopsAtTheLimitsOfItsLinkItsAccountAndItsAddress) {
+  server->stop();
+  Json settings = Json::object();
+  settings["limits"] = *parseJson(R"({"feedbackPerLink": {"count": 2, "seconds": 3600},
+                                      "feedbackPerAccount": {"count": 3, "seconds": 86400},
+                                      "feedbackPerClient": {"count": 2, "seconds": 86400}})");
+  writeFile(env.root() / "server" / "settings.json", settings.dump());
+  startServer();
+  const std::string uid = addAccount("page@example.com", "SECRET-1");
+  // Each link signed a second after the one before, so no two are alike.
+  auto link = [&](bool signedIn) {
+    env.clock().advanceBy(1);
+    return signedIn ? feedbackLink(uid, "SECRET-1") : feedbackLink();
+  };
+  const std::string mine = link(true), mineLater = link(true), mineLast = link(true);
+  const std::string visitor = link(false), visitorLater = link(false), visitorLast = link(false);
+  struct Step {
+    const std::string& link;
+    const char* content;
+    int status;
+    const char* says;
+  } steps[] = {
+      {mine, "一", 200, "谢谢您的反馈"},
+      {mine, "二", 200, "谢谢您的反馈"},
+      {mine, "三", 429, "反馈提交得太频繁，请60分钟后再试"},  // the link's two
+      {mineLater, "四", 200, "谢谢您的反馈"},
+      {mineLast, "五", 429, "反馈提交得太频繁，请24小时后再试"},  // the account's three
+      {visitor, "六", 200, "谢谢您的反馈"},
+      {visitorLater, "七", 200, "谢谢您的反馈"},
+      {visitorLast, "八", 429, "反馈提交得太频繁，请24小时后再试"},  // the address's two
+  };
+  for (const auto& s : steps) {
+    auto res = submit(s.link, s.content);
+    ASSERT_TRUE(res) << s.content;
+    EXPECT_EQ(res->status, s.status) << s.content;
+    EXPECT_NE(res->body.find(s.says), std::string::npos) << s.content << ": " << res->body;
+  }
+  std::string kept;
+  for (const auto& entry : stored()) kept += entry.content;
+  EXPECT_EQ(kept, "一二四六七");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MobilePagesTest, allEngines(), engineName);

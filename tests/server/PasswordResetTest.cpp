@@ -14,6 +14,8 @@ class PasswordResetTest : public EngineServerFixture {
     HiRequest r = request(method);
     for (const auto& [key, value] : parameters) r.setParameterForKey(key, value);
     r.makeURL();
+    // The next call is a request of its own, not a repeat of this one signed in the same second.
+    env.clock().advanceBy(1);
     return answer(r.url());
   }
   Json iforget(const std::string& email) { return call("tavemo.user.iforget", {{"email", email}}); }

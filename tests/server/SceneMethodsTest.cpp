@@ -242,6 +242,7 @@ TEST_P(SceneMethodsTest, AVoteCountsOncePerAccountAndOnlyForTheSignedAccount) {
 
   EXPECT_EQ(countOf(favorite(a, "0", "0", false)), 0);
   EXPECT_EQ(countOf(favorite(a, a, "secret-a", true)), 1);
+  env.clock().advanceBy(1);  // a request of its own, not a repeat of the one signed in the same second
   EXPECT_EQ(countOf(favorite(a, a, "secret-a", true)), 1) << "a second vote of the same account";
   EXPECT_EQ(countOf(favorite(b, b, "secret-b", true)), 2);
   EXPECT_EQ(countOf(favorite(b, "0", "0", false)), 2) << "asking changes nothing";
@@ -257,6 +258,7 @@ TEST_P(SceneMethodsTest, AVoteCountsOncePerAccountAndOnlyForTheSignedAccount) {
   // The votes are kept by the server across a restart.
   server->stop();
   startServer();
+  env.clock().advanceBy(1);
   EXPECT_EQ(countOf(favorite(a, "0", "0", false)), 2);
 }
 

@@ -81,9 +81,10 @@ TEST_P(ServerDatabaseTest, ValuesAreBoundAndInsertsAnswerTheirNewIds) {
   ASSERT_TRUE(rid) << db->lastError();
   EXPECT_EQ(*rid, 100001);
   // Integers are 64 bits on both: a lockout ending in 2100.
-  ASSERT_TRUE(db->execute("INSERT INTO login_failures (email, locked_until) VALUES (?, ?)", {"x@example.com", "4102444800"}))
+  ASSERT_TRUE(db->execute("INSERT INTO login_attempts (email, scope, subject, locked_until) VALUES (?, 'email', '', ?)",
+                          {"x@example.com", "4102444800"}))
       << db->lastError();
-  EXPECT_EQ(one("SELECT locked_until FROM login_failures WHERE email = ?", {"X@example.com"}), "4102444800");
+  EXPECT_EQ(one("SELECT locked_until FROM login_attempts WHERE email = ?", {"X@example.com"}), "4102444800");
   // An insert that adds nothing answers 0, never an older row's id.
   EXPECT_TRUE(db->insert("INSERT INTO devices (deviceuid) VALUES (?) ON CONFLICT (deviceuid) DO NOTHING", {"D"}));
   EXPECT_EQ(db->insert("INSERT INTO devices (deviceuid) VALUES (?) ON CONFLICT (deviceuid) DO NOTHING", {"D"}).value_or(-1),
@@ -95,10 +96,11 @@ TEST_P(ServerDatabaseTest, ValuesAreBoundAndInsertsAnswerTheirNewIds) {
 }
 
 TEST_P(ServerDatabaseTest, TransactionsRollBackNestAndSurviveRacingThreads) {
-  ASSERT_TRUE(db->execute("INSERT INTO login_failures (email, failures) VALUES ('n@example.com', 0)"));
+  ASSERT_TRUE(
+      db->execute("INSERT INTO login_attempts (email, scope, subject, failures) VALUES ('n@example.com', 'email', '', 0)"));
   auto bump = [&] {
-    auto rows = db->query("SELECT failures FROM login_failures WHERE email = 'n@example.com'");
-    return rows && db->execute("UPDATE login_failures SET failures = ? WHERE email = 'n@example.com'",
+    auto rows = db->query("SELECT failures FROM login_attempts WHERE email = 'n@example.com'");
+    return rows && db->execute("UPDATE login_attempts SET failures = ? WHERE email = 'n@example.com'",
                                {std::to_string(std::stoll(rows->front().at("failures")) + 1)});
   };
   EXPECT_FALSE(db->transaction([&] { return bump() && false; }));
@@ -108,7 +110,7 @@ TEST_P(ServerDatabaseTest, TransactionsRollBackNestAndSurviveRacingThreads) {
   }));
   // An inner transaction is part of the outer one: undone with it.
   EXPECT_FALSE(db->transaction([&] { return db->transaction(bump) && false; }));
-  EXPECT_EQ(one("SELECT failures FROM login_failures"), "0");
+  EXPECT_EQ(one("SELECT failures FROM login_attempts"), "0");
 
   // Read, then write what was read plus one: each transaction sees the others' results.
   constexpr int kThreads = 4, kEach = 25;
@@ -121,7 +123,7 @@ TEST_P(ServerDatabaseTest, TransactionsRollBackNestAndSurviveRacingThreads) {
     });
   for (auto& t : threads) t.join();
   EXPECT_EQ(failed.load(), 0) << db->lastError();
-  EXPECT_EQ(one("SELECT failures FROM login_failures"), std::to_string(kThreads * kEach));
+  EXPECT_EQ(one("SELECT failures FROM login_attempts"), std::to_string(kThreads * kEach));
 }
 
 TEST_P(ServerDatabaseTest, ServersOpeningANewDatabaseTogetherBuildItsSchemaOnce) {

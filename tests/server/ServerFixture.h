@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/Json.h"
 #include "net/HiRequest.h"
@@ -58,6 +60,17 @@ class BasicServerFixture : public Base {
     HiRequest r(clientSettings());
     r.setMethod(method);
     return r;
+  }
+
+  // A one-time URL of `method`, signed with the user's fields when they are given.
+  std::string signedUrl(const std::string& method, const std::vector<std::pair<std::string, std::string>>& parameters,
+                        const std::string& uid = "0", const std::string& usecret = "0") const {
+    HiRequest r = request(method);
+    for (const auto& [key, value] : parameters) r.setParameterForKey(key, value);
+    r.setUid(uid);
+    r.setUsecret(usecret);
+    r.makeURL();
+    return r.url();
   }
 
   // A link to one of the server's pages as the More screen signs it: the e-mail, an empty

@@ -77,6 +77,13 @@ class TwoServersTest : public ::testing::Test {
     return packetOf(http.getSync(req));
   }
 
+  // A URL as it was signed, to whichever process.
+  Json getUrl(const std::string& url) {
+    platform::http::Request req;
+    req.url = url;
+    return packetOf(http.getSync(req));
+  }
+
   Json post(HiRequest r, const FormFields& fields) {
     r.makeURL();
     platform::http::Request req;
@@ -88,6 +95,8 @@ class TwoServersTest : public ::testing::Test {
     HiRequest r = request(server, "tavemo.kx.login");
     r.setParameterForKey("email", "both@example.com");
     r.setParameterForKey("password", password);
+    // Each attempt is a request of its own, also when two are signed in the same second.
+    r.setParameterForKey("attempt", std::to_string(++attempts));
     return get(r);
   }
 
@@ -101,6 +110,7 @@ class TwoServersTest : public ::testing::Test {
   std::vector<ServerProcess> servers;
   std::unique_ptr<server::ServerDatabase> database;
   platform::http::HttpClient http;
+  int attempts = 0;
 };
 
 std::string member(const std::string& uid, const std::string& name) {
@@ -175,6 +185,28 @@ TEST_F(TwoServersTest, TheLoginThrottleCountsFailuresMadeOnEither) {
   // Locked on both, even with the right password.
   for (int server : {0, 1})
     EXPECT_EQ(stringForKey(login(server, "secret-123"), "status_msg"), "密码错误次数太多，请15分钟后再试") << server;
+}
+
+TEST_F(TwoServersTest, FloodCountsAndUsedRequestsAreSharedByBoth) {
+  // The device's five registrations a day, made on either.
+  for (int i = 0; i < 6; ++i) {
+    HiRequest reg = request(i % 2, "tavemo.kx.register");
+    reg.setParameterForKey("email", "user" + std::to_string(i) + "@example.com");
+    reg.setParameterForKey("password", "secret-123");
+    Json p = get(reg);
+    if (i < 5) EXPECT_EQ(stringForKey(p, "status"), "success") << i << " " << jsonText(p);
+    else EXPECT_EQ(stringForKey(p, "status_msg"), "注册太频繁，请24小时后再试") << jsonText(p);
+  }
+  EXPECT_EQ(count("accounts"), "5");
+
+  // A login used on one is used on the other.
+  HiRequest signIn = request(0, "tavemo.kx.login");
+  signIn.setParameterForKey("email", "user0@example.com");
+  signIn.setParameterForKey("password", "secret-123");
+  signIn.makeURL();
+  const std::string query = signIn.url().substr(servers[0].base.size());
+  ASSERT_EQ(stringForKey(getUrl(servers[0].base + query), "status"), "success");
+  EXPECT_EQ(stringForKey(getUrl(servers[1].base + query), "status_msg"), "这个请求已经用过了，请重试");
 }
 
 }  // namespace
