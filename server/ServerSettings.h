@@ -2,13 +2,15 @@
 // The local server's own settings: the build's shared defaults (application key and secret,
 // the same the app starts with), with DIR/settings.json read on top when there is one: key
 // and secret of another deployment, the current app version that update checks compare
-// against, the offer's link and text, the timestamp window, and the database.
+// against, the offer's link and text, the timestamp window, the database, and the HTTP
+// front end's limits.
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "protocol/BuildDefaults.h"
+#include "server/http/FrontEndLimits.h"
 #include "server/storage/PostgresEngine.h"
 
 namespace tavemo::server {
@@ -24,6 +26,9 @@ struct ServerSettings {
   std::string database;
   int databaseConnections = PostgresEngine::kDefaultConnections;  // PostgreSQL: at most this many at once (request threads wait for one)
   int timestampWindowSeconds = 300;  // one-time requests may be this far from the server's clock
+  // What one client may make the HTTP front end spend; each field is a key of its own
+  // ("requestSeconds", "connectionsPerAddress", "trustedProxies" …).
+  FrontEndLimits limits;
 
   // The defaults with DIR/settings.json over them; a missing file, or a key it leaves out,
   // keeps the default. Nothing, with `error`, when the file is not a JSON object or a value

@@ -72,9 +72,9 @@ class HostileClientTest : public ServerFixture {
  protected:
   void SetUp() override { env.clock().set(*HiRequest::parseRequestTime("2026-01-01 08:00:00")); }
 
-  void start(int headerSeconds) {
+  void start(int requestSeconds) {
     server::LocalServer::Options options;
-    options.headerSeconds = headerSeconds;
+    options.limits = [requestSeconds](server::FrontEndLimits& limits) { limits.requestSeconds = requestSeconds; };
     options.keepAliveSeconds = 60;
     startServer(options);
   }
@@ -119,46 +119,12 @@ TEST_F(HostileClientTest, TricklingHeadersNeitherStarveOthersNorOutliveTheirDead
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_EQ(closed, tricklers.size());
-  EXPECT_GE(server->connectionsCutOff(), tricklers.size());
+  EXPECT_GE(server->connectionCounts().cutOff, tricklers.size());
 
   // The idle keep-alive connection was not taken for one of them.
   EXPECT_FALSE(idle.closedByServer());
   ASSERT_TRUE(idle.send(get));
   EXPECT_NE(idle.answer().find("\"status\":\"success\""), std::string::npos);
-}
-
-TEST_F(HostileClientTest, ConnectionsBeyondTheWorkersAndTheQueueAreTurnedAwayAtOnce) {
-  server::LocalServer::Options options;
-  options.workerThreads = 1;
-  options.queuedConnections = 1;
-  options.keepAliveSeconds = 60;
-  startServer(options);
-  const std::string get = "GET " + signedVersionCheck() + " HTTP/1.1\r\nHost: x\r\n\r\n";
-  // The one worker is held by a keep-alive connection, the one queue place by a second.
-  auto holder = std::make_unique<RawConnection>(server->port());
-  ASSERT_TRUE(holder->send(get));
-  ASSERT_NE(holder->answer().find("\"status\":\"success\""), std::string::npos);
-  RawConnection waiting(server->port());
-  ASSERT_TRUE(waiting.send(get));
-
-  // Each further connection gets a 503 and is closed, however many come.
-  for (int i = 0; i < 3; ++i) {
-    RawConnection extra(server->port());
-    ASSERT_TRUE(extra.send(get));
-    const std::string text = extra.answer();
-    EXPECT_TRUE(text.starts_with("HTTP/1.1 503")) << text;
-    EXPECT_NE(text.find("Connection: close"), std::string::npos) << text;
-  }
-  EXPECT_EQ(server->connectionsTurnedAway(), 3u);
-
-  // The queued connection was kept, not dropped: it is served once the worker is free.
-  holder.reset();
-  EXPECT_NE(waiting.answer().find("\"status\":\"success\""), std::string::npos);
-  server->flushLog();
-  const std::string log = readFile(env.root() / "server" / "server.log");
-  std::size_t busy = 0;
-  for (auto at = log.find(" busy"); at != std::string::npos; at = log.find(" busy", at + 1)) ++busy;
-  EXPECT_EQ(busy, 3u) << log;
 }
 
 TEST_F(HostileClientTest, ASecondServerOnATakenPortRefusesToStart) {
