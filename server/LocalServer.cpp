@@ -154,8 +154,6 @@ HttpFrontEnd::Counts LocalServer::connectionCounts() const {
   return impl_->frontEnd ? impl_->frontEnd->counts() : HttpFrontEnd::Counts{};
 }
 
-std::size_t LocalServer::openConnections() const { return impl_->frontEnd ? impl_->frontEnd->openConnections() : 0; }
-
 int LocalServer::port() const { return impl_->port; }
 std::string LocalServer::baseUrl() const { return impl_->baseUrl(); }
 const ServerSettings& LocalServer::settings() const { return impl_->settings; }

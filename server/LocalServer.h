@@ -64,9 +64,8 @@ class LocalServer {
   // Returns once every request logged so far is in the log file.
   void flushLog();
   // What the front end did with connections since start(): accepted, turned away at once,
-  // cut off at a deadline, refused for not being HTTP.
+  // cut off at a deadline, refused for not being HTTP; and what it holds now.
   HttpFrontEnd::Counts connectionCounts() const;
-  std::size_t openConnections() const;
 
   // How many times each file of the content folder has been served whole (GET, status 200),
   // keyed by its path under the folder as a URL path ("/m/kx/scenes/spring/cover.png"); counted

@@ -53,6 +53,7 @@ const NumberField<FrontEndLimits> kLimitFields[] = {
     {"handshakeSeconds", &FrontEndLimits::handshakeSeconds, 1, 600, "seconds"},
     {"connectionsPerAddress", &FrontEndLimits::connectionsPerAddress, 1, 1000000, ""},
     {"connections", &FrontEndLimits::connections, 1, 1000000, ""},
+    {"bodiesMegabytes", &FrontEndLimits::bodiesMegabytes, 1, 65536, "megabytes"},
     {"listenBacklog", &FrontEndLimits::listenBacklog, 1, 65535, ""},
 };
 constexpr const char* kProxiesKey = "trustedProxies";

@@ -23,6 +23,9 @@ struct FrontEndLimits {
   // Connections open at once from one client address, and from all clients together.
   int connectionsPerAddress = 512;
   int connections = 10000;
+  // What the bodies being read may hold at once, all connections together (each is bounded
+  // by its endpoint too); past it a request is answered busy.
+  int bodiesMegabytes = 32;
   int listenBacklog = 1024;  // connections the kernel queues before they are accepted
   // Addresses of proxies in front of the server whose X-Forwarded-For is believed.
   std::vector<std::string> trustedProxies;

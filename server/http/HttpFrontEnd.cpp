@@ -17,7 +17,9 @@
 #include <boost/beast/http/status.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -43,13 +45,16 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Bytes asked of the socket at a time.
+// Bytes asked of the socket at a time: at first, and at most.
+constexpr std::size_t kFirstPiece = 1024;
 constexpr std::size_t kReadPiece = 16 * 1024;
+constexpr std::size_t kFirstBodyRoom = 64 * 1024;
 // After a refusal the server reads on before it closes, so the client gets the answer
 // rather than a reset: what was sent already, and the rest of a stated length up to a bound.
 constexpr std::size_t kLingerSlack = 64 * 1024;
 constexpr std::uint64_t kLingerLengthAtMost = 64 << 20;
 constexpr auto kLingerAtLeast = std::chrono::seconds(1);
+constexpr auto kLingerQuiet = std::chrono::seconds(1);  // a client that sends nothing more is not waited for
 constexpr auto kAcceptPause = std::chrono::milliseconds(50);
 
 constexpr const char* kTextType = "text/plain; charset=utf-8";
@@ -108,6 +113,7 @@ struct HttpFrontEnd::Impl {
   std::unordered_map<std::string, int> perAddress;  // connections (or proxied requests) open per client
 
   std::atomic<std::size_t> accepted{0}, turnedAway{0}, cutOff{0}, refused{0};
+  std::atomic<std::size_t> bodyBytes{0};  // held by the bodies being read, all connections together
 
   Impl(FrontEndLimits l, Handler h, RequestLog* requestLog)
       : limits(std::move(l)), handler(std::move(h)), log(requestLog), clients(limits.trustedProxies),
@@ -151,6 +157,14 @@ struct HttpFrontEnd::Impl {
     if (sessions.empty()) allClosed.notify_all();
   }
 
+  bool holdBody(std::size_t bytes) {
+    const auto budget = static_cast<std::size_t>(limits.bodiesMegabytes) << 20;
+    if (bodyBytes.fetch_add(bytes) + bytes <= budget) return true;
+    bodyBytes -= bytes;
+    return false;
+  }
+  void releaseBody(std::size_t bytes) { bodyBytes -= bytes; }
+
   HttpResponse call(const std::function<HttpResponse()>& answer) {
     try {
       return answer();
@@ -180,44 +194,62 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
  public:
   static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
-  template <class... Args>
-  Session(HttpFrontEnd::Impl& owner, std::string address, std::string peer, bool proxied, Args&&... stream)
+  Session(HttpFrontEnd::Impl& owner, std::string address, std::string peer, bool proxied, tcp::socket socket)
       : owner_(owner),
-        stream_(std::forward<Args>(stream)...),
+        executor_(socket.get_executor()),
+        socket_(std::move(socket)),
         buffer_(static_cast<std::size_t>(owner.limits.headerBytes) + kReadPiece),
         address_(std::move(address)),
         peer_(std::move(peer)),
         proxied_(proxied) {}
 
   ~Session() override {
+    releaseBody();
     if (!requestPlace_.empty()) owner_.givePlace(requestPlace_);
     owner_.leave(this, proxied_ ? std::string() : address_);
   }
 
   void begin() {
-    asio::dispatch(stream_.get_executor(), [self = this->shared_from_this()] { self->open(); });
+    asio::dispatch(executor_, [self = this->shared_from_this()] { self->open(); });
   }
 
   void stop() override {
-    asio::post(stream_.get_executor(), [self = this->shared_from_this()] {
-      if (self->phase_ != Phase::Handling && self->phase_ != Phase::Answering) self->lowest().close();
+    asio::post(executor_, [self = this->shared_from_this()] {
+      if (self->phase_ == Phase::Handling || self->phase_ == Phase::Answering) return;
+      error_code ignored;
+      if (self->stream_) self->lowest().close();
+      else self->socket_.close(ignored);
     });
   }
 
  private:
   enum class Phase { Handshake, Waiting, Head, Handling, Body, Answering, Closing };
 
-  auto& lowest() { return beast::get_lowest_layer(stream_); }
+  auto& lowest() { return beast::get_lowest_layer(*stream_); }
 
   void open() {
     if constexpr (kTls) {
+      // A TLS stream holds tens of kilobytes: a connection gets one once its client speaks.
       phase_ = Phase::Handshake;
-      lowest().expires_after(std::chrono::seconds(owner_.limits.handshakeSeconds));
-      stream_.async_handshake(asio::ssl::stream_base::server, [self = this->shared_from_this()](error_code ec) {
-        if (ec) return self->lost(ec);
-        self->awaitRequest();
+      handshakeEnd_ = Clock::now() + std::chrono::seconds(owner_.limits.handshakeSeconds);
+      helloTimer_.emplace(executor_, handshakeEnd_);
+      helloTimer_->async_wait([self = this->shared_from_this()](error_code ec) {
+        if (ec || self->stream_) return;
+        ++self->owner_.cutOff;
+        self->socket_.close(ec);
+      });
+      socket_.async_wait(tcp::socket::wait_read, [self = this->shared_from_this()](error_code ec) {
+        self->helloTimer_->cancel();
+        if (ec || !self->socket_.is_open()) return;
+        self->stream_.emplace(std::move(self->socket_), *self->owner_.tls);
+        self->lowest().expires_at(self->handshakeEnd_);
+        self->stream_->async_handshake(asio::ssl::stream_base::server, [self](error_code failed) {
+          if (failed) return self->lost(failed);
+          self->awaitRequest();
+        });
       });
     } else {
+      stream_.emplace(std::move(socket_));
       awaitRequest();
     }
   }
@@ -255,13 +287,16 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   // Reads what the socket has into the buffer, then calls `next`.
   template <class Next>
   void readSome(Next next) {
-    const std::size_t room = std::min(kReadPiece, buffer_.max_size() - buffer_.size());
+    // A head is read in pieces that grow with it, so a slow one holds little; a body in whole pieces.
+    const bool whole = phase_ == Phase::Body || phase_ == Phase::Closing;
+    const std::size_t piece = whole ? kReadPiece : std::clamp(buffer_.size(), kFirstPiece, kReadPiece);
+    const std::size_t room = std::min(piece, buffer_.max_size() - buffer_.size());
     // Only a chunk's line or trailer longer than a whole head fills the buffer.
     if (room == 0) {
       ++owner_.refused;
       return lowest().close();
     }
-    stream_.async_read_some(buffer_.prepare(room),
+    stream_->async_read_some(buffer_.prepare(room),
                             [self = this->shared_from_this(), next](error_code ec, std::size_t n) {
                               self->buffer_.commit(n);
                               if (ec) return self->lost(ec);
@@ -318,13 +353,14 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   void handle(Work work) {
     asio::post(*owner_.handlers, [self = this->shared_from_this(), work = std::move(work)]() mutable {
       HttpResponse response = self->owner_.call([&] { return work(self->owner_); });
-      asio::post(self->stream_.get_executor(), [self, response = std::move(response)]() mutable {
+      asio::post(self->executor_, [self, response = std::move(response)]() mutable {
         self->onAnswer(std::move(response));
       });
     });
   }
 
   void onAnswer(HttpResponse response) {
+    releaseBody();
     if (response.wantsBody()) {
       if (bodyAsked_) return answer(plainAnswer(500, "internal error\n"), !parser_->is_done());
       return readBody(std::move(response));
@@ -339,6 +375,10 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     if (parser_->is_done()) return bodyRead(RequestBody::Status::Whole);
     auto length = parser_->content_length();
     if (length && *length > promise.bodyLimit) return bodyRead(RequestBody::Status::TooLarge);
+    // Room in powers of two, which the string's doubling keeps, so what a body holds is known.
+    const std::size_t expected = length ? static_cast<std::size_t>(*length) : promise.bodyLimit;
+    parser_->body.reserve(std::bit_ceil(std::min({expected, promise.bodyLimit, kFirstBodyRoom})));
+    if (!holdBody()) return;
     parser_->body_limit(promise.bodyLimit);
     parser_->keepBody = true;
     parser_->eager(true);
@@ -346,7 +386,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     if (expectsContinue_ && buffer_.size() == 0) {
       static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
       lowest().expires_at(deadline_);
-      asio::async_write(stream_, asio::buffer(kContinue),
+      asio::async_write(*stream_, asio::buffer(kContinue),
                         [self = this->shared_from_this()](error_code ec, std::size_t) {
                           if (ec) return self->lost(ec);
                           self->readBodyMore();
@@ -366,11 +406,35 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
         ++owner_.refused;
         return bodyRead(ec == http::error::body_limit ? RequestBody::Status::TooLarge : RequestBody::Status::Broken);
       }
+      if (!holdBody()) return;
       if (used == 0) break;
     }
     if (parser_->is_done()) return bodyRead(RequestBody::Status::Whole);
     lowest().expires_at(deadline_);
     readSome([](auto& self) { self.readBodyMore(); });
+  }
+
+  // Counts the body's memory against what all bodies together may hold; when there is no
+  // more room, the request is answered busy and its connection closed.
+  bool holdBody() {
+    const std::size_t held = parser_->body.capacity();
+    if (held <= bodyHeld_) return true;
+    if (owner_.holdBody(held - bodyHeld_)) {
+      bodyHeld_ = held;
+      return true;
+    }
+    ++owner_.turnedAway;
+    parser_->body = std::string();
+    releaseBody();
+    owner_.note(address_, "", "", 503, "busy: no room for the body");
+    HttpResponse busy = plainAnswer(503, "busy\n");
+    busy.setHeader("Retry-After", "1");
+    answer(std::move(busy), true);
+    return false;
+  }
+  void releaseBody() {
+    owner_.releaseBody(bodyHeld_);
+    bodyHeld_ = 0;
   }
 
   void bodyRead(RequestBody::Status status) {
@@ -393,7 +457,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     outHead_ = headText(response, length, close, http10_);
     lowest().expires_after(std::chrono::seconds(owner_.limits.answerSeconds));
     std::array<asio::const_buffer, 2> pieces{asio::buffer(outHead_), asio::buffer(outBody_)};
-    asio::async_write(stream_, pieces,
+    asio::async_write(*stream_, pieces,
                       [self = this->shared_from_this(), close, unreadInput](error_code ec, std::size_t) {
                         self->outHead_ = std::string();
                         self->outBody_ = std::string();
@@ -417,12 +481,13 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     auto length = parser_->is_header_done() ? parser_->content_length() : boost::none;
     lingerLeft_ = kLingerSlack + (length ? std::min<std::uint64_t>(*length, kLingerLengthAtMost) : 0);
     buffer_.consume(buffer_.size());
-    lowest().expires_at(std::max(deadline_, Clock::now() + kLingerAtLeast));
+    lingerEnd_ = std::max(deadline_, Clock::now() + kLingerAtLeast);
     linger();
   }
 
   // Reads and drops what the client still sends, until it closes or the bound is reached.
   void linger() {
+    lowest().expires_at(std::min(lingerEnd_, Clock::now() + kLingerQuiet));
     readSome([](auto& self) {
       const std::size_t got = self.buffer_.size();
       self.buffer_.consume(got);
@@ -435,14 +500,18 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   void finish() {
     if constexpr (kTls) {
       lowest().expires_after(kLingerAtLeast);
-      stream_.async_shutdown([self = this->shared_from_this()](error_code) { self->lowest().close(); });
+      stream_->async_shutdown([self = this->shared_from_this()](error_code) { self->lowest().close(); });
     } else {
       lowest().close();
     }
   }
 
   HttpFrontEnd::Impl& owner_;
-  Stream stream_;
+  const asio::any_io_executor executor_;  // this connection's strand
+  tcp::socket socket_;                    // until the stream takes it
+  std::optional<Stream> stream_;
+  std::optional<asio::steady_timer> helloTimer_;
+  Clock::time_point handshakeEnd_{};
   beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
   const std::string address_;  // the connection's own
@@ -460,6 +529,8 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   std::string outHead_;
   std::string outBody_;
   std::uint64_t lingerLeft_ = 0;
+  Clock::time_point lingerEnd_{};
+  std::size_t bodyHeld_ = 0;  // of all bodies' room
 };
 
 void HttpFrontEnd::Impl::accept() {
@@ -495,7 +566,7 @@ void HttpFrontEnd::Impl::admit(tcp::socket socket) {
     session->begin();
   };
   if (tls) enterWith(std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(*this, address, peer, proxy,
-                                                                                    std::move(socket), *tls));
+                                                                                    std::move(socket)));
   else enterWith(std::make_shared<Session<beast::tcp_stream>>(*this, address, peer, proxy, std::move(socket)));
 }
 
@@ -598,12 +669,9 @@ void HttpFrontEnd::stop() {
 int HttpFrontEnd::port() const { return impl_->port; }
 
 HttpFrontEnd::Counts HttpFrontEnd::counts() const {
-  return Counts{impl_->accepted, impl_->turnedAway, impl_->cutOff, impl_->refused};
-}
-
-std::size_t HttpFrontEnd::openConnections() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->sessions.size();
+  return Counts{impl_->accepted, impl_->turnedAway, impl_->cutOff,       impl_->refused,
+                impl_->sessions.size(), impl_->bodyBytes};
 }
 
 }  // namespace tavemo::server

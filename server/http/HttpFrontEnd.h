@@ -32,6 +32,9 @@ class HttpFrontEnd {
     std::size_t turnedAway = 0;  // closed at once: their address, or the server, had all its connections
     std::size_t cutOff = 0;      // closed for missing the deadline of a request, an answer or a handshake
     std::size_t refused = 0;     // heads, or bodies, that were not HTTP or over their bounds
+    // Now: connections open, and the memory the bodies being read hold.
+    std::size_t open = 0;
+    std::size_t bodyBytes = 0;
   };
 
   // `log` (may be null) gets a line for each request the front end refuses itself.
@@ -52,7 +55,6 @@ class HttpFrontEnd {
 
   int port() const;
   Counts counts() const;
-  std::size_t openConnections() const;
 
   struct Impl;  // opaque; its connections reach it too
 

@@ -106,6 +106,10 @@ TEST(ServerStart, RefusesBrokenSettingsAndDatabasesWithAClearError) {
        "cannot connect to PostgreSQL"},
       {"database a number", R"({"database":5})", nullptr, "\"database\" must be text"},
       {"no connections", R"({"databaseConnections":0})", nullptr, "\"databaseConnections\" must be a whole number"},
+      {"no request time", R"({"requestSeconds":0})", nullptr, "\"requestSeconds\" must be a whole number of seconds"},
+      {"a tiny head", R"({"headerBytes":100})", nullptr, "\"headerBytes\" must be a whole number of bytes from 1024"},
+      {"a proxy by name", R"({"trustedProxies":["proxy.example"]})", nullptr, "\"trustedProxies\" must be a list"},
+      {"a proxy list as text", R"({"trustedProxies":"10.0.0.1"})", nullptr, "\"trustedProxies\" must be a list"},
       {"corrupt database", nullptr, "this is not a database, only some text that is long enough to look like a header.",
        "is not a sound database"},
   };
@@ -122,6 +126,25 @@ TEST(ServerStart, RefusesBrokenSettingsAndDatabasesWithAClearError) {
       EXPECT_EQ(readFile(data / "settings.json"), c.settings) << "left as it was";
     }
   }
+}
+
+TEST(ServerStart, TakesTheFrontEndsLimitsFromTheSettingsWithTheOptionsOverThem) {
+  TestEnvironment env;
+  fs::path data = env.root() / "server";
+  writeFile(data / "settings.json",
+            R"({"requestSeconds":7,"keepAliveSeconds":9,"connectionsPerAddress":3,"trustedProxies":["::0001","10.0.0.9"]})");
+  server::LocalServer::Options options = optionsFor(data);
+  options.limits = [](server::FrontEndLimits& limits) { limits.handshakeSeconds = 4; };
+  server::LocalServer s(options);
+  std::string error;
+  ASSERT_TRUE(s.start(error)) << error;
+  const server::FrontEndLimits& limits = s.settings().limits;
+  EXPECT_EQ(limits.requestSeconds, 7);
+  EXPECT_EQ(limits.keepAliveSeconds, 9);
+  EXPECT_EQ(limits.connectionsPerAddress, 3);
+  EXPECT_EQ(limits.handshakeSeconds, 4);
+  EXPECT_EQ(limits.headerBytes, server::FrontEndLimits().headerBytes);
+  EXPECT_EQ(limits.trustedProxies, (std::vector<std::string>{"::1", "10.0.0.9"}));
 }
 
 TEST(ServerStart, OnItsDefaultsItAnswersAnAppThatHasNoSettingsFile) {
