@@ -11,12 +11,14 @@ int cores() { return std::max(1, static_cast<int>(std::thread::hardware_concurre
 
 }  // namespace
 
-// Parsing and writing are quick: a few threads keep up with many cores' worth of handlers.
-int FrontEndLimits::ioThreadCount() const { return ioThreads > 0 ? ioThreads : std::clamp(cores() / 4, 1, 4); }
+// Measured with tavemo-server-load on 15 cores: more threads than these cost more in handing
+// work between them than they add. Parsing and writing are quick; a quarter of the cores
+// keep up with the handlers.
+int FrontEndLimits::ioThreadCount() const { return ioThreads > 0 ? ioThreads : std::clamp((cores() + 3) / 4, 1, 8); }
 
-// Handlers wait on the database as often as they compute: more of them than cores.
+// Half the cores: enough to overlap the database's waits, few enough that they stay busy.
 int FrontEndLimits::handlerThreadCount() const {
-  return handlerThreads > 0 ? handlerThreads : std::clamp(cores() * 2, 4, 64);
+  return handlerThreads > 0 ? handlerThreads : std::clamp(cores() / 2, 4, 32);
 }
 
 }  // namespace tavemo::server

@@ -9,8 +9,8 @@
 namespace tavemo::server {
 
 struct FrontEndLimits {
-  int ioThreads = 0;       // reading and writing connections; 0: from the cores
-  int handlerThreads = 0;  // the endpoint work (database, hashing); 0: from the cores
+  int ioThreads = 0;       // reading and writing connections; 0: a quarter of the cores
+  int handlerThreads = 0;  // the endpoint work (database, hashing); 0: half the cores
   // A request's line and header fields together, and how many fields it may have.
   int headerBytes = 16 * 1024;
   int headerFields = 100;

@@ -9,7 +9,6 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -96,8 +95,11 @@ struct HttpFrontEnd::Impl {
   Handler handler;
   RequestLog* log;
   ClientAddress clients;
-  asio::io_context io;
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+  // One loop per I/O thread; a connection lives on one of them, so its handlers never race
+  // and no thread hands events to another.
+  std::vector<std::unique_ptr<asio::io_context>> loops;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+  std::size_t nextLoop = 0;  // the accepting loop's only
   std::optional<asio::thread_pool> handlers;
   std::optional<asio::ssl::context> tls;
   std::optional<tcp::acceptor> acceptor;
@@ -117,7 +119,9 @@ struct HttpFrontEnd::Impl {
 
   Impl(FrontEndLimits l, Handler h, RequestLog* requestLog)
       : limits(std::move(l)), handler(std::move(h)), log(requestLog), clients(limits.trustedProxies),
-        io(limits.ioThreadCount()) {}
+        loops(static_cast<std::size_t>(limits.ioThreadCount())) {
+    for (auto& loop : loops) loop = std::make_unique<asio::io_context>(1);
+  }
 
   // One of the address's places, when it has one free.
   bool takePlace(const std::string& address) {
@@ -507,7 +511,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   }
 
   HttpFrontEnd::Impl& owner_;
-  const asio::any_io_executor executor_;  // this connection's strand
+  const asio::any_io_executor executor_;  // this connection's loop
   tcp::socket socket_;                    // until the stream takes it
   std::optional<Stream> stream_;
   std::optional<asio::steady_timer> helloTimer_;
@@ -534,7 +538,8 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
 };
 
 void HttpFrontEnd::Impl::accept() {
-  acceptor->async_accept(asio::make_strand(io), [this](error_code ec, tcp::socket socket) {
+  asio::io_context& loop = *loops[nextLoop++ % loops.size()];
+  acceptor->async_accept(loop.get_executor(), [this](error_code ec, tcp::socket socket) {
     if (stopping || ec == asio::error::operation_aborted) return;
     if (ec) {
       // Out of descriptors, most likely: wait a moment rather than spin.
@@ -596,7 +601,7 @@ bool HttpFrontEnd::listen(const std::string& host, int port, const std::filesyst
   }
 
   error_code ec;
-  tcp::resolver resolver(s.io);
+  tcp::resolver resolver(*s.loops.front());
   auto found = resolver.resolve(host, std::to_string(port), asio::ip::resolver_base::passive, ec);
   auto failed = [&](const error_code& cause) {
     error = "cannot listen on " + host + ":" + std::to_string(port) +
@@ -605,7 +610,7 @@ bool HttpFrontEnd::listen(const std::string& host, int port, const std::filesyst
   };
   if (ec || found.empty()) return failed(ec ? ec : asio::error::host_not_found);
   const tcp::endpoint where = found.begin()->endpoint();
-  s.acceptor.emplace(asio::make_strand(s.io));
+  s.acceptor.emplace(s.loops.front()->get_executor());
   // Address reuse lets a restart bind while old connections linger, but unlike port reuse
   // it never lets a second server listen on a port that is taken.
   s.acceptor->open(where.protocol(), ec);
@@ -622,18 +627,19 @@ void HttpFrontEnd::serve() {
   Impl& s = *impl_;
   if (s.running || !s.acceptor) return;
   s.handlers.emplace(static_cast<std::size_t>(s.limits.handlerThreadCount()));
-  s.work.emplace(s.io.get_executor());
-  for (int i = 0; i < s.limits.ioThreadCount(); ++i)
-    s.threads.emplace_back([&s] {
+  for (auto& loop : s.loops) {
+    s.work.push_back(asio::make_work_guard(*loop));
+    s.threads.emplace_back([&io = *loop] {
       for (;;) {
         try {
-          s.io.run();
+          io.run();
           return;
         } catch (const std::exception& e) {
           std::fprintf(stderr, "tavemo-server: %s\n", e.what());
         }
       }
     });
+  }
   asio::post(s.acceptor->get_executor(), [&s] { s.accept(); });
   s.running = true;
 }
@@ -660,7 +666,7 @@ void HttpFrontEnd::stop() {
     std::unique_lock<std::mutex> lock(s.mutex);
     s.allClosed.wait(lock, [&s] { return s.sessions.empty(); });
   }
-  s.work.reset();
+  s.work.clear();
   for (auto& thread : s.threads) thread.join();
   s.threads.clear();
   s.handlers->join();
