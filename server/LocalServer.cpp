@@ -63,6 +63,9 @@ struct LocalServer::Impl {
     config.contentDir = options.contentDir;
     config.passwordIterations = options.passwordIterations;
     config.answerFault = options.answerFault;
+    config.maxBody = static_cast<std::size_t>(settings.uploadBytes);
+    config.maxFeedbackForm = static_cast<std::size_t>(settings.feedbackBytes);
+    config.maxResetForm = static_cast<std::size_t>(settings.resetFormBytes);
     return config;
   }
 

@@ -40,6 +40,9 @@ struct NumberField {
 const NumberField<ServerSettings> kNumberFields[] = {
     {"timestampWindowSeconds", &ServerSettings::timestampWindowSeconds, 1, 86400, "seconds"},
     {"databaseConnections", &ServerSettings::databaseConnections, 1, 1000, ""},
+    {"uploadBytes", &ServerSettings::uploadBytes, 1024, 64 << 20, "bytes"},
+    {"feedbackBytes", &ServerSettings::feedbackBytes, 1024, 64 << 20, "bytes"},
+    {"resetFormBytes", &ServerSettings::resetFormBytes, 1024, 1 << 20, "bytes"},
 };
 // 0 threads: as many as the cores suggest.
 const NumberField<FrontEndLimits> kLimitFields[] = {

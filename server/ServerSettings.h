@@ -26,6 +26,11 @@ struct ServerSettings {
   std::string database;
   int databaseConnections = PostgresEngine::kDefaultConnections;  // PostgreSQL: at most this many at once (request threads wait for one)
   int timestampWindowSeconds = 300;  // one-time requests may be this far from the server's clock
+  // The largest body each route takes: the request endpoint's form posts, the feedback form
+  // and the password-reset form.
+  int uploadBytes = 1024 * 1024;
+  int feedbackBytes = 256 * 1024;
+  int resetFormBytes = 4096;
   // What one client may make the HTTP front end spend; each field is a key of its own
   // ("requestSeconds", "connectionsPerAddress", "trustedProxies" …).
   FrontEndLimits limits;

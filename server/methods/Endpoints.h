@@ -46,6 +46,10 @@ class Endpoints {
     std::filesystem::path dataDir;
     std::filesystem::path contentDir;
     int passwordIterations = 0;  // for new password hashes
+    // The largest body each route takes, weighed before any of it is read.
+    std::size_t maxBody = kMaxBody;
+    std::size_t maxResetForm = kMaxResetForm;
+    std::size_t maxFeedbackForm = MobilePages::kMaxFeedbackForm;
     // Asked once per endpoint request with its API method.
     std::function<HttpResponse::Fault(const std::string& apiMethod)> answerFault;
   };

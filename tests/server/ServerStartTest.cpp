@@ -17,6 +17,7 @@
 #include "protocol/BuildDefaults.h"
 #include "server/LocalServer.h"
 #include "tests/server/ChildProcess.h"
+#include "tests/support/ClientServer.h"
 #include "tests/support/ClientSettings.h"
 #include "tests/support/TestSupport.h"
 
@@ -132,7 +133,8 @@ TEST(ServerStart, TakesTheFrontEndsLimitsFromTheSettingsWithTheOptionsOverThem) 
   TestEnvironment env;
   fs::path data = env.root() / "server";
   writeFile(data / "settings.json",
-            R"({"requestSeconds":7,"keepAliveSeconds":9,"connectionsPerAddress":3,"trustedProxies":["::0001","10.0.0.9"]})");
+            R"({"requestSeconds":7,"keepAliveSeconds":9,"connectionsPerAddress":3,"uploadBytes":2048,)"
+            R"("trustedProxies":["::0001","10.0.0.9"]})");
   server::LocalServer::Options options = optionsFor(data);
   options.limits = [](server::FrontEndLimits& limits) { limits.handshakeSeconds = 4; };
   server::LocalServer s(options);
@@ -145,6 +147,20 @@ TEST(ServerStart, TakesTheFrontEndsLimitsFromTheSettingsWithTheOptionsOverThem) 
   EXPECT_EQ(limits.handshakeSeconds, 4);
   EXPECT_EQ(limits.headerBytes, server::FrontEndLimits().headerBytes);
   EXPECT_EQ(limits.trustedProxies, (std::vector<std::string>{"::1", "10.0.0.9"}));
+  // The endpoint's body bound is weighed before the body is read.
+  HiRequest upload(clientSettingsFor(s, "LIMIT-DEVICE", "Linux,6.1"));
+  upload.setMethod("tavemo.userinfo.upload");
+  auto uid = s.database().insert("INSERT INTO accounts (email, usecret) VALUES (?, ?)", {"b@example.com", "BSECRET"});
+  ASSERT_TRUE(uid);
+  upload.setUid(std::to_string(*uid));
+  upload.setUsecret("BSECRET");
+  upload.makeURL();
+  httplib::Client http(s.baseUrl());
+  http.set_url_encode(false);
+  auto res = http.Post(upload.url().substr(s.baseUrl().size()).c_str(), "todolist=" + std::string(3000, 'a'),
+                       "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(stringForKey(*parseJson(res->body), "status_msg"), "上传的内容太多，请分几次上传");
 }
 
 TEST(ServerStart, OnItsDefaultsItAnswersAnAppThatHasNoSettingsFile) {
