@@ -1,7 +1,8 @@
 #pragma once
 // tavemo-server: the stand-in for the maker's server. The request endpoint "/request/"
 // verifies every signed request and dispatches it by method; the picture paths serve the
-// content folder. Runs on its own threads; tests start it in-process on a free port.
+// content folder (server/methods/Endpoints). The HTTP front end (server/http/HttpFrontEnd)
+// runs on its own threads; tests start it in-process on a free port.
 
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "server/ServerSettings.h"
+#include "server/http/FrontEndLimits.h"
+#include "server/http/HttpFrontEnd.h"
 #include "server/http/HttpResponse.h"
 #include "server/methods/Endpoints.h"
 #include "server/storage/ServerDatabase.h"
@@ -31,16 +34,9 @@ class LocalServer {
     std::string database;                  // a PostgreSQL connection string; empty: the settings' own
     bool logToStderr = false;
     int passwordIterations = 0;            // 0: PasswordHash::kDefaultIterations
-    int keepAliveSeconds = 5;              // how long an idle connection is kept open
-    // Connections served at once; more wait for a worker. Above the keep-alive clients
-    // expected, so idle connections do not hold back new ones.
-    int workerThreads = 512;
-    // Connections waiting for a worker while all are busy; beyond these each new one is
-    // answered 503 and closed rather than kept.
-    int queuedConnections = 1024;
-    int headerSeconds = 10;       // a request's head must have arrived within this
-    int ioTimeoutSeconds = 5;     // the longest silence while reading a request or writing an answer
-    int listenBacklog = 1024;     // connections the kernel queues before they are accepted
+    int keepAliveSeconds = 0;              // how long an idle connection is kept open; 0: the settings'
+    // Changes the settings' front-end limits (settings.json) before the server starts.
+    std::function<void(FrontEndLimits& limits)> frontEndLimits;
     // Both set: HTTPS with this certificate (PEM, chain first) and private key.
     std::filesystem::path certFile;
     std::filesystem::path keyFile;
@@ -67,10 +63,9 @@ class LocalServer {
   ServerDatabase& database();
   // Returns once every request logged so far is in the log file.
   void flushLog();
-  // Connections shut down so far for not sending a request's head in time.
-  std::size_t connectionsCutOff() const;
-  // Connections answered 503 because every worker was busy and the queue full.
-  std::size_t connectionsTurnedAway() const;
+  // What the front end did with connections since start(): accepted, turned away at once,
+  // cut off at a deadline, refused for not being HTTP; and what it holds now.
+  HttpFrontEnd::Counts connectionCounts() const;
 
   // How many times each file of the content folder has been served whole (GET, status 200),
   // keyed by its path under the folder as a URL path ("/m/kx/scenes/spring/cover.png"); counted

@@ -8,6 +8,7 @@
 #include "common/Json.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileSystem.h"
+#include "server/http/ClientAddress.h"
 
 namespace tavemo::server {
 
@@ -27,9 +28,57 @@ const TextField kTextFields[] = {
     {"updateMessage", &ServerSettings::updateMessage},
     {"database", &ServerSettings::database},
 };
-constexpr const char* kWindowKey = "timestampWindowSeconds";
-constexpr const char* kConnectionsKey = "databaseConnections";
 constexpr const char* kLimitsKey = "limits";
+// Whole numbers: where they live, their bounds, and the unit the error names ("" for none).
+template <class Owner>
+struct NumberField {
+  const char* key;
+  int Owner::*member;
+  int least;
+  int most;
+  const char* unit;
+};
+const NumberField<ServerSettings> kNumberFields[] = {
+    {"timestampWindowSeconds", &ServerSettings::timestampWindowSeconds, 1, 86400, "seconds"},
+    {"databaseConnections", &ServerSettings::databaseConnections, 1, 1000, ""},
+    {"uploadBytes", &ServerSettings::uploadBytes, 1024, 64 << 20, "bytes"},
+    {"feedbackBytes", &ServerSettings::feedbackBytes, 1024, 64 << 20, "bytes"},
+    {"resetFormBytes", &ServerSettings::resetFormBytes, 1024, 1 << 20, "bytes"},
+};
+// 0 threads: as many as the cores suggest.
+const NumberField<FrontEndLimits> kLimitFields[] = {
+    {"ioThreads", &FrontEndLimits::ioThreads, 0, 256, ""},
+    {"handlerThreads", &FrontEndLimits::handlerThreads, 0, 1024, ""},
+    {"headerBytes", &FrontEndLimits::headerBytes, 1024, 1024 * 1024, "bytes"},
+    {"headerFields", &FrontEndLimits::headerFields, 8, 10000, ""},
+    {"requestSeconds", &FrontEndLimits::requestSeconds, 1, 3600, "seconds"},
+    {"keepAliveSeconds", &FrontEndLimits::keepAliveSeconds, 1, 3600, "seconds"},
+    {"answerSeconds", &FrontEndLimits::answerSeconds, 1, 3600, "seconds"},
+    {"handshakeSeconds", &FrontEndLimits::handshakeSeconds, 1, 600, "seconds"},
+    {"connectionsPerAddress", &FrontEndLimits::connectionsPerAddress, 1, 1000000, ""},
+    {"connections", &FrontEndLimits::connections, 1, 1000000, ""},
+    {"bodiesMegabytes", &FrontEndLimits::bodiesMegabytes, 1, 65536, "megabytes"},
+    {"listenBacklog", &FrontEndLimits::listenBacklog, 1, 65535, ""},
+};
+constexpr const char* kProxiesKey = "trustedProxies";
+
+template <class Owner, std::size_t N>
+bool readNumbers(const Json& doc, const NumberField<Owner> (&fields)[N], Owner& owner, const fs::path& file,
+                 std::string& error) {
+  for (const auto& field : fields) {
+    const Json* value = objectForKeyNotNull(doc, field.key);
+    if (!value) continue;
+    if (!value->is_number_integer() || value->get<std::int64_t>() < field.least ||
+        value->get<std::int64_t>() > field.most) {
+      error = file.string() + ": \"" + field.key + "\" must be a whole number " +
+              (*field.unit ? std::string("of ") + field.unit + " " : std::string()) + "from " +
+              std::to_string(field.least) + " to " + std::to_string(field.most);
+      return false;
+    }
+    owner.*field.member = value->get<int>();
+  }
+  return true;
+}
 // A settings file is a few lines.
 constexpr std::size_t kSettingsFileLimit = platform::kSmallFileLimit;
 
@@ -86,20 +135,20 @@ std::optional<ServerSettings> ServerSettings::load(const fs::path& dataDir, std:
     }
     settings.*field.member = value->get<std::string>();
   }
-  if (const Json* window = objectForKeyNotNull(doc, kWindowKey)) {
-    if (!window->is_number_integer() || window->get<std::int64_t>() < 1 || window->get<std::int64_t>() > 86400) {
-      error = file.string() + ": \"" + kWindowKey + "\" must be a whole number of seconds from 1 to 86400";
+  if (!readNumbers(doc, kNumberFields, settings, file, error) ||
+      !readNumbers(doc, kLimitFields, settings.frontEnd, file, error))
+    return std::nullopt;
+  if (const Json* proxies = objectForKeyNotNull(doc, kProxiesKey)) {
+    bool addresses = proxies->is_array();
+    for (const Json& proxy : addresses ? *proxies : Json::array()) {
+      auto address = proxy.is_string() ? ClientAddress::normalized(proxy.get<std::string>()) : std::nullopt;
+      if (!address) addresses = false;
+      else settings.frontEnd.trustedProxies.push_back(*address);
+    }
+    if (!addresses) {
+      error = file.string() + ": \"" + kProxiesKey + "\" must be a list of IP addresses";
       return std::nullopt;
     }
-    settings.timestampWindowSeconds = window->get<int>();
-  }
-  if (const Json* connections = objectForKeyNotNull(doc, kConnectionsKey)) {
-    if (!connections->is_number_integer() || connections->get<std::int64_t>() < 1 ||
-        connections->get<std::int64_t>() > 1000) {
-      error = file.string() + ": \"" + kConnectionsKey + "\" must be a whole number from 1 to 1000";
-      return std::nullopt;
-    }
-    settings.databaseConnections = connections->get<int>();
   }
   if (const Json* limits = objectForKeyNotNull(doc, kLimitsKey)) {
     auto read = RequestLimits::read(*limits, error);

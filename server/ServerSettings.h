@@ -2,14 +2,15 @@
 // The local server's own settings: the build's shared defaults (application key and secret,
 // the same the app starts with), with DIR/settings.json read on top when there is one: key
 // and secret of another deployment, the current app version that update checks compare
-// against, the offer's link and text, the timestamp window, the database, and the request
-// limits.
+// against, the offer's link and text, the timestamp window, the database, the request
+// limits, and the HTTP front end's limits.
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "protocol/BuildDefaults.h"
+#include "server/http/FrontEndLimits.h"
 #include "server/rules/RequestLimits.h"
 #include "server/storage/PostgresEngine.h"
 
@@ -27,6 +28,14 @@ struct ServerSettings {
   int databaseConnections = PostgresEngine::kDefaultConnections;  // PostgreSQL: at most this many at once (request threads wait for one)
   int timestampWindowSeconds = 300;  // one-time requests may be this far from the server's clock
   RequestLimits limits;  // "limits": {"registerPerClient": {"count": 20, "seconds": 3600}, …}
+  // The largest body each route takes: the request endpoint's form posts, the feedback form
+  // and the password-reset form.
+  int uploadBytes = 1024 * 1024;
+  int feedbackBytes = 256 * 1024;
+  int resetFormBytes = 4096;
+  // What one client may make the HTTP front end spend; each field is a key of its own
+  // ("requestSeconds", "connectionsPerAddress", "trustedProxies" …).
+  FrontEndLimits frontEnd;
 
   // The defaults with DIR/settings.json over them; a missing file, or a key it leaves out,
   // keeps the default. Nothing, with `error`, when the file is not a JSON object or a value

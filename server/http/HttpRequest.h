@@ -27,6 +27,8 @@ struct HttpRequest {
   void setTarget(std::string text);
   // The first value of the header `name` (in any case), or "".
   std::string header(std::string_view name) const;
+  // The last value of the header `name`, or "".
+  std::string lastHeader(std::string_view name) const;
   bool hasHeader(std::string_view name) const;
   // Whether a body follows the head: chunks, or a length other than 0.
   bool hasBody() const;

@@ -23,10 +23,4 @@ void HttpResponse::setContent(std::string text, std::string type) {
   contentType = std::move(type);
 }
 
-std::string HttpResponse::header(const std::string& name) const {
-  for (const auto& header : headers)
-    if (header.first == name) return header.second;
-  return {};
-}
-
 }  // namespace tavemo::server

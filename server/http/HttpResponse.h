@@ -44,8 +44,6 @@ struct HttpResponse {
 
   void setHeader(std::string name, std::string value);
   void setContent(std::string text, std::string type);
-  // The first value of the header `name` as set (exact case), or "".
-  std::string header(const std::string& name) const;
   // The body as the fault lets it leave.
   std::string bodySent() const { return fault == Fault::Truncated ? body.substr(0, body.size() / 2) : body; }
 };

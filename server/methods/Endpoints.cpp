@@ -302,7 +302,7 @@ HttpResponse Endpoints::signedRequest(const HttpRequest& request) {
   return packetAnswer(std::move(started), packet);
 }
 
-// A form post: its body is taken only after the head holds, and never beyond kMaxBody.
+// A form post: its body is taken only after the head holds, and never beyond its bound.
 HttpResponse Endpoints::signedPost(const HttpRequest& request) {
   Started started(request);
   std::optional<Admission> admitted;
@@ -314,7 +314,7 @@ HttpResponse Endpoints::signedPost(const HttpRequest& request) {
   if (admitted->refusal) return packetAnswer(std::move(started), *admitted->refusal);
   if (request.hasBody() && !isForm(request)) return packetAnswer(std::move(started), failurePacket(kNotAForm));
   return HttpResponse::afterBody(
-      kMaxBody, [this, started, admitted = std::move(*admitted), client = request.client](RequestBody body) {
+      config_.maxBody, [this, started, admitted = std::move(*admitted), client = request.client](RequestBody body) {
         Json packet;
         try {
           auto fields = body.status == RequestBody::Status::Whole ? formFields(body.bytes) : std::nullopt;
@@ -372,7 +372,7 @@ HttpResponse Endpoints::mobilePage(const HttpRequest& request, const MobilePages
 HttpResponse Endpoints::feedbackPost(const HttpRequest& request) {
   Started started(request);
   if (!isForm(request)) return page(std::move(started), 400, MobilePages::refusal(kNotAForm), kNotAForm);
-  return HttpResponse::afterBody(MobilePages::kMaxFeedbackForm, [this, started, client = request.client](RequestBody body) {
+  return HttpResponse::afterBody(config_.maxFeedbackForm, [this, started, client = request.client](RequestBody body) {
     if (body.status == RequestBody::Status::TooLarge)
       return page(started, 413, MobilePages::refusal(kFeedbackTooLong), kFeedbackTooLong);
     auto form = body.status == RequestBody::Status::Whole ? formFields(body.bytes) : std::nullopt;
@@ -458,7 +458,7 @@ HttpResponse Endpoints::resetPage(const HttpRequest& request) {
   }
   // A post that is not a form, or one too large to be one, is answered as an empty form.
   if (!isForm(request)) return answer({});
-  return HttpResponse::afterBody(kMaxResetForm, [answer](RequestBody body) mutable {
+  return HttpResponse::afterBody(config_.maxResetForm, [answer](RequestBody body) mutable {
     std::optional<std::map<std::string, std::string>> fields;
     if (body.status == RequestBody::Status::Whole) fields = formFields(body.bytes);
     return answer(fields.value_or(std::map<std::string, std::string>()));

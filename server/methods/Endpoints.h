@@ -51,6 +51,10 @@ class Endpoints {
     std::filesystem::path contentDir;
     int passwordIterations = 0;  // for new password hashes
     RequestLimits limits;
+    // The largest body each route takes, weighed before any of it is read.
+    std::size_t maxBody = kMaxBody;
+    std::size_t maxResetForm = kMaxResetForm;
+    std::size_t maxFeedbackForm = MobilePages::kMaxFeedbackForm;
     // Asked once per endpoint request with its API method.
     std::function<HttpResponse::Fault(const std::string& apiMethod)> answerFault;
   };

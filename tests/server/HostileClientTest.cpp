@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "net/DeviceRegistration.h"
+#include "tests/server/RawConnection.h"
 #include "tests/server/ServerFixture.h"
 
 namespace tavemo::test {
@@ -18,63 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
 
-// A plain TCP connection to the server, for clients that do not behave.
-class RawConnection {
- public:
-  explicit RawConnection(int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~RawConnection() { ::close(fd_); }
-  RawConnection(const RawConnection&) = delete;
-  RawConnection& operator=(const RawConnection&) = delete;
-
-  bool connected() const { return connected_; }
-  bool send(const std::string& bytes) { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
-  // True once the server has closed its end (end of file or reset).
-  bool closedByServer() {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, 0) <= 0) return false;
-    char c;
-    return ::recv(fd_, &c, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
-  }
-  // One whole answer whose body is `Content-Length` long; "" when none comes within `seconds`.
-  std::string answer(double seconds = 20) {
-    std::string text;
-    auto deadline = Steady::now() + std::chrono::duration<double>(seconds);
-    while (Steady::now() < deadline) {
-      auto head = text.find("\r\n\r\n");
-      if (head != std::string::npos) {
-        auto at = text.find("Content-Length: ");
-        std::size_t length = at == std::string::npos ? 0 : std::stoul(text.substr(at + 16));
-        if (text.size() >= head + 4 + length) return text;
-      }
-      pollfd p{fd_, POLLIN, 100};
-      if (::poll(&p, 1, 100) <= 0) continue;
-      char buffer[4096];
-      ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) return {};
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return {};
-  }
-
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-};
-
 class HostileClientTest : public ServerFixture {
  protected:
   void SetUp() override { env.clock().set(*HiRequest::parseRequestTime("2026-01-01 08:00:00")); }
 
-  void start(int headerSeconds) {
+  void start(int requestSeconds) {
     server::LocalServer::Options options;
-    options.headerSeconds = headerSeconds;
+    options.frontEndLimits = [requestSeconds](server::FrontEndLimits& limits) { limits.requestSeconds = requestSeconds; };
     options.keepAliveSeconds = 60;
     startServer(options);
   }
@@ -87,8 +38,20 @@ class HostileClientTest : public ServerFixture {
   }
 };
 
-TEST_F(HostileClientTest, TricklingHeadersNeitherStarveOthersNorOutliveTheirDeadline) {
+TEST_F(HostileClientTest, TricklingHeadsAndBodiesNeitherStarveOthersNorOutliveTheirDeadline) {
   start(1);
+  const std::string uid = addAccount("slow@example.com", "SLOWSECRET1");
+  HiRequest upload = request("tavemo.userinfo.upload");
+  upload.setUid(uid);
+  upload.setUsecret("SLOWSECRET1");
+  upload.makeURL();
+  const std::string form = " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+  // A head that never ends, and bodies the endpoints asked for that never end.
+  const std::string starts[] = {
+      "GET /request/?a",
+      "POST /user/reset" + form + "Content-Length: 4000\r\n\r\ntoken=",
+      "POST " + target(upload.url()) + form + "Content-Length: 100000\r\n\r\ntodolist=",
+  };
   // A well-behaved client on a keep-alive connection, idle while the others trickle.
   RawConnection idle(server->port());
   ASSERT_TRUE(idle.connected());
@@ -97,10 +60,10 @@ TEST_F(HostileClientTest, TricklingHeadersNeitherStarveOthersNorOutliveTheirDead
   ASSERT_NE(idle.answer().find("\"status\":\"success\""), std::string::npos);
 
   std::vector<std::unique_ptr<RawConnection>> tricklers;
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < 60; ++i) {
     tricklers.push_back(std::make_unique<RawConnection>(server->port()));
     ASSERT_TRUE(tricklers.back()->connected());
-    tricklers.back()->send("GET /request/?a");
+    tricklers.back()->send(starts[i % 3]);
   }
   // While they all hold a connection, a normal signed request is answered.
   Json packet = answer(server->baseUrl() + signedVersionCheck());
@@ -119,7 +82,7 @@ TEST_F(HostileClientTest, TricklingHeadersNeitherStarveOthersNorOutliveTheirDead
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_EQ(closed, tricklers.size());
-  EXPECT_GE(server->connectionsCutOff(), tricklers.size());
+  EXPECT_TRUE(waitForCounts(*server, [&](const auto& counts) { return counts.cutOff >= tricklers.size(); }));
 
   // The idle keep-alive connection was not taken for one of them.
   EXPECT_FALSE(idle.closedByServer());
@@ -127,38 +90,33 @@ TEST_F(HostileClientTest, TricklingHeadersNeitherStarveOthersNorOutliveTheirDead
   EXPECT_NE(idle.answer().find("\"status\":\"success\""), std::string::npos);
 }
 
-TEST_F(HostileClientTest, ConnectionsBeyondTheWorkersAndTheQueueAreTurnedAwayAtOnce) {
-  server::LocalServer::Options options;
-  options.workerThreads = 1;
-  options.queuedConnections = 1;
-  options.keepAliveSeconds = 60;
-  startServer(options);
-  const std::string get = "GET " + signedVersionCheck() + " HTTP/1.1\r\nHost: x\r\n\r\n";
-  // The one worker is held by a keep-alive connection, the one queue place by a second.
-  auto holder = std::make_unique<RawConnection>(server->port());
-  ASSERT_TRUE(holder->send(get));
-  ASSERT_NE(holder->answer().find("\"status\":\"success\""), std::string::npos);
-  RawConnection waiting(server->port());
-  ASSERT_TRUE(waiting.send(get));
+TEST_F(HostileClientTest, ABodyIsAskedForOnlyOnceItsHeadIsAccepted) {
+  start(10);
+  const std::string uid = addAccount("continue@example.com", "GOSECRET12");
+  auto head = [&](const std::string& usecret) {
+    HiRequest r = request("tavemo.userinfo.upload");
+    r.setUid(uid);
+    r.setUsecret(usecret);
+    r.makeURL();
+    return "POST " + target(r.url()) +
+           " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+           "Content-Length: 11\r\nExpect: 100-continue\r\n\r\n";
+  };
+  // Accepted: the server asks for the body, then answers the whole request.
+  RawConnection accepted(server->port());
+  ASSERT_TRUE(accepted.send(head("GOSECRET12")));
+  std::string interim = accepted.answer();
+  EXPECT_EQ(interim, "HTTP/1.1 100 Continue\r\n\r\n");
+  ASSERT_TRUE(accepted.send("todolist={}"));
+  std::string text = accepted.answer();
+  EXPECT_NE(text.find("\"status\":\"success\""), std::string::npos) << text;
 
-  // Each further connection gets a 503 and is closed, however many come.
-  for (int i = 0; i < 3; ++i) {
-    RawConnection extra(server->port());
-    ASSERT_TRUE(extra.send(get));
-    const std::string text = extra.answer();
-    EXPECT_TRUE(text.starts_with("HTTP/1.1 503")) << text;
-    EXPECT_NE(text.find("Connection: close"), std::string::npos) << text;
-  }
-  EXPECT_EQ(server->connectionsTurnedAway(), 3u);
-
-  // The queued connection was kept, not dropped: it is served once the worker is free.
-  holder.reset();
-  EXPECT_NE(waiting.answer().find("\"status\":\"success\""), std::string::npos);
-  server->flushLog();
-  const std::string log = readFile(env.root() / "server" / "server.log");
-  std::size_t busy = 0;
-  for (auto at = log.find(" busy"); at != std::string::npos; at = log.find(" busy", at + 1)) ++busy;
-  EXPECT_EQ(busy, 3u) << log;
+  // Refused on its user: the answer comes at once and no body is asked for.
+  RawConnection refused(server->port());
+  ASSERT_TRUE(refused.send(head("WRONGSECRET")));
+  text = refused.answer();
+  EXPECT_TRUE(text.starts_with("HTTP/1.1 200 OK")) << text;
+  EXPECT_NE(text.find("用户验证失败"), std::string::npos) << text;
 }
 
 TEST_F(HostileClientTest, ASecondServerOnATakenPortRefusesToStart) {

@@ -153,7 +153,7 @@ TEST(LocalServerStop, DoesNotWaitForIdleKeepAliveConnections) {
   std::string error;
   ASSERT_TRUE(s.start(error)) << error;
   std::vector<std::unique_ptr<httplib::Client>> clients;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 100; ++i) {
     clients.push_back(std::make_unique<httplib::Client>(s.baseUrl()));
     clients.back()->set_keep_alive(true);
     auto res = clients.back()->Get("/request/");

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,6 +23,17 @@
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {
+
+// Waits (twenty seconds at most) until the server's front-end counts satisfy `done`: a count
+// can lag the close a client sees.
+inline bool waitForCounts(const server::LocalServer& server,
+                          const std::function<bool(const server::HttpFrontEnd::Counts&)>& done) {
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20); std::chrono::steady_clock::now() < until;) {
+    if (done(server.connectionCounts())) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done(server.connectionCounts());
+}
 
 template <class Base>
 class BasicServerFixture : public Base {

@@ -17,6 +17,7 @@
 #include "protocol/BuildDefaults.h"
 #include "server/LocalServer.h"
 #include "tests/server/ChildProcess.h"
+#include "tests/support/ClientServer.h"
 #include "tests/support/ClientSettings.h"
 #include "tests/support/TestSupport.h"
 
@@ -115,6 +116,10 @@ TEST(ServerStart, RefusesBrokenSettingsAndDatabasesWithAClearError) {
        nullptr, "\"lockSeconds\" is not one of its fields"},
       {"a cap above the form", R"({"limits":{"feedbackMaxBytes":1048576}})", nullptr,
        "\"feedbackMaxBytes\" must be a whole number"},
+      {"no request time", R"({"requestSeconds":0})", nullptr, "\"requestSeconds\" must be a whole number of seconds"},
+      {"a tiny head", R"({"headerBytes":100})", nullptr, "\"headerBytes\" must be a whole number of bytes from 1024"},
+      {"a proxy by name", R"({"trustedProxies":["proxy.example"]})", nullptr, "\"trustedProxies\" must be a list"},
+      {"a proxy list as text", R"({"trustedProxies":"10.0.0.1"})", nullptr, "\"trustedProxies\" must be a list"},
       {"corrupt database", nullptr, "this is not a database, only some text that is long enough to look like a header.",
        "is not a sound database"},
   };
@@ -131,6 +136,40 @@ TEST(ServerStart, RefusesBrokenSettingsAndDatabasesWithAClearError) {
       EXPECT_EQ(readFile(data / "settings.json"), c.settings) << "left as it was";
     }
   }
+}
+
+TEST(ServerStart, TakesTheFrontEndsLimitsFromTheSettingsWithTheOptionsOverThem) {
+  TestEnvironment env;
+  fs::path data = env.root() / "server";
+  writeFile(data / "settings.json",
+            R"({"requestSeconds":7,"keepAliveSeconds":9,"connectionsPerAddress":3,"uploadBytes":2048,)"
+            R"("trustedProxies":["::0001","10.0.0.9"]})");
+  server::LocalServer::Options options = optionsFor(data);
+  options.frontEndLimits = [](server::FrontEndLimits& limits) { limits.handshakeSeconds = 4; };
+  server::LocalServer s(options);
+  std::string error;
+  ASSERT_TRUE(s.start(error)) << error;
+  const server::FrontEndLimits& limits = s.settings().frontEnd;
+  EXPECT_EQ(limits.requestSeconds, 7);
+  EXPECT_EQ(limits.keepAliveSeconds, 9);
+  EXPECT_EQ(limits.connectionsPerAddress, 3);
+  EXPECT_EQ(limits.handshakeSeconds, 4);
+  EXPECT_EQ(limits.headerBytes, server::FrontEndLimits().headerBytes);
+  EXPECT_EQ(limits.trustedProxies, (std::vector<std::string>{"::1", "10.0.0.9"}));
+  // The endpoint's body bound is weighed before the body is read.
+  HiRequest upload(clientSettingsFor(s, "LIMIT-DEVICE", "Linux,6.1"));
+  upload.setMethod("tavemo.userinfo.upload");
+  auto uid = s.database().insert("INSERT INTO accounts (email, usecret) VALUES (?, ?)", {"b@example.com", "BSECRET"});
+  ASSERT_TRUE(uid);
+  upload.setUid(std::to_string(*uid));
+  upload.setUsecret("BSECRET");
+  upload.makeURL();
+  httplib::Client http(s.baseUrl());
+  http.set_url_encode(false);
+  auto res = http.Post(upload.url().substr(s.baseUrl().size()).c_str(), "todolist=" + std::string(3000, 'a'),
+                       "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(stringForKey(*parseJson(res->body), "status_msg"), "上传的内容太多，请分几次上传");
 }
 
 TEST(ServerStart, OnItsDefaultsItAnswersAnAppThatHasNoSettingsFile) {

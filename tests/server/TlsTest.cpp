@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "common/Json.h"
 #include "net/HiRequest.h"
 #include "net/Settings.h"
 #include "platform/http/HttpClient.h"
 #include "server/LocalServer.h"
+#include "tests/server/RawConnection.h"
+#include "tests/server/ServerFixture.h"
 #include "tests/support/ClientServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -47,8 +50,9 @@ class TlsTest : public ::testing::Test {
     env.clock().set(std::chrono::system_clock::now());
   }
 
-  void startServer(const std::string& certificate) {
+  void startServer(const std::string& certificate, std::function<void(server::FrontEndLimits&)> limits = {}) {
     server::LocalServer::Options options;
+    options.frontEndLimits = std::move(limits);
     options.dataDir = env.root() / "server";
     options.passwordIterations = 1000;
     options.certFile = dir / (certificate + ".pem");
@@ -114,6 +118,23 @@ TEST_F(TlsTest, AServerTheAuthorityDidNotVouchForIsRefused) {
     EXPECT_EQ(rows->front().at("n"), "0") << c.what;
     server->stop();
   }
+}
+
+TEST_F(TlsTest, HandshakesThatNeverComeOrNeverEndAreCutOffAtTheirDeadline) {
+  startServer("server", [](server::FrontEndLimits& limits) { limits.handshakeSeconds = 1; });
+  // One client says nothing; another sends the first bytes of a hello and stops.
+  RawConnection silent(server->port());
+  RawConnection halfway(server->port());
+  ASSERT_TRUE(halfway.send(std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11)));
+  for (RawConnection* connection : {&silent, &halfway}) {
+    bool closed = false;
+    connection->untilClosed(closed);
+    EXPECT_TRUE(closed);
+  }
+  EXPECT_TRUE(waitForCounts(*server, [](const auto& counts) { return counts.cutOff == 2; }));
+  // The app is still served meanwhile and after.
+  Settings::setCurrent(appSettings("ca"));
+  EXPECT_TRUE(call("tavemo.kx.register", "after@example.com").ok());
 }
 
 TEST_F(TlsTest, ACertificateWithoutItsKeyOrAnUnreadableOneStopsTheStart) {
