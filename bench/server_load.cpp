@@ -4,11 +4,15 @@
 // each; then the time the server takes to stop with idle keep-alive connections open.
 //
 //   tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K] [--rate R]
-//                      [--database CONNINFO]
+//                      [--database CONNINFO [--pool N]]
+//
+// Flat out, the run ends with each kind's throughput as a share of the static path's at each
+// number of connections: what the server's own work per request costs next to serving a file.
 //
 // "user" requests are signed with an account, whose secret each one looks up in the database:
 // SQLite in a temp folder, or with --database the PostgreSQL database it names (its tables are
-// created when missing; the run's account is removed at the end).
+// created when missing; the run's account is removed at the end), through at most N connections
+// (the server's "databaseConnections" setting; its own default without --pool).
 //
 // Without --rate every connection sends its next request as soon as the last is answered, so
 // the server runs flat out and the wait grows with the connections. With --rate the whole run
@@ -23,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -121,6 +126,7 @@ int main(int argc, char** argv) {
   int idle = 100;
   double rate = 0;
   std::string database;
+  int pool = 0;  // the server's default
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--connections") {
@@ -136,16 +142,22 @@ int main(int argc, char** argv) {
       rate = std::atof(argv[i + 1]);
     } else if (flag == "--database") {
       database = argv[i + 1];
+    } else if (flag == "--pool") {
+      pool = std::atoi(argv[i + 1]);
     }
   }
-  bool sound = !levels.empty() && requests >= 1 && seconds > 0 && idle >= 0 && rate >= 0;
+  bool sound = !levels.empty() && requests >= 1 && seconds > 0 && idle >= 0 && rate >= 0 && pool >= 0 && pool <= 1000;
   for (int n : levels) sound = sound && n >= 1 && n <= 4096;
   if (!sound) {
-    std::fprintf(stderr, "usage: tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K] [--rate R] [--database CONNINFO]\n");
+    std::fprintf(stderr, "usage: tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K] [--rate R] [--database CONNINFO [--pool N]]\n");
     return 2;
   }
 
   fs::path data = fs::temp_directory_path() / ("tavemo-load-" + std::to_string(::getpid()));
+  if (pool > 0) {
+    fs::create_directories(data);
+    std::ofstream(data / "settings.json") << "{\"databaseConnections\": " << pool << "}\n";
+  }
   tavemo::server::LocalServer server([&] {
     tavemo::server::LocalServer::Options o;
     o.dataDir = data;
@@ -201,9 +213,11 @@ int main(int argc, char** argv) {
   auto pictureTarget = [] { return std::string("/mobile/60/1_60.jpg"); };
   auto picture = [](const httplib::Result& res) { return res && res->status == 200 && res->body.size() > 1000; };
 
-  std::printf("at most %ld requests or %.0f s per phase, server %s, data on %s\n", requests, seconds,
-              server.baseUrl().c_str(),
-              server.database().engine() == tavemo::server::DatabaseEngine::Kind::Postgres ? "PostgreSQL" : "SQLite");
+  const bool postgres = server.database().engine() == tavemo::server::DatabaseEngine::Kind::Postgres;
+  std::printf("at most %ld requests or %.0f s per phase, server %s, data on %s", requests, seconds,
+              server.baseUrl().c_str(), postgres ? "PostgreSQL" : "SQLite");
+  if (postgres) std::printf(" through at most %d connections", server.settings().databaseConnections);
+  std::printf("\n");
   if (rate > 0) std::printf("paced: %.0f requests a second over all connections\n", rate);
   std::printf("%-8s %11s %9s %7s %9s %9s %9s\n", "kind", "connections", "requests", "errors", "req/s", "p50 ms",
               "p99 ms");
@@ -214,9 +228,10 @@ int main(int argc, char** argv) {
     std::function<bool(const httplib::Result&)> ok;
     std::vector<double> p99s;
     std::vector<double> queueing;  // ms a request must wait at this throughput: connections / (req/s)
-  } kinds[] = {{"signed", signedTarget, offered, {}, {}},
-               {"user", userTarget, offered, {}, {}},
-               {"static", pictureTarget, picture, {}, {}}};
+    std::vector<double> perSecond;
+  } kinds[] = {{"signed", signedTarget, offered, {}, {}, {}},
+               {"user", userTarget, offered, {}, {}, {}},
+               {"static", pictureTarget, picture, {}, {}, {}}};
   for (auto& kind : kinds) {
     for (int connections : levels) {
       Phase p = run(server.baseUrl(), connections, requests, seconds, rate, kind.target, kind.ok);
@@ -226,6 +241,20 @@ int main(int argc, char** argv) {
       errors += p.errors;
       kind.p99s.push_back(p.p99);
       kind.queueing.push_back(p.perSecond() > 0 ? 1000.0 * connections / p.perSecond() : 0);
+      kind.perSecond.push_back(p.perSecond());
+    }
+  }
+  // Paced, every kind is offered the same rate: the shares would all be 1.
+  const auto& reference = kinds[std::size(kinds) - 1];
+  if (rate <= 0) {
+    std::printf("%-8s %11s", "share of", "connections");
+    for (std::size_t k = 0; k + 1 < std::size(kinds); ++k) std::printf(" %9s", kinds[k].name);
+    std::printf("\n");
+    for (std::size_t level = 0; level < levels.size(); ++level) {
+      std::printf("%-8s %11d", reference.name, levels[level]);
+      for (std::size_t k = 0; k + 1 < std::size(kinds); ++k)
+        std::printf(" %9.2f", reference.perSecond[level] > 0 ? kinds[k].perSecond[level] / reference.perSecond[level] : 0);
+      std::printf("\n");
     }
   }
   // Once the server is saturated, the mean wait grows with the connections (Little's law):
