@@ -22,7 +22,7 @@ struct ServerSettings {
   // Empty: the SQLite file server.db in the data folder; else a libpq connection string
   // ("postgresql://…" or "host=… dbname=…") of the PostgreSQL database the server keeps its data in.
   std::string database;
-  int databaseConnections = PostgresEngine::kDefaultConnections;  // PostgreSQL: at most this many at once (request threads wait for one)
+  int databaseConnections = PostgresEngine::defaultConnections();  // PostgreSQL: at most this many at once (request threads wait for one)
   int timestampWindowSeconds = 300;  // one-time requests may be this far from the server's clock
 
   // The defaults with DIR/settings.json over them; a missing file, or a key it leaves out,

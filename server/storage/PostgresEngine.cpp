@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <regex>
@@ -66,6 +67,10 @@ bool isAlive(PostgresEngine::Connection& c) {
 }
 
 }  // namespace
+
+int PostgresEngine::defaultConnections() {
+  return static_cast<int>(std::max(4u, 2 * std::thread::hardware_concurrency()));
+}
 
 bool PostgresEngine::isConninfo(const std::string& location) {
   return location.starts_with("postgresql://") || location.starts_with("postgres://") ||

@@ -17,13 +17,15 @@ namespace tavemo::server {
 
 class PostgresEngine : public DatabaseEngine {
  public:
-  static constexpr int kDefaultConnections = 16;
   static constexpr int kMaxAttempts = 12;
+  // Twice the cores (at least 4): the request threads' statements keep that many busy while
+  // the database's own processes share the same processors.
+  static int defaultConnections();
 
   // `conninfo`: a libpq connection string ("postgresql://…" or "host=… dbname=…"). Connects once
   // to check it; nothing, with `error`, when that fails.
   static std::unique_ptr<PostgresEngine> connect(const std::string& conninfo, std::string& error,
-                                                 int maxConnections = kDefaultConnections);
+                                                 int maxConnections = defaultConnections());
   ~PostgresEngine() override;
 
   // Whether a database setting names a PostgreSQL database rather than a file.
