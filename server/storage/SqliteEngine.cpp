@@ -26,7 +26,7 @@ bool startsAsRead(const std::string& sql) {
 
 }  // namespace
 
-int SqliteEngine::defaultReaders() { return static_cast<int>(std::max(2u, std::thread::hardware_concurrency())); }
+int SqliteEngine::defaultReaders() { return static_cast<int>(std::max(2u, 4 * std::thread::hardware_concurrency())); }
 
 SqliteEngine::Connection::~Connection() {
   for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);

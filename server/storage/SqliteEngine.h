@@ -28,7 +28,9 @@ class SqliteEngine : public DatabaseEngine {
                                             int readers = defaultReaders());
   ~SqliteEngine() override;
 
-  // One per core: reads are bound by the processor.
+  // Four per core. A thread holding a reader may lose its processor to another, and the reads
+  // queued behind it would wait that long; with more readers than cores the reads wait for a
+  // processor instead, fairly.
   static int defaultReaders();
 
   Kind kind() const override { return Kind::Sqlite; }
