@@ -252,8 +252,9 @@ int main(int argc, char** argv) {
     std::printf("\n");
     for (std::size_t level = 0; level < levels.size(); ++level) {
       std::printf("%-8s %11d", reference.name, levels[level]);
+      const double base = reference.perSecond[level];
       for (std::size_t k = 0; k + 1 < std::size(kinds); ++k)
-        std::printf(" %9.2f", reference.perSecond[level] > 0 ? kinds[k].perSecond[level] / reference.perSecond[level] : 0);
+        std::printf(" %9.2f", base > 0 ? kinds[k].perSecond[level] / base : 0);
       std::printf("\n");
     }
   }
