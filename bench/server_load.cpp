@@ -4,10 +4,12 @@
 // each; then the time the server takes to stop with idle keep-alive connections open.
 //
 //   tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K] [--rate R]
-//                      [--database CONNINFO [--pool N]]
+//                      [--rounds K] [--database CONNINFO [--pool N]]
 //
-// Flat out, the run ends with each kind's throughput as a share of the static path's at each
-// number of connections: what the server's own work per request costs next to serving a file.
+// Each phase runs in K turns (4 unless told), the kinds taking turns at each number of
+// connections, so that the machine's other load weighs on each kind alike. Flat out, the run
+// ends with each kind's throughput as a share of the static path's at each number of
+// connections: what the server's own work per request costs next to serving a file.
 //
 // "user" requests are signed with an account, whose secret each one looks up in the database:
 // SQLite in a temp folder, or with --database the PostgreSQL database it names (its tables are
@@ -49,8 +51,14 @@ struct Phase {
   long done = 0;
   long errors = 0;
   double seconds = 0;
-  double p50 = 0, p99 = 0;  // milliseconds
+  std::vector<double> latencies;  // milliseconds
   double perSecond() const { return seconds > 0 ? done / seconds : 0; }
+  void add(const Phase& slice) {
+    done += slice.done;
+    errors += slice.errors;
+    seconds += slice.seconds;
+    latencies.insert(latencies.end(), slice.latencies.begin(), slice.latencies.end());
+  }
 };
 
 double percentile(std::vector<double>& sorted, double p) {
@@ -98,9 +106,7 @@ Phase run(const std::string& base, int connections, long requests, double second
   phase.seconds = std::chrono::duration<double>(Clock::now() - started).count();
   phase.done = static_cast<long>(latencies.size());
   phase.errors = errors;
-  std::sort(latencies.begin(), latencies.end());
-  phase.p50 = percentile(latencies, 0.50);
-  phase.p99 = percentile(latencies, 0.99);
+  phase.latencies = std::move(latencies);
   return phase;
 }
 
@@ -127,6 +133,7 @@ int main(int argc, char** argv) {
   double rate = 0;
   std::string database;
   int pool = 0;  // the server's default
+  int rounds = 4;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--connections") {
@@ -144,12 +151,16 @@ int main(int argc, char** argv) {
       database = argv[i + 1];
     } else if (flag == "--pool") {
       pool = std::atoi(argv[i + 1]);
+    } else if (flag == "--rounds") {
+      rounds = std::atoi(argv[i + 1]);
     }
   }
-  bool sound = !levels.empty() && requests >= 1 && seconds > 0 && idle >= 0 && rate >= 0 && pool >= 0 && pool <= 1000;
+  bool sound = !levels.empty() && requests >= 1 && seconds > 0 && idle >= 0 && rate >= 0 && pool >= 0 && pool <= 1000 &&
+               rounds >= 1 && rounds <= 100;
   for (int n : levels) sound = sound && n >= 1 && n <= 4096;
   if (!sound) {
-    std::fprintf(stderr, "usage: tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K] [--rate R] [--database CONNINFO [--pool N]]\n");
+    std::fprintf(stderr, "usage: tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K] "
+                         "[--rate R] [--rounds K] [--database CONNINFO [--pool N]]\n");
     return 2;
   }
 
@@ -214,8 +225,8 @@ int main(int argc, char** argv) {
   auto picture = [](const httplib::Result& res) { return res && res->status == 200 && res->body.size() > 1000; };
 
   const bool postgres = server.database().engine() == tavemo::server::DatabaseEngine::Kind::Postgres;
-  std::printf("at most %ld requests or %.0f s per phase, server %s, data on %s", requests, seconds,
-              server.baseUrl().c_str(), postgres ? "PostgreSQL" : "SQLite");
+  std::printf("at most %ld requests or %.0f s per phase in %d turns, server %s, data on %s", requests, seconds,
+              rounds, server.baseUrl().c_str(), postgres ? "PostgreSQL" : "SQLite");
   if (postgres) std::printf(" through at most %d connections", server.settings().databaseConnections);
   std::printf("\n");
   if (rate > 0) std::printf("paced: %.0f requests a second over all connections\n", rate);
@@ -232,16 +243,23 @@ int main(int argc, char** argv) {
   } kinds[] = {{"signed", signedTarget, offered, {}, {}, {}},
                {"user", userTarget, offered, {}, {}, {}},
                {"static", pictureTarget, picture, {}, {}, {}}};
-  for (auto& kind : kinds) {
-    for (int connections : levels) {
-      Phase p = run(server.baseUrl(), connections, requests, seconds, rate, kind.target, kind.ok);
-      std::printf("%-8s %11d %9ld %7ld %9.0f %9.3f %9.3f\n", kind.name, connections, p.done, p.errors, p.perSecond(),
-                  p.p50, p.p99);
-      std::fflush(stdout);
+  std::vector<std::vector<Phase>> phases(std::size(kinds), std::vector<Phase>(levels.size()));
+  for (std::size_t level = 0; level < levels.size(); ++level)
+    for (int round = 0; round < rounds; ++round)
+      for (std::size_t k = 0; k < std::size(kinds); ++k)
+        phases[k][level].add(run(server.baseUrl(), levels[level], requests / rounds + (round < requests % rounds),
+                                 seconds / rounds, rate, kinds[k].target, kinds[k].ok));
+  for (std::size_t k = 0; k < std::size(kinds); ++k) {
+    for (std::size_t level = 0; level < levels.size(); ++level) {
+      Phase& p = phases[k][level];
+      std::sort(p.latencies.begin(), p.latencies.end());
+      const double p99 = percentile(p.latencies, 0.99);
+      std::printf("%-8s %11d %9ld %7ld %9.0f %9.3f %9.3f\n", kinds[k].name, levels[level], p.done, p.errors,
+                  p.perSecond(), percentile(p.latencies, 0.50), p99);
       errors += p.errors;
-      kind.p99s.push_back(p.p99);
-      kind.queueing.push_back(p.perSecond() > 0 ? 1000.0 * connections / p.perSecond() : 0);
-      kind.perSecond.push_back(p.perSecond());
+      kinds[k].p99s.push_back(p99);
+      kinds[k].queueing.push_back(p.perSecond() > 0 ? 1000.0 * levels[level] / p.perSecond() : 0);
+      kinds[k].perSecond.push_back(p.perSecond());
     }
   }
   // Paced, every kind is offered the same rate: the shares would all be 1.
