@@ -4,11 +4,17 @@
 // each; then the time the server takes to stop with idle keep-alive connections open.
 //
 //   tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K] [--rate R]
-//                      [--database CONNINFO]
+//                      [--rounds K] [--database CONNINFO [--pool N]]
+//
+// Each phase runs in K turns (4 unless told), the kinds taking turns at each number of
+// connections, so that the machine's other load weighs on each kind alike. Flat out, the run
+// ends with each kind's throughput as a share of the static path's at each number of
+// connections: what the server's own work per request costs next to serving a file.
 //
 // "user" requests are signed with an account, whose secret each one looks up in the database:
 // SQLite in a temp folder, or with --database the PostgreSQL database it names (its tables are
-// created when missing; the run's account is removed at the end).
+// created when missing; the run's account is removed at the end), through at most N connections
+// (the server's "databaseConnections" setting; its own default without --pool).
 //
 // Without --rate every connection sends its next request as soon as the last is answered, so
 // the server runs flat out and the wait grows with the connections. With --rate the whole run
@@ -23,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,8 +51,14 @@ struct Phase {
   long done = 0;
   long errors = 0;
   double seconds = 0;
-  double p50 = 0, p99 = 0;  // milliseconds
+  std::vector<double> latencies;  // milliseconds
   double perSecond() const { return seconds > 0 ? done / seconds : 0; }
+  void add(const Phase& slice) {
+    done += slice.done;
+    errors += slice.errors;
+    seconds += slice.seconds;
+    latencies.insert(latencies.end(), slice.latencies.begin(), slice.latencies.end());
+  }
 };
 
 double percentile(std::vector<double>& sorted, double p) {
@@ -93,9 +106,7 @@ Phase run(const std::string& base, int connections, long requests, double second
   phase.seconds = std::chrono::duration<double>(Clock::now() - started).count();
   phase.done = static_cast<long>(latencies.size());
   phase.errors = errors;
-  std::sort(latencies.begin(), latencies.end());
-  phase.p50 = percentile(latencies, 0.50);
-  phase.p99 = percentile(latencies, 0.99);
+  phase.latencies = std::move(latencies);
   return phase;
 }
 
@@ -121,6 +132,8 @@ int main(int argc, char** argv) {
   int idle = 100;
   double rate = 0;
   std::string database;
+  int pool = 0;  // the server's default
+  int rounds = 4;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--connections") {
@@ -136,16 +149,26 @@ int main(int argc, char** argv) {
       rate = std::atof(argv[i + 1]);
     } else if (flag == "--database") {
       database = argv[i + 1];
+    } else if (flag == "--pool") {
+      pool = std::atoi(argv[i + 1]);
+    } else if (flag == "--rounds") {
+      rounds = std::atoi(argv[i + 1]);
     }
   }
-  bool sound = !levels.empty() && requests >= 1 && seconds > 0 && idle >= 0 && rate >= 0;
+  bool sound = !levels.empty() && requests >= 1 && seconds > 0 && idle >= 0 && rate >= 0 && pool >= 0 && pool <= 1000 &&
+               rounds >= 1 && rounds <= 100;
   for (int n : levels) sound = sound && n >= 1 && n <= 4096;
   if (!sound) {
-    std::fprintf(stderr, "usage: tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K] [--rate R] [--database CONNINFO]\n");
+    std::fprintf(stderr, "usage: tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K] "
+                         "[--rate R] [--rounds K] [--database CONNINFO [--pool N]]\n");
     return 2;
   }
 
   fs::path data = fs::temp_directory_path() / ("tavemo-load-" + std::to_string(::getpid()));
+  if (pool > 0) {
+    fs::create_directories(data);
+    std::ofstream(data / "settings.json") << "{\"databaseConnections\": " << pool << "}\n";
+  }
   tavemo::server::LocalServer server([&] {
     tavemo::server::LocalServer::Options o;
     o.dataDir = data;
@@ -201,9 +224,11 @@ int main(int argc, char** argv) {
   auto pictureTarget = [] { return std::string("/mobile/60/1_60.jpg"); };
   auto picture = [](const httplib::Result& res) { return res && res->status == 200 && res->body.size() > 1000; };
 
-  std::printf("at most %ld requests or %.0f s per phase, server %s, data on %s\n", requests, seconds,
-              server.baseUrl().c_str(),
-              server.database().engine() == tavemo::server::DatabaseEngine::Kind::Postgres ? "PostgreSQL" : "SQLite");
+  const bool postgres = server.database().engine() == tavemo::server::DatabaseEngine::Kind::Postgres;
+  std::printf("at most %ld requests or %.0f s per phase in %d turns, server %s, data on %s", requests, seconds,
+              rounds, server.baseUrl().c_str(), postgres ? "PostgreSQL" : "SQLite");
+  if (postgres) std::printf(" through at most %d connections", server.settings().databaseConnections);
+  std::printf("\n");
   if (rate > 0) std::printf("paced: %.0f requests a second over all connections\n", rate);
   std::printf("%-8s %11s %9s %7s %9s %9s %9s\n", "kind", "connections", "requests", "errors", "req/s", "p50 ms",
               "p99 ms");
@@ -214,18 +239,41 @@ int main(int argc, char** argv) {
     std::function<bool(const httplib::Result&)> ok;
     std::vector<double> p99s;
     std::vector<double> queueing;  // ms a request must wait at this throughput: connections / (req/s)
-  } kinds[] = {{"signed", signedTarget, offered, {}, {}},
-               {"user", userTarget, offered, {}, {}},
-               {"static", pictureTarget, picture, {}, {}}};
-  for (auto& kind : kinds) {
-    for (int connections : levels) {
-      Phase p = run(server.baseUrl(), connections, requests, seconds, rate, kind.target, kind.ok);
-      std::printf("%-8s %11d %9ld %7ld %9.0f %9.3f %9.3f\n", kind.name, connections, p.done, p.errors, p.perSecond(),
-                  p.p50, p.p99);
-      std::fflush(stdout);
+    std::vector<double> perSecond;
+  } kinds[] = {{"signed", signedTarget, offered, {}, {}, {}},
+               {"user", userTarget, offered, {}, {}, {}},
+               {"static", pictureTarget, picture, {}, {}, {}}};
+  std::vector<std::vector<Phase>> phases(std::size(kinds), std::vector<Phase>(levels.size()));
+  for (std::size_t level = 0; level < levels.size(); ++level)
+    for (int round = 0; round < rounds; ++round)
+      for (std::size_t k = 0; k < std::size(kinds); ++k)
+        phases[k][level].add(run(server.baseUrl(), levels[level], requests / rounds + (round < requests % rounds),
+                                 seconds / rounds, rate, kinds[k].target, kinds[k].ok));
+  for (std::size_t k = 0; k < std::size(kinds); ++k) {
+    for (std::size_t level = 0; level < levels.size(); ++level) {
+      Phase& p = phases[k][level];
+      std::sort(p.latencies.begin(), p.latencies.end());
+      const double p99 = percentile(p.latencies, 0.99);
+      std::printf("%-8s %11d %9ld %7ld %9.0f %9.3f %9.3f\n", kinds[k].name, levels[level], p.done, p.errors,
+                  p.perSecond(), percentile(p.latencies, 0.50), p99);
       errors += p.errors;
-      kind.p99s.push_back(p.p99);
-      kind.queueing.push_back(p.perSecond() > 0 ? 1000.0 * connections / p.perSecond() : 0);
+      kinds[k].p99s.push_back(p99);
+      kinds[k].queueing.push_back(p.perSecond() > 0 ? 1000.0 * levels[level] / p.perSecond() : 0);
+      kinds[k].perSecond.push_back(p.perSecond());
+    }
+  }
+  // Paced, every kind is offered the same rate: the shares would all be 1.
+  const auto& reference = kinds[std::size(kinds) - 1];
+  if (rate <= 0) {
+    std::printf("%-8s %11s", "share of", "connections");
+    for (std::size_t k = 0; k + 1 < std::size(kinds); ++k) std::printf(" %9s", kinds[k].name);
+    std::printf("\n");
+    for (std::size_t level = 0; level < levels.size(); ++level) {
+      std::printf("%-8s %11d", reference.name, levels[level]);
+      const double base = reference.perSecond[level];
+      for (std::size_t k = 0; k + 1 < std::size(kinds); ++k)
+        std::printf(" %9.2f", base > 0 ? kinds[k].perSecond[level] / base : 0);
+      std::printf("\n");
     }
   }
   // Once the server is saturated, the mean wait grows with the connections (Little's law):

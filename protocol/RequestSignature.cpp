@@ -1,11 +1,12 @@
 #include "protocol/RequestSignature.h"
 
-#include <ctime>
+#include <cstdio>
 #include <vector>
 
 #include "common/TextConventions.h"
 #include "protocol/Base64.h"
 #include "protocol/Md5.h"
+#include "protocol/ZoneOffsetCache.h"
 
 namespace tavemo {
 
@@ -27,8 +28,22 @@ std::string RequestSignature::pack(const InsertOrderedDictionary<std::string>& p
   return base64Encode(join(pairs, "&"), /*lineBreaks=*/true);
 }
 
+// Both directions go through the zone's offsets per hour rather than localtime_r and mktime,
+// which take the C library's process-wide time-zone lock: the server reads a request time
+// for every one-time request.
 std::string RequestSignature::requestTimeText(std::chrono::system_clock::time_point instant) {
-  return localTimeText(instant, "%Y-%m-%d %H:%M:%S");
+  using namespace std::chrono;
+  const std::int64_t utc = system_clock::to_time_t(instant);
+  const sys_seconds local{seconds{utc + ZoneOffsetCache::shared().offsetAt(utc)}};
+  const sys_days day = floor<days>(local);
+  const year_month_day date{day};
+  const hh_mm_ss time{local - day};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  return text;
 }
 
 std::optional<std::chrono::system_clock::time_point> RequestSignature::parseRequestTime(std::string_view text) {
@@ -43,25 +58,23 @@ std::optional<std::chrono::system_clock::time_point> RequestSignature::parseRequ
     }
     return value;
   };
-  std::tm f{};
-  f.tm_year = number(0, 4) - 1900;
-  f.tm_mon = number(5, 2) - 1;
-  f.tm_mday = number(8, 2);
-  f.tm_hour = number(11, 2);
-  f.tm_min = number(14, 2);
-  f.tm_sec = number(17, 2);
-  if (f.tm_year < 0 || f.tm_mon < 0 || f.tm_mon > 11 || f.tm_mday < 1 || f.tm_mday > 31 || f.tm_hour < 0 ||
-      f.tm_hour > 23 || f.tm_min < 0 || f.tm_min > 59 || f.tm_sec < 0 || f.tm_sec > 60)
+  const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+  const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+  if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
+      minute > 59 || second < 0 || second > 60)
     return std::nullopt;
-  f.tm_isdst = -1;
-  std::time_t t = std::mktime(&f);
-  if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+  // As mktime reads the fields: a day past the month's end runs into the next month, and
+  // second 60 into the next minute.
+  using namespace std::chrono;
+  const sys_days first{std::chrono::year{year} / month / 1};
+  const std::int64_t local = (first.time_since_epoch().count() + day - 1) * std::int64_t{86400} + hour * 3600 +
+                             minute * 60 + second;
+  const std::int64_t t = ZoneOffsetCache::shared().instantOf(local);
   // The clock counts nanoseconds in 64 bits (until about the year 2262); a later time would
   // wrap around to some time near now instead.
-  using std::chrono::seconds;
-  constexpr auto kLatest = std::chrono::duration_cast<seconds>(std::chrono::system_clock::duration::max()).count();
+  constexpr auto kLatest = duration_cast<seconds>(system_clock::duration::max()).count();
   if (t > kLatest) return std::nullopt;
-  return std::chrono::system_clock::from_time_t(t);
+  return system_clock::time_point{duration_cast<system_clock::duration>(seconds{t})};
 }
 
 }  // namespace tavemo

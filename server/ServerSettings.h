@@ -25,7 +25,7 @@ struct ServerSettings {
   // Empty: the SQLite file server.db in the data folder; else a libpq connection string
   // ("postgresql://…" or "host=… dbname=…") of the PostgreSQL database the server keeps its data in.
   std::string database;
-  int databaseConnections = PostgresEngine::kDefaultConnections;  // PostgreSQL: at most this many at once (request threads wait for one)
+  int databaseConnections = PostgresEngine::defaultConnections();  // PostgreSQL: at most this many at once (request threads wait for one)
   int timestampWindowSeconds = 300;  // one-time requests may be this far from the server's clock
   RequestLimits limits;  // "limits": {"registerPerClient": {"count": 20, "seconds": 3600}, …}
   // The largest body each route takes: the request endpoint's form posts, the feedback form

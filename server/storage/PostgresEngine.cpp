@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <regex>
@@ -67,6 +68,10 @@ bool isAlive(PostgresEngine::Connection& c) {
 
 }  // namespace
 
+int PostgresEngine::defaultConnections() {
+  return static_cast<int>(std::max(4u, 2 * std::thread::hardware_concurrency()));
+}
+
 bool PostgresEngine::isConninfo(const std::string& location) {
   return location.starts_with("postgresql://") || location.starts_with("postgres://") ||
          location.find('=') != std::string::npos;
@@ -98,10 +103,10 @@ std::string PostgresEngine::numberedPlaceholders(const std::string& sql) {
 }
 
 PostgresEngine::PostgresEngine(std::string conninfo, int maxConnections)
-    : conninfo_(std::move(conninfo)), maxConnections_(maxConnections < 1 ? 1 : maxConnections) {}
+    : conninfo_(std::move(conninfo)), pool_(maxConnections) {}
 
 PostgresEngine::~PostgresEngine() {
-  for (Connection* c : idle_) delete c;
+  for (Connection* c : pool_.idle()) delete c;
 }
 
 std::unique_ptr<PostgresEngine> PostgresEngine::connect(const std::string& conninfo, std::string& error,
@@ -114,17 +119,9 @@ std::unique_ptr<PostgresEngine> PostgresEngine::connect(const std::string& conni
 }
 
 PostgresEngine::Connection* PostgresEngine::acquire(std::string& error) {
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    available_.wait(lock, [&] { return !idle_.empty() || open_ < maxConnections_; });
-    if (!idle_.empty()) {
-      Connection* c = idle_.back();
-      idle_.pop_back();
-      if (isAlive(*c)) return c;
-      delete c;  // lost (the database restarted or ended it): a new one in its place
-    } else {
-      ++open_;
-    }
+  if (Connection* c = pool_.take()) {
+    if (isAlive(*c)) return c;
+    delete c;  // lost (the database restarted or ended it): a new one in its place
   }
   auto c = std::make_unique<Connection>();
   c->conn = PQconnectdb(conninfo_.c_str());
@@ -135,21 +132,17 @@ PostgresEngine::Connection* PostgresEngine::acquire(std::string& error) {
     PQsetNoticeProcessor(c->conn, [](void*, const char*) {}, nullptr);
     if (simple(*c, "SET client_encoding = 'UTF8'", error)) return c.release();
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  --open_;
-  available_.notify_one();
+  pool_.closed();
   return nullptr;
 }
 
 void PostgresEngine::release(Connection* connection) {
-  std::lock_guard<std::mutex> lock(mutex_);
   if (PQstatus(connection->conn) == CONNECTION_OK && PQtransactionStatus(connection->conn) == PQTRANS_IDLE) {
-    idle_.push_back(connection);
+    pool_.giveBack(connection);
   } else {
     delete connection;
-    --open_;
+    pool_.closed();
   }
-  available_.notify_one();
 }
 
 PostgresEngine::Connection* PostgresEngine::current() const {

@@ -1,29 +1,32 @@
 #pragma once
 // The engine for more than one server process: a PostgreSQL database reached through libpq.
-// A small pool of connections serves the request threads; a transaction keeps its connection
-// for the thread that runs it. Transactions are serialisable and run again (a few times, after
-// a short random pause) when the database refuses one for a conflict with another transaction,
-// so concurrent processes never both apply what only one of them may.
+// A pool of connections serves the request threads in the order they came; a transaction
+// keeps its connection for the thread that runs it. Transactions are serialisable and run
+// again (a few times, after a short random pause) when the database refuses one for a
+// conflict with another transaction, so concurrent processes never both apply what only one
+// of them may.
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "server/storage/ConnectionPool.h"
 #include "server/storage/DatabaseEngine.h"
 
 namespace tavemo::server {
 
 class PostgresEngine : public DatabaseEngine {
  public:
-  static constexpr int kDefaultConnections = 16;
   static constexpr int kMaxAttempts = 12;
+  // Twice the cores (at least 4): the request threads' statements keep that many busy while
+  // the database's own processes share the same processors.
+  static int defaultConnections();
 
   // `conninfo`: a libpq connection string ("postgresql://…" or "host=… dbname=…"). Connects once
   // to check it; nothing, with `error`, when that fails.
   static std::unique_ptr<PostgresEngine> connect(const std::string& conninfo, std::string& error,
-                                                 int maxConnections = kDefaultConnections);
+                                                 int maxConnections = defaultConnections());
   ~PostgresEngine() override;
 
   // Whether a database setting names a PostgreSQL database rather than a file.
@@ -52,11 +55,7 @@ class PostgresEngine : public DatabaseEngine {
   std::optional<std::string> identityColumn(Connection& connection, const std::string& table, std::string& error);
 
   std::string conninfo_;
-  int maxConnections_;
-  std::mutex mutex_;
-  std::condition_variable available_;
-  std::vector<Connection*> idle_;
-  int open_ = 0;
+  ConnectionPool<Connection> pool_;
   std::mutex identityMutex_;
   std::map<std::string, std::string> identity_;  // table → its generated id column ("" for none)
 };

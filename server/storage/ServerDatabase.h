@@ -33,7 +33,7 @@ class ServerDatabase {
   // The same on a PostgreSQL database named by a libpq connection string.
   static std::unique_ptr<ServerDatabase> openPostgres(const std::string& conninfo,
                                                       const std::filesystem::path& diseaseSeed, std::string& error,
-                                                      int maxConnections = PostgresEngine::kDefaultConnections);
+                                                      int maxConnections = PostgresEngine::defaultConnections());
   ~ServerDatabase();
   ServerDatabase(const ServerDatabase&) = delete;
   ServerDatabase& operator=(const ServerDatabase&) = delete;
