@@ -2,6 +2,8 @@
 // and the static picture path at several numbers of keep-alive connections, each phase
 // bounded in count and time, with the median and 99th-percentile latency and the errors of
 // each; then the time the server takes to stop with idle keep-alive connections open.
+// Beside them, as the ceiling, a minimal server on the same front end (its I/O and handler
+// threads as the server's) answers a fixed string: what the HTTP layer alone can carry.
 //
 //   tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K] [--rate R]
 //                      [--rounds K] [--database CONNINFO [--pool N]]
@@ -41,6 +43,7 @@
 #include "common/TextConventions.h"
 #include "net/HiRequest.h"
 #include "server/LocalServer.h"
+#include "server/http/HttpFrontEnd.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -180,6 +183,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tavemo-server-load: %s\n", error.c_str());
     return 1;
   }
+  tavemo::server::HttpFrontEnd ceiling(
+      server.settings().frontEnd,
+      [](const tavemo::server::HttpRequest&) {
+        tavemo::server::HttpResponse response;
+        response.setContent("ceiling", "text/plain");
+        return response;
+      },
+      nullptr);
+  if (!ceiling.listen("127.0.0.1", 0, {}, {}, error)) {
+    std::fprintf(stderr, "tavemo-server-load: ceiling: %s\n", error.c_str());
+    return 1;
+  }
+  ceiling.serve();
+  const std::string ceilingBase = "http://127.0.0.1:" + std::to_string(ceiling.port());
+
   tavemo::Settings settings;
   settings.requestEndpoint = server.baseUrl();
   settings.appKey = server.settings().appKey;
@@ -223,6 +241,8 @@ int main(int argc, char** argv) {
   };
   auto pictureTarget = [] { return std::string("/mobile/60/1_60.jpg"); };
   auto picture = [](const httplib::Result& res) { return res && res->status == 200 && res->body.size() > 1000; };
+  auto fixedTarget = [] { return std::string("/"); };
+  auto fixed = [](const httplib::Result& res) { return res && res->status == 200 && res->body == "ceiling"; };
 
   const bool postgres = server.database().engine() == tavemo::server::DatabaseEngine::Kind::Postgres;
   std::printf("at most %ld requests or %.0f s per phase in %d turns, server %s, data on %s", requests, seconds,
@@ -235,19 +255,22 @@ int main(int argc, char** argv) {
   long errors = 0;
   struct Kind {
     const char* name;
+    const std::string& base;
     std::function<std::string()> target;
     std::function<bool(const httplib::Result&)> ok;
     std::vector<double> p99s;
     std::vector<double> queueing;  // ms a request must wait at this throughput: connections / (req/s)
     std::vector<double> perSecond;
-  } kinds[] = {{"signed", signedTarget, offered, {}, {}, {}},
-               {"user", userTarget, offered, {}, {}, {}},
-               {"static", pictureTarget, picture, {}, {}, {}}};
+  } kinds[] = {{"signed", server.baseUrl(), signedTarget, offered, {}, {}, {}},
+               {"user", server.baseUrl(), userTarget, offered, {}, {}, {}},
+               {"static", server.baseUrl(), pictureTarget, picture, {}, {}, {}},
+               {"ceiling", ceilingBase, fixedTarget, fixed, {}, {}, {}}};
+  constexpr std::size_t kStatic = 2;
   std::vector<std::vector<Phase>> phases(std::size(kinds), std::vector<Phase>(levels.size()));
   for (std::size_t level = 0; level < levels.size(); ++level)
     for (int round = 0; round < rounds; ++round)
       for (std::size_t k = 0; k < std::size(kinds); ++k)
-        phases[k][level].add(run(server.baseUrl(), levels[level], requests / rounds + (round < requests % rounds),
+        phases[k][level].add(run(kinds[k].base, levels[level], requests / rounds + (round < requests % rounds),
                                  seconds / rounds, rate, kinds[k].target, kinds[k].ok));
   for (std::size_t k = 0; k < std::size(kinds); ++k) {
     for (std::size_t level = 0; level < levels.size(); ++level) {
@@ -262,18 +285,20 @@ int main(int argc, char** argv) {
       kinds[k].perSecond.push_back(p.perSecond());
     }
   }
-  // Paced, every kind is offered the same rate: the shares would all be 1.
-  const auto& reference = kinds[std::size(kinds) - 1];
+  // Paced, every kind is offered the same rate: the shares would all be 1. Flat out, each
+  // kind as a share of the static path, and every kind as a share of the ceiling.
   if (rate <= 0) {
-    std::printf("%-8s %11s", "share of", "connections");
-    for (std::size_t k = 0; k + 1 < std::size(kinds); ++k) std::printf(" %9s", kinds[k].name);
-    std::printf("\n");
-    for (std::size_t level = 0; level < levels.size(); ++level) {
-      std::printf("%-8s %11d", reference.name, levels[level]);
-      const double base = reference.perSecond[level];
-      for (std::size_t k = 0; k + 1 < std::size(kinds); ++k)
-        std::printf(" %9.2f", base > 0 ? kinds[k].perSecond[level] / base : 0);
+    for (std::size_t reference : {kStatic, std::size(kinds) - 1}) {
+      std::printf("%-8s %11s", "share of", "connections");
+      for (std::size_t k = 0; k < reference; ++k) std::printf(" %9s", kinds[k].name);
       std::printf("\n");
+      for (std::size_t level = 0; level < levels.size(); ++level) {
+        std::printf("%-8s %11d", kinds[reference].name, levels[level]);
+        const double base = kinds[reference].perSecond[level];
+        for (std::size_t k = 0; k < reference; ++k)
+          std::printf(" %9.2f", base > 0 ? kinds[k].perSecond[level] / base : 0);
+        std::printf("\n");
+      }
     }
   }
   // Once the server is saturated, the mean wait grows with the connections (Little's law):
@@ -288,6 +313,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   server.database().execute("DELETE FROM accounts WHERE uid = ?", {std::to_string(*uid)});
+  ceiling.stop();
   double stop = stopSeconds(server, idle);
   std::printf("stop with %d idle keep-alive connections: %.3f s\n", idle, stop);
   std::error_code ec;
