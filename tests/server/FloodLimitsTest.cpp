@@ -28,18 +28,27 @@ class FloodLimitsTest : public EngineServerFixture {
   }
 
   // One request from `device`, a second after the one before.
+  // With `forwardedFor`, sent as a proxy would.
   Json call(const std::string& device, const std::string& method,
-            const std::vector<std::pair<std::string, std::string>>& parameters) {
+            const std::vector<std::pair<std::string, std::string>>& parameters, const std::string& forwardedFor = {}) {
     HiRequest r(clientSettingsFor(*server, device, "Linux x86_64,6.1"));
     r.setMethod(method);
     for (const auto& [key, value] : parameters) r.setParameterForKey(key, value);
     r.makeURL();
-    Json packet = answer(r.url());
+    Json packet;
+    if (forwardedFor.empty()) {
+      packet = answer(r.url());
+    } else {
+      auto res = client->Get(target(r.url()).c_str(), {{"X-Forwarded-For", forwardedFor}});
+      auto parsed = res ? parseJson(res->body) : std::nullopt;
+      EXPECT_TRUE(parsed) << "no JSON answer for " << method;
+      if (parsed) packet = *parsed;
+    }
     env.clock().advanceBy(1);
     return packet;
   }
-  Json registration(const std::string& device, const std::string& email) {
-    return call(device, "tavemo.kx.register", {{"email", email}, {"password", "secret-123"}});
+  Json registration(const std::string& device, const std::string& email, const std::string& forwardedFor = {}) {
+    return call(device, "tavemo.kx.register", {{"email", email}, {"password", "secret-123"}}, forwardedFor);
   }
   Json reset(const std::string& device, const std::string& email) {
     return call(device, "tavemo.user.iforget", {{"email", email}});
@@ -112,6 +121,37 @@ TEST_P(FloodLimitsTest, ResetMailsStopAtTheLimitOfTheAddressAskedForTheDeviceAnd
   }
   EXPECT_EQ(mails(), 4u);
   EXPECT_EQ(count("password_resets"), "4");
+}
+
+// Behind a trusted proxy each client behind it has its own allowance; from anyone else the
+// forwarding header is ignored, so it cannot buy a sender a fresh one.
+TEST_P(FloodLimitsTest, AddressesForwardedByATrustedProxyAreCountedEachOnItsOwn) {
+  constexpr const char* kTooOften = "注册太频繁，请60分钟后再试";
+  server::LocalServer::Options proxied;
+  proxied.frontEndLimits = [](server::FrontEndLimits& limits) { limits.trustedProxies = {"127.0.0.1"}; };
+  restartWithCheapHashing(proxied);
+  struct Step {
+    const char* device;
+    const char* forwardedFor;
+    const char* outcome;
+  } behindProxy[] = {
+      {"PHONE-A", "203.0.113.1", "success"}, {"PHONE-B", "203.0.113.1", "success"},
+      {"PHONE-C", "203.0.113.1", "success"}, {"PHONE-D", "203.0.113.1", kTooOften},  // that client's three
+      {"PHONE-E", "203.0.113.2", "success"},                                         // another client's own
+  };
+  int n = 0;
+  for (const auto& s : behindProxy)
+    EXPECT_EQ(outcomeOf(registration(s.device, "p" + std::to_string(++n) + "@example.com", s.forwardedFor)), s.outcome)
+        << s.device;
+
+  restartWithCheapHashing();  // no proxy trusted: every request is the peer's, 127.0.0.1
+  Step direct[] = {
+      {"PHONE-F", "198.51.100.1", "success"}, {"PHONE-G", "198.51.100.2", "success"},
+      {"PHONE-H", "198.51.100.3", "success"}, {"PHONE-I", "198.51.100.4", kTooOften},
+  };
+  for (const auto& s : direct)
+    EXPECT_EQ(outcomeOf(registration(s.device, "d" + std::to_string(++n) + "@example.com", s.forwardedFor)), s.outcome)
+        << s.device;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FloodLimitsTest, allEngines(), engineName);
