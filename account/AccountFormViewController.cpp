@@ -43,10 +43,7 @@ void AccountFormViewController::viewDidLoad() {
   for (const auto& setting : fieldSettings_) {
     auto cell = std::make_shared<TableViewCell>();
     cell->setSelectionStyle(TableViewCellSelectionStyle::None);
-    auto label = Label::withText({22, 0, setting.labelWidth, kRowHeight}, localizedString(setting.labelKey),
-                                 Font::boldSystemFontOfSize(17), Color::black());
-    label->setBackgroundColor(Color::clear());
-    cell->contentView()->addSubview(label);
+    cell->contentView()->addSubview(rowLabel(localizedString(setting.labelKey), setting.labelWidth));
     auto field = std::make_shared<TextField>(Rect{105, 0, 200, kRowHeight});
     field->setFont(Font::systemFontOfSize(17));
     field->setTextColor(fieldTextColor());
@@ -63,6 +60,12 @@ void AccountFormViewController::viewDidLoad() {
     fields_.push_back(field);
     cells_.push_back(cell);
   }
+}
+
+std::shared_ptr<Label> AccountFormViewController::rowLabel(const std::string& text, double width) {
+  auto label = Label::withText({22, 0, width, kRowHeight}, text, Font::boldSystemFontOfSize(17), Color::black());
+  label->setBackgroundColor(Color::clear());
+  return label;
 }
 
 void AccountFormViewController::viewDidAppear(bool animated) {

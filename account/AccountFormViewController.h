@@ -15,6 +15,7 @@
 #include "platform/ui/controllers/ProgressHUD.h"
 #include "platform/ui/controllers/TableScreen.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/views/Label.h"
 
 namespace tavemo {
 
@@ -80,6 +81,8 @@ class AccountFormViewController : public platform::ui::TableScreen,
   };
 
   const std::shared_ptr<platform::ui::TextField>& field(std::size_t row) const { return fields_.at(row); }
+  // A row's bold label, left of its field.
+  static std::shared_ptr<platform::ui::Label> rowLabel(const std::string& text, double width);
   void resignFields();
 
   // Starts an exchange as this screen's delegate, after cutting the previous one off; with

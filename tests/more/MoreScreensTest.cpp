@@ -85,7 +85,10 @@ class MoreScreenTest : public test::ScreenTest {
     ASSERT_EQ(driver.visibleViewController(), more_);
   }
   TableView& table() const { return *more_->tableView(); }
-  std::shared_ptr<TableViewCell> cell(int section, int row) const { return table().cellForRowAtIndexPath({section, row}); }
+  // The cell as the menu makes it, whether or not the row is scrolled into view.
+  std::shared_ptr<TableViewCell> cell(int section, int row) const {
+    return more_->cellForRowAtIndexPath(table(), {section, row});
+  }
   bool tapRow(int section, int row) {
     bool tapped = driver.tapRow(table(), {section, row});
     driver.advance(0.5);
@@ -110,7 +113,9 @@ TEST_F(MoreScreenTest, TheMenuShowsThreeSectionsWithIconsHeadersTheVersionAndThe
 
   ASSERT_EQ(table().numberOfSections(), 3);
   const std::vector<std::vector<std::string>> rows = {
-      {"给安和记评分", "推荐给朋友", "意见反馈"}, {"关于安和记", "官方微博", "友情链接"}, {"退出登录"}};
+      {"给安和记评分", "推荐给朋友", "意见反馈"},
+      {"关于安和记", "官方微博", "友情链接"},
+      {"修改密码", "修改邮箱", "退出所有设备", "退出登录", "删除账户"}};
   for (int s = 0; s < 3; ++s) {
     ASSERT_EQ(table().numberOfRowsInSection(s), static_cast<int>(rows[s].size()));
     for (int r = 0; r < static_cast<int>(rows[s].size()); ++r) {
@@ -429,7 +434,7 @@ class SignOutTest : public ::testing::Test {
     ASSERT_TRUE(more);
   }
   void askToSignOut() {
-    ASSERT_TRUE(driver.tapRow(*more->tableView(), {2, 0}));
+    ASSERT_TRUE(driver.tapRow(*more->tableView(), {2, 3}));
     driver.advance(0.3);
     ASSERT_TRUE(driver.currentAlert());
     EXPECT_EQ(driver.currentAlert()->title(), "me@example.com");
