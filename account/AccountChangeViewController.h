@@ -14,6 +14,12 @@ namespace tavemo {
 
 class AccountChangeViewController : public AccountFormViewController {
  public:
+  // The row that asks the account's password, as the login form asks it.
+  static constexpr FieldSetting kPasswordRow = {
+      "LoginViewController.password.label", 80, "LoginViewController.password.placeholder",
+      platform::ui::KeyboardType::Default, platform::ui::ReturnKeyType::Go, platform::ui::TextFieldViewMode::Always,
+      true};
+
   // `headerKey` names the text over the rows; nullptr: none.
   AccountChangeViewController(std::string nibName, Texts texts, std::vector<FieldSetting> fields,
                               const char* headerKey);

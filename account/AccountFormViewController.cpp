@@ -3,6 +3,7 @@
 #include "account/User.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/controllers/Application.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/views/Label.h"
@@ -161,6 +162,23 @@ void AccountFormViewController::alertViewClickedButtonAtIndex(AlertView& alertVi
 
 void AccountFormViewController::alertFinished(int tag, int) {
   if (tag == kFocusEmailAlert) emailField()->becomeFirstResponder();
+}
+
+bool AccountFormViewController::refuseNewPassword(const std::string& password, const std::string& repeated) {
+  // Characters, not bytes: a password may hold any text.
+  if (platform::codePointCount(password) <= kShortestRefusedPassword) {
+    showAlert(localizedString("RegistrViewController.passwdWarning1.title"),
+              localizedString("RegistrViewController.passwdWarning1.msg"), localizedString("cancelButtonTitle.iSee"),
+              {}, kPlainAlert);
+    return true;
+  }
+  if (repeated != password) {
+    showAlert(localizedString("RegistrViewController.passwdWarning2.title"),
+              localizedString("RegistrViewController.passwdWarning2.msg"), localizedString("cancelButtonTitle.iSee"),
+              {}, kPlainAlert);
+    return true;
+  }
+  return false;
 }
 
 void AccountFormViewController::signInFinished(const TransmitterMap& answer, bool registering,

@@ -16,8 +16,7 @@ namespace {
 const std::vector<AccountFormViewController::FieldSetting> kFields = {
     {"ChangeEmailViewController.email.label", 80, "ChangeEmailViewController.email.placeholder",
      KeyboardType::EmailAddress, ReturnKeyType::Next, TextFieldViewMode::WhileEditing, false},
-    {"LoginViewController.password.label", 80, "LoginViewController.password.placeholder", KeyboardType::Default,
-     ReturnKeyType::Go, TextFieldViewMode::Always, true},
+    AccountChangeViewController::kPasswordRow,
 };
 }  // namespace
 

@@ -1,9 +1,7 @@
 #include "account/ChangePasswordViewController.h"
 
-#include "account/RegisterViewController.h"
 #include "account/User.h"
 #include "platform/foundation/StringTable.h"
-#include "platform/foundation/Utf8.h"
 
 namespace tavemo {
 
@@ -29,21 +27,8 @@ ChangePasswordViewController::ChangePasswordViewController()
 
 void ChangePasswordViewController::submit() {
   if (refuseEmpty(0, "ChangePasswordViewController.noOldPassword")) return;
-  const std::string& password = newPasswordField()->text();
-  // The registration's rule, in characters.
-  if (platform::codePointCount(password) <= RegisterViewController::kShortestRefused) {
-    showAlert(localizedString("RegistrViewController.passwdWarning1.title"),
-              localizedString("RegistrViewController.passwdWarning1.msg"), localizedString("cancelButtonTitle.iSee"),
-              {}, kPlainAlert);
-    return;
-  }
-  if (rePasswordField()->text() != password) {
-    showAlert(localizedString("RegistrViewController.passwdWarning2.title"),
-              localizedString("RegistrViewController.passwdWarning2.msg"), localizedString("cancelButtonTitle.iSee"),
-              {}, kPlainAlert);
-    return;
-  }
-  sendChange({{"password", oldPasswordField()->text()}, {"newpassword", password}},
+  if (refuseNewPassword(newPasswordField()->text(), rePasswordField()->text())) return;
+  sendChange({{"password", oldPasswordField()->text()}, {"newpassword", newPasswordField()->text()}},
              &DataTransmitter::startChangePassword);
 }
 

@@ -114,24 +114,14 @@ void DataTransmitter::startIForgot() {
   send(kIForget);
 }
 
-void DataTransmitter::startChangePassword() {
-  setCurrentMethod(kChangePassword);
-  send(kChangePassword);
-}
+void DataTransmitter::startChangePassword() { startMethod(kChangePassword); }
+void DataTransmitter::startChangeEmail() { startMethod(kChangeEmail); }
+void DataTransmitter::startSignOutEverywhere() { startMethod(kSignOutEverywhere); }
+void DataTransmitter::startDeleteAccount() { startMethod(kDeleteAccount); }
 
-void DataTransmitter::startChangeEmail() {
-  setCurrentMethod(kChangeEmail);
-  send(kChangeEmail);
-}
-
-void DataTransmitter::startSignOutEverywhere() {
-  setCurrentMethod(kSignOutEverywhere);
-  send(kSignOutEverywhere);
-}
-
-void DataTransmitter::startDeleteAccount() {
-  setCurrentMethod(kDeleteAccount);
-  send(kDeleteAccount);
+void DataTransmitter::startMethod(const char* method) {
+  setCurrentMethod(method);
+  send(method);
 }
 
 void DataTransmitter::startServerModeDownload() { send(currentMethod()); }

@@ -91,6 +91,7 @@ class DataTransmitter : public std::enable_shared_from_this<DataTransmitter> {
  private:
   void setCurrentMethod(const std::string& method);
   void startServerModeDownload();
+  void startMethod(const char* method);
   // Download and the account changes go signed as the account.
   static bool signsAsAccount(const std::string& method);
   // The account exchanges (login, registration, download) and the password-reset request; the

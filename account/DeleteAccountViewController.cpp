@@ -9,10 +9,6 @@ using namespace platform::ui;
 using platform::localizedString;
 
 namespace {
-const std::vector<AccountFormViewController::FieldSetting> kFields = {
-    {"LoginViewController.password.label", 80, "LoginViewController.password.placeholder", KeyboardType::Default,
-     ReturnKeyType::Go, TextFieldViewMode::Always, true},
-};
 constexpr int kDeleteButtonIndex = 0;
 }  // namespace
 
@@ -20,7 +16,7 @@ DeleteAccountViewController::DeleteAccountViewController()
     : AccountChangeViewController("DeleteAccountViewController",
                                   {"DeleteAccountViewController.title", "otherButtonTitles.cancel",
                                    "DeleteAccountViewController.rightButtonItem"},
-                                  kFields, "DeleteAccountViewController.sectionHeader") {}
+                                  {kPasswordRow}, "DeleteAccountViewController.sectionHeader") {}
 
 void DeleteAccountViewController::submit() {
   if (refuseEmpty(0, "AccountChangeViewController.noPassword")) return;

@@ -8,18 +8,11 @@ namespace tavemo {
 using namespace platform::ui;
 using platform::localizedString;
 
-namespace {
-const std::vector<AccountFormViewController::FieldSetting> kFields = {
-    {"LoginViewController.password.label", 80, "LoginViewController.password.placeholder", KeyboardType::Default,
-     ReturnKeyType::Go, TextFieldViewMode::Always, true},
-};
-}  // namespace
-
 SignOutEverywhereViewController::SignOutEverywhereViewController()
     : AccountChangeViewController("SignOutEverywhereViewController",
                                   {"SignOutEverywhereViewController.title", "otherButtonTitles.cancel",
                                    "SignOutEverywhereViewController.rightButtonItem"},
-                                  kFields, "SignOutEverywhereViewController.sectionHeader") {}
+                                  {kPasswordRow}, "SignOutEverywhereViewController.sectionHeader") {}
 
 void SignOutEverywhereViewController::submit() {
   if (refuseEmpty(0, "AccountChangeViewController.noPassword")) return;

@@ -74,10 +74,11 @@ std::optional<std::string> replaceSecret(const RequestContext& context, const Pa
   return secret;
 }
 
-Json secretAnswer(const std::string& uid, const std::string& secret) {
+// The account the change was made to, with what this device takes from it.
+Json changedAnswer(const std::string& uid, const char* key = nullptr, const std::string& value = {}) {
   Json data = Json::object();
   data["uid"] = uid;
-  data["usecret"] = secret;
+  if (key) data[key] = value;
   return successPacket(std::move(data));
 }
 
@@ -90,7 +91,7 @@ Json changePassword(const RequestContext& context) {
   auto hash = PasswordHash::make(fresh, context.passwordIterations);
   if (!hash) return failurePacket(kServerBusy);
   auto secret = replaceSecret(context, &*hash);
-  return secret ? secretAnswer(context.request.uid, *secret) : failurePacket(kServerBusy);
+  return secret ? changedAnswer(context.request.uid, "usecret", *secret) : failurePacket(kServerBusy);
 }
 
 Json changeEmail(const RequestContext& context) {
@@ -113,26 +114,21 @@ Json changeEmail(const RequestContext& context) {
   });
   // Another account may have taken the address since it was looked at.
   if (!stored) return failurePacket(taken() ? kEmailTaken : kServerBusy);
-  Json data = Json::object();
-  data["uid"] = uid;
-  data["email"] = email;
-  return successPacket(std::move(data));
+  return changedAnswer(uid, "email", email);
 }
 
 Json signOutEverywhere(const RequestContext& context) {
   if (const char* why = refusal(context)) return failurePacket(why);
   if (auto failure = passwordFailure(context)) return *failure;
   auto secret = replaceSecret(context, nullptr);
-  return secret ? secretAnswer(context.request.uid, *secret) : failurePacket(kServerBusy);
+  return secret ? changedAnswer(context.request.uid, "usecret", *secret) : failurePacket(kServerBusy);
 }
 
 Json deleteAccount(const RequestContext& context) {
   if (const char* why = refusal(context)) return failurePacket(why);
   if (auto failure = passwordFailure(context)) return *failure;
   if (!AccountDeletion::erase(context.database, context.request.uid)) return failurePacket(kServerBusy);
-  Json data = Json::object();
-  data["uid"] = context.request.uid;
-  return successPacket(std::move(data));
+  return changedAnswer(context.request.uid);
 }
 
 }  // namespace

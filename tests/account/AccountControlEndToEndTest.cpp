@@ -43,10 +43,14 @@ class AccountControlEndToEndTest : public SyncFixture {
     return exchange({{"email", email}, {"password", password}}, [](DataTransmitter& t) { t.startLogin(); })
         ->finished.value_or(false);
   }
-  // An edit of the profile waiting for upload on the current instance.
-  void editName(const std::string& name) {
+  // An edit of the profile, then one sync run with what follows it on the main loop.
+  void syncAnEdit(const std::string& name) {
     dao::getInstance()->update("user", {{"name", name}, {"has_local_change", "1"}}, {{"uid", uid}});
+    sync();
+    platform::RunLoop::main().runUntilIdle();
   }
+  // The account's name on the server.
+  std::string remoteName() { return remote("SELECT name FROM accounts WHERE uid = ?", {uid}).at(0)["name"]; }
 
   std::string uid;
   std::vector<std::string> alerts;
@@ -63,24 +67,20 @@ TEST_F(AccountControlEndToEndTest, SigningOutEverywhereSignsTheOtherDeviceOutAtI
   // This device took the new secret and stays signed in: its sync goes through.
   EXPECT_NE(localSecret(), before);
   EXPECT_EQ(remote("SELECT usecret FROM accounts WHERE uid = ?", {uid})[0]["usecret"], localSecret());
-  editName("手机上改的");
-  sync();
-  platform::RunLoop::main().runUntilIdle();
+  syncAnEdit("手机上改的");
   EXPECT_TRUE(User::isAlreadyLoggedIn());
-  EXPECT_EQ(remote("SELECT name FROM accounts WHERE uid = ?", {uid})[0]["name"], "手机上改的");
+  EXPECT_EQ(remoteName(), "手机上改的");
   EXPECT_EQ(flips, 0);
 
   // The tablet still signs with the old secret: its upload is refused, it is signed out once
   // with the server's text, and its edit never reaches the server.
   use("tablet");
   watch();
-  editName("平板上改的");
-  sync();
-  platform::RunLoop::main().runUntilIdle();
+  syncAnEdit("平板上改的");
   EXPECT_FALSE(User::isAlreadyLoggedIn());
   EXPECT_EQ(alerts, std::vector<std::string>{"用户验证失败，请重新登录"});
   EXPECT_EQ(flips, 1);
-  EXPECT_EQ(remote("SELECT name FROM accounts WHERE uid = ?", {uid})[0]["name"], "手机上改的");
+  EXPECT_EQ(remoteName(), "手机上改的");
   // The refused edit stays on the tablet, marked, as any unsent edit does at a sign-out.
   EXPECT_EQ(local("SELECT has_local_change FROM user")[0]["has_local_change"], "1");
 }
@@ -127,11 +127,9 @@ TEST_F(AccountControlEndToEndTest, ANewAddressIsStoredHereAndTheOtherDeviceStays
 
   use("phone");
   watch();
-  editName("梅");
-  sync();
-  platform::RunLoop::main().runUntilIdle();
+  syncAnEdit("梅");
   EXPECT_TRUE(User::isAlreadyLoggedIn());
-  EXPECT_EQ(remote("SELECT name FROM accounts WHERE uid = ?", {uid})[0]["name"], "梅");
+  EXPECT_EQ(remoteName(), "梅");
 }
 
 TEST_F(AccountControlEndToEndTest, DeletingRemovesTheAccountHereAndThereAndSignsTheOtherDeviceOut) {
@@ -169,9 +167,7 @@ TEST_F(AccountControlEndToEndTest, DeletingRemovesTheAccountHereAndThereAndSigns
 
   use("phone");
   watch();
-  editName("还在");
-  sync();
-  platform::RunLoop::main().runUntilIdle();
+  syncAnEdit("还在");
   EXPECT_FALSE(User::isAlreadyLoggedIn());
   EXPECT_EQ(alerts, std::vector<std::string>{"用户验证失败，请重新登录"});
   EXPECT_EQ(flips, 1);
