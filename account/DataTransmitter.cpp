@@ -211,7 +211,8 @@ void DataTransmitter::requestFinished(const std::string& method, const std::stri
     std::lock_guard<std::mutex> lock(mutex_);
     state_ = State::Merging;
   }
-  report(method == kMyData || !signsAsAccount(method) ? mergeAnswer(method, body) : applyAccountChange(method, body));
+  const bool accountChange = signsAsAccount(method) && method != kMyData;
+  report(accountChange ? applyAccountChange(method, body) : mergeAnswer(method, body));
 }
 
 void DataTransmitter::requestFailed(const std::string& method) {

@@ -121,7 +121,6 @@ bool MoreViewController::buildMenu() {
   return true;
 }
 
-
 MoreViewController::~MoreViewController() = default;
 
 void MoreViewController::viewDidLoad() {
