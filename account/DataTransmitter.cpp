@@ -212,7 +212,9 @@ void DataTransmitter::requestFinished(const std::string& method, const std::stri
     state_ = State::Merging;
   }
   const bool accountChange = signsAsAccount(method) && method != kMyData;
-  report(accountChange ? applyAccountChange(method, body) : mergeAnswer(method, body));
+  Result result = accountChange ? applyAccountChange(method, body) : mergeAnswer(method, body);
+  if (method == kMyData && result.finished) followStoredEmail();
+  report(result);
 }
 
 void DataTransmitter::requestFailed(const std::string& method) {
@@ -256,6 +258,15 @@ DataTransmitter::Result DataTransmitter::mergeAnswer(const std::string& method, 
   if (!downloadDiseaseListTable()) warnings.push_back("downloadDiseaseTable had warning");
   resp["warnings"] = warnings;
   return {true, resp};
+}
+
+void DataTransmitter::followStoredEmail() {
+  auto held = data();
+  const Json* user = objectForKeyNotNull(*held, "user");
+  if (!user || !user->is_object()) return;
+  const std::string email = text(*user, "branch_uname");
+  if (email.empty() || text(*user, "uid") != User::currentLogInID() || email == User::getCurrentEmailAccount()) return;
+  User::setCurrentEmailAccount(email);
 }
 
 DataTransmitter::Result DataTransmitter::applyAccountChange(const std::string& method, const std::string& body) {

@@ -3,7 +3,8 @@
 // account, the password-reset request, the changes a signed-in person makes to the account
 // (password, address, sign-out everywhere, deletion), and the upload entry point. Login,
 // registration and download answers are merged into the local database without overwriting
-// rows the user changed on the device; the delegate hears of success or failure exactly once.
+// rows the user changed on the device (and a download of the signed-in account updates its
+// stored address); the delegate hears of success or failure exactly once.
 // A request signed as the account that the server refuses for its sign-in signs the device
 // out (ServerRefusal), and the delegate hears of the failure.
 //
@@ -100,6 +101,9 @@ class DataTransmitter : public std::enable_shared_from_this<DataTransmitter> {
   void requestFinished(const std::string& method, const std::string& body, const std::string& usecret);
   void requestFailed(const std::string& method);
   void report(const Result& result);
+  // After a download of the signed-in account: its address as the server has it, changed
+  // there from another device.
+  void followStoredEmail();
   std::shared_ptr<const Json> data() const;
 
   mutable std::mutex mutex_;

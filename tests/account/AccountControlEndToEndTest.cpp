@@ -130,6 +130,8 @@ TEST_F(AccountControlEndToEndTest, ANewAddressIsStoredHereAndTheOtherDeviceStays
   syncAnEdit("梅");
   EXPECT_TRUE(User::isAlreadyLoggedIn());
   EXPECT_EQ(remoteName(), "梅");
+  // Its download brings the new address along.
+  EXPECT_EQ(User::getCurrentEmailAccount(), "mei.new@example.com");
 }
 
 TEST_F(AccountControlEndToEndTest, DeletingRemovesTheAccountHereAndThereAndSignsTheOtherDeviceOut) {

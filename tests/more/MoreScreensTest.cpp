@@ -163,8 +163,9 @@ TEST_F(MoreScreenTest, TheAccountRowsShowOnlyWhileSignedInAndEachOpensItsScreen)
   ASSERT_EQ(table().numberOfRowsInSection(2), 1);
   EXPECT_EQ(more_->cellTitle()[2], std::vector<std::string>{"退出登录"});
   // Signed in while the menu is under another screen: the rows are there when it shows again.
+  more_->navigationController()->pushViewController(std::make_shared<ViewController>(), false);
+  driver.advance(0.5);
   signIn("7", "S", "me@example.com");
-  ASSERT_TRUE(tapRow(1, 0));
   more_->navigationController()->popViewControllerAnimated(false);
   driver.advance(0.5);
   ASSERT_EQ(table().numberOfRowsInSection(2), 5);
