@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/http/FormEncoding.h"
+#include "server/http/SignedRequest.h"
 #include "server/rules/AccountDeletion.h"
+#include "server/rules/Digest.h"
 #include "tests/server/ServerFixture.h"
 
 namespace tavemo::test {
@@ -49,6 +52,14 @@ class AccountControlTest : public EngineServerFixture {
   }
   Json login(const std::string& email, const std::string& password) {
     return call("tavemo.kx.login", {{"email", email}, {"password", password}});
+  }
+  Json loginFrom(const std::string& device, const std::string& email, const std::string& password) {
+    HiRequest r(clientSettingsFor(*server, device, "Linux x86_64,6.1"));
+    r.setMethod("tavemo.kx.login");
+    r.setParameterForKey("email", email);
+    r.setParameterForKey("password", password);
+    r.makeURL();
+    return answer(r.url());
   }
   // The account's download, as every signed request is checked.
   std::string downloadWith(const std::string& uid, const std::string& usecret) {
@@ -117,7 +128,7 @@ TEST_P(AccountControlTest, RefusedChangesSayWhyAndChangeNothing) {
     Json p = as(me, c.method, c.parameters);
     EXPECT_EQ(statusOf(p), "failure") << c.method;
     EXPECT_EQ(messageOf(p), c.message) << c.method;
-    run("DELETE FROM login_failures", {});  // the wrong guesses are counted; that is another test
+    run("DELETE FROM login_attempts", {});  // the wrong guesses are counted; that is another test
   }
   // Each method changes only the account it is signed with, and only when signed.
   for (const char* method :
@@ -135,6 +146,7 @@ TEST_P(AccountControlTest, RefusedChangesSayWhyAndChangeNothing) {
   EXPECT_EQ(rows("SELECT * FROM accounts").size(), 2u);
 }
 
+// The allowance of one device and address: the app asks here from the device it logs in from.
 TEST_P(AccountControlTest, WrongPasswordsHereCountWithTheLoginsAgainstTheSameAllowance) {
   Account me = registered("mei@example.com", "my-secret");
   EXPECT_EQ(messageOf(login("MEI@example.com", "guess-1")), "密码错误，请重新输入");
@@ -149,12 +161,21 @@ TEST_P(AccountControlTest, WrongPasswordsHereCountWithTheLoginsAgainstTheSameAll
   EXPECT_EQ(messageOf(as(me, "tavemo.user.delete", {{"password", "my-secret"}})), "密码错误次数太多，请14分钟后再试");
   EXPECT_EQ(messageOf(login("mei@example.com", "my-secret")), "密码错误次数太多，请14分钟后再试");
   EXPECT_EQ(rows("SELECT uid FROM accounts").size(), 1u);
+  // Only this device is locked out: the person on another one gets in, and this one still waits.
+  // The device is not signed, so the same login in the same second would be a replay.
+  env.clock().advanceBy(1);
+  EXPECT_EQ(statusOf(loginFrom("TABLET", "mei@example.com", "my-secret")), "success");
+  env.clock().advanceBy(1);
+  EXPECT_EQ(messageOf(login("mei@example.com", "my-secret")), "密码错误次数太多，请14分钟后再试");
 
   env.clock().advanceBy(14 * 60);
+  EXPECT_EQ(messageOf(login("mei@example.com", "guess-6")), "密码错误，请重新输入");
   Json out = as(me, "tavemo.user.signOutEverywhere", {{"password", "my-secret"}});
   ASSERT_EQ(statusOf(out), "success") << jsonText(out);
-  // A success forgets the failures, for the login too.
-  EXPECT_TRUE(rows("SELECT * FROM login_failures").empty());
+  // A success forgets the failures, for the login too: the whole allowance is there again.
+  for (const char* guess : {"guess-7", "guess-8", "guess-9", "guess-10"})
+    EXPECT_EQ(messageOf(login("mei@example.com", guess)), "密码错误，请重新输入") << guess;
+  EXPECT_EQ(messageOf(login("mei@example.com", "guess-11")), "密码错误次数太多，请15分钟后再试");
 }
 
 TEST_P(AccountControlTest, ANewAddressLogsInAndTheOldOneNoLonger) {
@@ -220,23 +241,32 @@ class AccountDeletionTest : public AccountControlTest {
     run("INSERT INTO shopping_items (uid, device, id, name) VALUES (?, ?, '3', '山药')", {a.uid, device});
     run("INSERT INTO devices (deviceuid, uid) VALUES (?, ?)", {device, a.uid});
     run("INSERT INTO page_votes (scene_id, page_id, uid) VALUES ('1', '2', ?)", {a.uid});
-    run("INSERT INTO feedback (uid, content, contact, created) VALUES (?, '很好用', ?, 'now')", {a.uid, a.email});
+    // Feedback sent from the page, as a browser posts its form: the thanks is kept for a repeat.
+    const std::string link = pageLink("/kx/feedback", "tavemo.page.feedback", a.uid, a.usecret);
+    auto fields = server::RequestVerifier::queryFields(link.substr(link.find('?') + 1));
+    ASSERT_TRUE(fields);
+    platform::http::FormFields form(fields->begin(), fields->end());
+    form.emplace_back("content", "很好用");
+    form.emplace_back("contact", a.email);
+    auto posted = client->Post("/kx/feedback", platform::http::encodeForm(form), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(posted && posted->status == 200) << (posted ? posted->body : "no answer");
     run("INSERT INTO feedback (uid, content, contact, created) VALUES (NULL, '路过', '13800000000', 'now')", {});
     ASSERT_EQ(statusOf(call("tavemo.user.iforget", {{"email", a.email}})), "success");
     EXPECT_EQ(messageOf(login(a.email, "wrong-guess")), "密码错误，请重新输入");
   }
-  // Every row of every table that names the account: its uid in a "uid" column, or its
-  // address anywhere.
+  // Every row of every table that names the account: its uid in a "uid" column, its address
+  // anywhere, or the digest of either, as the limits keep who they count.
   std::vector<std::string> traces(const Account& a) {
     std::string address = a.email;
     std::transform(address.begin(), address.end(), address.begin(), ::tolower);
+    const std::set<std::string> digests = {server::sha256Hex(a.uid), server::sha256Hex(address)};
     std::vector<std::string> found;
     for (const std::string& table : tables())
       for (const auto& row : rows("SELECT * FROM " + table))
         for (const auto& [column, value] : row) {
           std::string lower = value;
           std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-          if ((column == "uid" && value == a.uid) || lower.find(address) != std::string::npos)
+          if ((column == "uid" && value == a.uid) || lower.find(address) != std::string::npos || digests.count(value))
             found.push_back(table + "." + column);
         }
     std::sort(found.begin(), found.end());
@@ -261,9 +291,14 @@ TEST_P(AccountDeletionTest, NothingOfADeletedAccountIsLeftAndOthersKeepEverythin
   Account other = registered("lan@example.com", "her-secret");
   fill(me, "PHONE");
   fill(other, "TABLET");
+  // One failed login counts for its device, its address and the e-mail; the reset mail and the
+  // feedback are each counted by their digest.
   const std::vector<std::string> everywhere = {
-      "accounts.email", "accounts.uid", "devices.uid", "exams.uid", "feedback.contact", "feedback.uid",
-      "login_failures.email", "members.uid", "page_votes.uid", "password_resets.uid", "shopping_items.uid"};
+      "accounts.email",       "accounts.uid",         "devices.uid",          "exams.uid",
+      "feedback.contact",     "feedback.uid",         "flood_events.subject", "flood_events.subject",
+      "login_attempts.email", "login_attempts.email", "login_attempts.email", "members.uid",
+      "page_votes.uid",       "password_resets.uid",  "shopping_items.uid",   "used_requests.answer",
+      "used_requests.uid"};
   ASSERT_EQ(traces(me), everywhere);
   const std::size_t theirs = traces(other).size();
 
@@ -286,8 +321,10 @@ TEST_P(AccountDeletionTest, AFailureHalfwayDeletesNothing) {
   Account me = registered("mei@example.com", "my-secret");
   fill(me, "PHONE");
   std::vector<std::string> before = traces(me);
-  // The right password forgets the earlier failed login, whatever follows.
-  before.erase(std::find(before.begin(), before.end(), "login_failures.email"));
+  // The right password forgets this device's and this address's failed login, whatever
+  // follows, and the request is used whatever it did.
+  for (int scope = 0; scope < 2; ++scope) before.erase(std::find(before.begin(), before.end(), "login_attempts.email"));
+  before.insert(std::upper_bound(before.begin(), before.end(), "used_requests.uid"), "used_requests.uid");
   // A table the deletion reaches late cannot be written: the rows cleared before it come back.
   run("ALTER TABLE feedback RENAME TO feedback_elsewhere", {});
   EXPECT_EQ(messageOf(as(me, "tavemo.user.delete", {{"password", "my-secret"}})), "服务器暂时无法处理，请稍后再试");
