@@ -31,8 +31,10 @@ class AccountControlTest : public EngineServerFixture {
   }
 
   Json call(const std::string& method, const std::vector<std::pair<std::string, std::string>>& parameters,
-            const std::string& uid = "0", const std::string& usecret = "0") {
-    HiRequest r = request(method);
+            const std::string& uid = "0", const std::string& usecret = "0", const std::string& device = "") {
+    // From the fixture's device unless another is named.
+    HiRequest r(device.empty() ? clientSettings() : clientSettingsFor(*server, device, "Linux x86_64,6.1"));
+    r.setMethod(method);
     for (const auto& [key, value] : parameters) r.setParameterForKey(key, value);
     r.setUid(uid);
     r.setUsecret(usecret);
@@ -54,12 +56,7 @@ class AccountControlTest : public EngineServerFixture {
     return call("tavemo.kx.login", {{"email", email}, {"password", password}});
   }
   Json loginFrom(const std::string& device, const std::string& email, const std::string& password) {
-    HiRequest r(clientSettingsFor(*server, device, "Linux x86_64,6.1"));
-    r.setMethod("tavemo.kx.login");
-    r.setParameterForKey("email", email);
-    r.setParameterForKey("password", password);
-    r.makeURL();
-    return answer(r.url());
+    return call("tavemo.kx.login", {{"email", email}, {"password", password}}, "0", "0", device);
   }
   // The account's download, as every signed request is checked.
   std::string downloadWith(const std::string& uid, const std::string& usecret) {
