@@ -3,6 +3,7 @@
 #include "account/User.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/controllers/Application.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/views/Label.h"
@@ -43,10 +44,7 @@ void AccountFormViewController::viewDidLoad() {
   for (const auto& setting : fieldSettings_) {
     auto cell = std::make_shared<TableViewCell>();
     cell->setSelectionStyle(TableViewCellSelectionStyle::None);
-    auto label = Label::withText({22, 0, setting.labelWidth, kRowHeight}, localizedString(setting.labelKey),
-                                 Font::boldSystemFontOfSize(17), Color::black());
-    label->setBackgroundColor(Color::clear());
-    cell->contentView()->addSubview(label);
+    cell->contentView()->addSubview(rowLabel(localizedString(setting.labelKey), setting.labelWidth));
     auto field = std::make_shared<TextField>(Rect{105, 0, 200, kRowHeight});
     field->setFont(Font::systemFontOfSize(17));
     field->setTextColor(fieldTextColor());
@@ -63,6 +61,12 @@ void AccountFormViewController::viewDidLoad() {
     fields_.push_back(field);
     cells_.push_back(cell);
   }
+}
+
+std::shared_ptr<Label> AccountFormViewController::rowLabel(const std::string& text, double width) {
+  auto label = Label::withText({22, 0, width, kRowHeight}, text, Font::boldSystemFontOfSize(17), Color::black());
+  label->setBackgroundColor(Color::clear());
+  return label;
 }
 
 void AccountFormViewController::viewDidAppear(bool animated) {
@@ -158,6 +162,23 @@ void AccountFormViewController::alertViewClickedButtonAtIndex(AlertView& alertVi
 
 void AccountFormViewController::alertFinished(int tag, int) {
   if (tag == kFocusEmailAlert) emailField()->becomeFirstResponder();
+}
+
+bool AccountFormViewController::refuseNewPassword(const std::string& password, const std::string& repeated) {
+  // Characters, not bytes: a password may hold any text.
+  if (platform::codePointCount(password) <= kShortestRefusedPassword) {
+    showAlert(localizedString("RegistrViewController.passwdWarning1.title"),
+              localizedString("RegistrViewController.passwdWarning1.msg"), localizedString("cancelButtonTitle.iSee"),
+              {}, kPlainAlert);
+    return true;
+  }
+  if (repeated != password) {
+    showAlert(localizedString("RegistrViewController.passwdWarning2.title"),
+              localizedString("RegistrViewController.passwdWarning2.msg"), localizedString("cancelButtonTitle.iSee"),
+              {}, kPlainAlert);
+    return true;
+  }
+  return false;
 }
 
 void AccountFormViewController::signInFinished(const TransmitterMap& answer, bool registering,

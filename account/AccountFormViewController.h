@@ -15,6 +15,7 @@
 #include "platform/ui/controllers/ProgressHUD.h"
 #include "platform/ui/controllers/TableScreen.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/views/Label.h"
 
 namespace tavemo {
 
@@ -44,6 +45,8 @@ class AccountFormViewController : public platform::ui::TableScreen,
   static platform::ui::Color backgroundColor() { return platform::ui::Color::rgb(237, 236, 229); }
   static platform::ui::Color fieldTextColor() { return platform::ui::Color::rgb(50, 79, 133); }
   static constexpr double kRowHeight = 44;
+  // New passwords of this many characters or fewer are refused.
+  static constexpr std::size_t kShortestRefusedPassword = 5;
 
   AccountFormViewController(std::string nibName, Texts texts, std::vector<FieldSetting> fields);
   ~AccountFormViewController() override;
@@ -80,6 +83,8 @@ class AccountFormViewController : public platform::ui::TableScreen,
   };
 
   const std::shared_ptr<platform::ui::TextField>& field(std::size_t row) const { return fields_.at(row); }
+  // A row's bold label, left of its field.
+  static std::shared_ptr<platform::ui::Label> rowLabel(const std::string& text, double width);
   void resignFields();
 
   // Starts an exchange as this screen's delegate, after cutting the previous one off; with
@@ -98,6 +103,9 @@ class AccountFormViewController : public platform::ui::TableScreen,
   bool showServerMessage(const Json& answer, const char* noButtonKey);
   // After the alert with `tag` was answered with `buttonIndex`.
   virtual void alertFinished(int tag, int buttonIndex);
+  // The registration's rules for a new password and its repetition: an alert, and true, when
+  // they are not met.
+  bool refuseNewPassword(const std::string& password, const std::string& repeated);
 
   // Login and registration answers: the login stored (or removed), then the server's
   // message, or the main screen at once.

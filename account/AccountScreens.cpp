@@ -1,8 +1,12 @@
 #include "account/AccountScreens.h"
 
+#include "account/ChangeEmailViewController.h"
+#include "account/ChangePasswordViewController.h"
+#include "account/DeleteAccountViewController.h"
 #include "account/IForgetViewController.h"
 #include "account/LoginViewController.h"
 #include "account/RegisterViewController.h"
+#include "account/SignOutEverywhereViewController.h"
 #include "kit/MainGoPathViewController.h"
 
 namespace tavemo {
@@ -22,6 +26,10 @@ void registerAccountScreens(ScreenRegistry& registry) {
   addModal<LoginViewController>(registry, "login");
   addModal<RegisterViewController>(registry, "register");
   addModal<IForgetViewController>(registry, "iforget");
+  addModal<ChangePasswordViewController>(registry, "changePassword");
+  addModal<ChangeEmailViewController>(registry, "changeEmail");
+  addModal<SignOutEverywhereViewController>(registry, "signOutEverywhere");
+  addModal<DeleteAccountViewController>(registry, "deleteAccount");
 }
 
 }  // namespace tavemo

@@ -33,7 +33,9 @@ void DataSyncUpProcessor::executeUploadOperations() {
 }
 
 void DataSyncUpProcessor::uploadFinished(const TransmitterMap&) {
-  if (auto current = transmitter()) current->startDownload();
+  auto current = transmitter();
+  // An upload the server refused as the account has signed this device out: nothing to download.
+  if (current && User::currentLogInID() == stringForKey(current->userData(), "userid")) current->startDownload();
 }
 
 }  // namespace tavemo

@@ -1,7 +1,9 @@
 #include "account/DataTransmitter.h"
 
 #include "account/DataUploadAllOperation.h"
+#include "account/ServerRefusal.h"
 #include "account/StepTransaction.h"
+#include "account/User.h"
 #include "common/TextConventions.h"
 #include "net/HiRequest.h"
 #include "platform/foundation/Clock.h"
@@ -112,21 +114,43 @@ void DataTransmitter::startIForgot() {
   send(kIForget);
 }
 
+void DataTransmitter::startChangePassword() { startMethod(kChangePassword); }
+void DataTransmitter::startChangeEmail() { startMethod(kChangeEmail); }
+void DataTransmitter::startSignOutEverywhere() { startMethod(kSignOutEverywhere); }
+void DataTransmitter::startDeleteAccount() { startMethod(kDeleteAccount); }
+
+void DataTransmitter::startMethod(const char* method) {
+  setCurrentMethod(method);
+  send(method);
+}
+
 void DataTransmitter::startServerModeDownload() { send(currentMethod()); }
+
+bool DataTransmitter::signsAsAccount(const std::string& method) {
+  for (const char* signedMethod : {kMyData, kChangePassword, kChangeEmail, kSignOutEverywhere, kDeleteAccount})
+    if (method == signedMethod) return true;
+  return false;
+}
 
 void DataTransmitter::send(const std::string& method) {
   auto input = *data();
+  std::string usecret;  // what the request is signed with, when it goes as the account
   HiRequest request;
   request.setMethod(method);
-  if (method == kMyData) {
-    // The download hands out the account's secret, so it goes signed as that account.
+  if (signsAsAccount(method)) {
+    // The download hands out the account's secret and the changes change the account, so
+    // they go signed as that account.
     std::string uid = text(input, "userid");
     request.setParameterForKey("uid", uid);
     Rows rows = baseDAO_->selectFrom("user", {{"uid", uid}});
     if (rows.size() == 1 && !column(rows.front(), "password").empty()) {
+      usecret = column(rows.front(), "password");
       request.setUid(uid);
-      request.setUsecret(column(rows.front(), "password"));
+      request.setUsecret(usecret);
     }
+    if (method != kMyData) request.setParameterForKey("password", text(input, "password"));
+    if (method == kChangePassword) request.setParameterForKey("newpassword", text(input, "newpassword"));
+    if (method == kChangeEmail) request.setParameterForKey("email", text(input, "email"));
   } else if (method == kIForget) {
     request.setParameterForKey("email", text(input, "email"));
   } else {
@@ -139,8 +163,9 @@ void DataTransmitter::send(const std::string& method) {
   http.cachePolicy = platform::http::CachePolicy::Off;
   platform::http::Callbacks callbacks;
   callbacks.owner = weak_from_this();
-  callbacks.finished = [this, method](const platform::http::Request&, const platform::http::Response& response) {
-    requestFinished(method, response.body);
+  callbacks.finished = [this, method, usecret](const platform::http::Request&,
+                                               const platform::http::Response& response) {
+    requestFinished(method, response.body, usecret);
   };
   callbacks.failed = [this, method](const platform::http::Request&, const platform::http::Error&) {
     requestFailed(method);
@@ -168,17 +193,28 @@ void DataTransmitter::report(const Result& result) {
   else target->downloadFailed(result.map);
 }
 
-void DataTransmitter::requestFinished(const std::string& method, const std::string& body) {
+void DataTransmitter::requestFinished(const std::string& method, const std::string& body, const std::string& usecret) {
   if (method == kIForget) {
     // Whatever the status: the reset screen reads the answer.
     report({true, parseAnswer(body)});
     return;
   }
+  if (signsAsAccount(method)) {
+    TransmitterMap answer = parseAnswer(body);
+    if (answer && ServerRefusal::signOutIfRefused(*answer, text(*data(), "userid"), usecret)) {
+      (*answer)["serverValidation"] = "failedATstep";
+      report({false, answer});
+      return;
+    }
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     state_ = State::Merging;
   }
-  report(mergeAnswer(method, body));
+  const bool accountChange = signsAsAccount(method) && method != kMyData;
+  Result result = accountChange ? applyAccountChange(method, body) : mergeAnswer(method, body);
+  if (method == kMyData && result.finished) followStoredEmail();
+  report(result);
 }
 
 void DataTransmitter::requestFailed(const std::string& method) {
@@ -222,6 +258,40 @@ DataTransmitter::Result DataTransmitter::mergeAnswer(const std::string& method, 
   if (!downloadDiseaseListTable()) warnings.push_back("downloadDiseaseTable had warning");
   resp["warnings"] = warnings;
   return {true, resp};
+}
+
+void DataTransmitter::followStoredEmail() {
+  auto held = data();
+  const Json* user = objectForKeyNotNull(*held, "user");
+  if (!user || !user->is_object()) return;
+  const std::string email = text(*user, "branch_uname");
+  if (email.empty() || text(*user, "uid") != User::currentLogInID() || email == User::getCurrentEmailAccount()) return;
+  User::setCurrentEmailAccount(email);
+}
+
+DataTransmitter::Result DataTransmitter::applyAccountChange(const std::string& method, const std::string& body) {
+  TransmitterMap parsed = parseAnswer(body);
+  if (!parsed || stringForKey(*parsed, "status") != "success") {
+    if (parsed) (*parsed)["serverValidation"] = "failedATstep";
+    return {false, parsed};
+  }
+  const Json* changed = objectForKeyNotNull(*parsed, "data");
+  const std::string uid = text(*data(), "userid");
+  if (!changed || !changed->is_object() || text(*changed, "uid") != uid)
+    return {false, failure("the answer names another account")};
+  bool applied = true;
+  if (method == kChangePassword || method == kSignOutEverywhere) {
+    // Only the new secret signs this device's next request.
+    const std::string secret = text(*changed, "usecret");
+    applied = !secret.empty() && baseDAO_->executeWithResult("UPDATE user SET password = ? WHERE uid = ?", {secret, uid});
+  } else if (method == kChangeEmail) {
+    const std::string email = text(*changed, "email");
+    applied = !email.empty() && (User::currentLogInID() != uid || User::setCurrentEmailAccount(email));
+  } else if (method == kDeleteAccount) {
+    applied = User::eraseLocalAccount(*baseDAO_, uid);
+  }
+  if (!applied) return {false, failure(method + " answer could not be applied")};
+  return {true, parsed};
 }
 
 // ---- merge steps ------------------------------------------------------------------

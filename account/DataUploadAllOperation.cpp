@@ -1,28 +1,17 @@
 #include "account/DataUploadAllOperation.h"
 
-#include <mutex>
-
+#include "account/ServerRefusal.h"
 #include "account/StepTransaction.h"
 #include "account/UploadKinds.h"
 #include "account/User.h"
 #include "net/HiRequest.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/AppFolders.h"
-#include "platform/foundation/Environment.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/http/HttpClient.h"
 
 namespace tavemo {
 
 namespace {
-
-constexpr const char* kFailureTitleButton = "知道了";
-
-// Set on the main thread, read where a refused upload's alert is shown.
-struct PresenterSlot {
-  std::mutex mutex;
-  DataUploadAllOperation::AlertPresenter presenter;
-};
 
 std::string appDatabasePath() { return (platform::AppFolders::current().documents / "tavemo.db").string(); }
 
@@ -54,12 +43,6 @@ DataUploadAllOperation::DataUploadAllOperation(std::string uid, std::string usec
     : uid_(std::move(uid)),
       usecret_(std::move(usecret)),
       baseDAO_(databasePath.empty() ? appDatabasePath() : std::move(databasePath)) {}
-
-void DataUploadAllOperation::setAlertPresenter(AlertPresenter presenter) {
-  auto slot = platform::Environment::current().object<PresenterSlot>();
-  std::lock_guard<std::mutex> lock(slot->mutex);
-  slot->presenter = std::move(presenter);
-}
 
 std::string DataUploadAllOperation::makeURL() const {
   HiRequest request;
@@ -112,15 +95,8 @@ void DataUploadAllOperation::requestFinished(const std::string& body) {
   }
   if (stringForKey(*answer, "status") == "failure") {
     std::string message = stringForKey(*answer, "status_msg");
-    platform::RunLoop::main().post([message] {
-      AlertPresenter presenter;
-      {
-        auto slot = platform::Environment::current().object<PresenterSlot>();
-        std::lock_guard<std::mutex> lock(slot->mutex);
-        presenter = slot->presenter;
-      }
-      if (presenter) presenter(message, kFailureTitleButton);
-    });
+    // Refused as the account: signed out here, and the marked rows wait for the next sign-in.
+    if (!ServerRefusal::signOutIfRefused(*answer, uid_, usecret_)) ServerRefusal::showAlert(message);
     platform::Analytics::shared().logError("-1003", "DataUploadAllOperation ERROR:" + message);
     return;
   }

@@ -2,9 +2,9 @@
 // One background upload: collects the account's marked rows (the user, then every kind of
 // UploadKinds: members, exams and what the app adds), posts them as one signed form, and
 // applies the server's acknowledgement through its own database object. A server "failure"
-// leaves every mark in place for the next run.
+// leaves every mark in place for the next run; its text is shown (ServerRefusal), and a
+// refusal of the account's sign-in signs the device out.
 
-#include <functional>
 #include <string>
 
 #include "common/Json.h"
@@ -17,9 +17,6 @@ namespace tavemo {
 
 class DataUploadAllOperation : public platform::Operation {
  public:
-  // Shows an alert with a title and one button; called on the main run loop.
-  using AlertPresenter = std::function<void(const std::string& title, const std::string& button)>;
-
   // The database is the app's own unless a path is given.
   DataUploadAllOperation(std::string uid, std::string usecret, std::string databasePath = {});
 
@@ -38,9 +35,6 @@ class DataUploadAllOperation : public platform::Operation {
   static void acknowledgeRelations(const Json& ack, dao& db, const std::string& uid);
   static void acknowledgeTizhi(const Json& ack, dao& db, const std::string& uid);
   static void applyAcknowledgement(const Json& data, dao& db, const std::string& uid);
-
-  // The application installs the alert it shows for a refused upload.
-  static void setAlertPresenter(AlertPresenter presenter);
 
   const std::string& uid() const { return uid_; }
 

@@ -28,6 +28,7 @@ std::shared_ptr<DataTransmitter> DataUploadProcessor::transmitter() const {
 }
 
 void DataUploadProcessor::executeUploadOperations() {
+  signedInAtStart_ = User::isAlreadyLoggedIn();
   auto user = User::getInstance();
   user->reloadBasicUserData();
   auto transmitter = DataTransmitter::initWithUserID(user->uid());
@@ -45,11 +46,15 @@ void DataUploadProcessor::uploadFinished(const TransmitterMap&) { logOut(); }
 void DataUploadProcessor::uploadFailed(const TransmitterMap&) { logOut(); }
 
 void DataUploadProcessor::logOut() {
+  // A login already gone was taken by the server's refusal of the upload, which has asked
+  // for the welcome screen itself.
+  const bool flipped = signedInAtStart_ && !User::isAlreadyLoggedIn();
   User::removeCurrentLogInID();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     running_ = false;
   }
+  if (flipped) return;
   platform::RunLoop::main().post(
       [] { platform::NotificationCenter::defaultCenter().post("flipToLoginViewController"); });
 }

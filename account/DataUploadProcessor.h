@@ -35,6 +35,7 @@ class DataUploadProcessor : public DataTransmitterDelegate, public std::enable_s
   mutable std::mutex mutex_;
   std::shared_ptr<DataTransmitter> transmitter_;
   bool running_ = false;
+  bool signedInAtStart_ = false;  // of the run under way; only its thread reads and writes it
   // Last, so it is destroyed first: the destructor waits for a run in progress while the
   // rest of the processor is still whole.
   platform::OperationQueue operationQueue_{1};

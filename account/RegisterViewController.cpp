@@ -1,7 +1,6 @@
 #include "account/RegisterViewController.h"
 
 #include "platform/foundation/StringTable.h"
-#include "platform/foundation/Utf8.h"
 #include "platform/render/Image.h"
 #include "platform/ui/controllers/NavigationController.h"
 
@@ -44,20 +43,7 @@ void RegisterViewController::viewWillAppear(bool animated) {
 }
 
 void RegisterViewController::submit() {
-  const std::string& password = passwordField()->text();
-  // Characters, not bytes: a password may hold any text.
-  if (platform::codePointCount(password) <= kShortestRefused) {
-    showAlert(localizedString("RegistrViewController.passwdWarning1.title"),
-              localizedString("RegistrViewController.passwdWarning1.msg"), localizedString("cancelButtonTitle.iSee"),
-              {}, kPlainAlert);
-    return;
-  }
-  if (rePasswordField()->text() != password) {
-    showAlert(localizedString("RegistrViewController.passwdWarning2.title"),
-              localizedString("RegistrViewController.passwdWarning2.msg"), localizedString("cancelButtonTitle.iSee"),
-              {}, kPlainAlert);
-    return;
-  }
+  if (refuseNewPassword(passwordField()->text(), rePasswordField()->text())) return;
   resignFields();
   // A second registration of the same account would fail and take the first one's login away.
   if (isDuringExecuting()) return;

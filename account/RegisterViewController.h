@@ -11,8 +11,6 @@ namespace tavemo {
 class RegisterViewController : public AccountFormViewController {
  public:
   static platform::ui::Color barTint() { return platform::ui::Color::rgb(138, 174, 47); }
-  // Passwords of this many characters or fewer are refused.
-  static constexpr std::size_t kShortestRefused = 5;
 
   RegisterViewController();
 

@@ -10,8 +10,8 @@
 namespace tavemo {
 
 UploadKinds::UploadKinds()
-    : kinds_{{"relations", &Relations::detectUserLocalChange, &DataUploadAllOperation::acknowledgeRelations},
-             {"tizhi", &ExamRow::detectUserLocalChange, &DataUploadAllOperation::acknowledgeTizhi}} {}
+    : kinds_{{"relations", "relations", &Relations::detectUserLocalChange, &DataUploadAllOperation::acknowledgeRelations},
+             {"tizhi", "exam", &ExamRow::detectUserLocalChange, &DataUploadAllOperation::acknowledgeTizhi}} {}
 
 UploadKinds& UploadKinds::current() { return *platform::Environment::current().object<UploadKinds>(); }
 

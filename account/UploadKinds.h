@@ -21,6 +21,7 @@ struct UploadKind {
   using Acknowledge = void (*)(const Json& ack, dao& db, const std::string& uid);
 
   std::string field;  // the form field, and the key of the acknowledgement
+  std::string table;  // the local table of its rows, by "uid" (an account deleted here clears it)
   Collect collect = nullptr;
   Acknowledge acknowledge = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "account/UploadKinds.h"
 #include "common/TextConventions.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Environment.h"
@@ -62,6 +63,33 @@ bool User::removeCurrentLogInID() {
 
 std::string User::getCurrentEmailAccount() {
   return platform::UserDefaults::standard()->stringForKey("email").value_or("");
+}
+
+bool User::setCurrentEmailAccount(const std::string& email) {
+  auto defaults = platform::UserDefaults::standard();
+  defaults->setString(email, "email");
+  return defaults->synchronize();
+}
+
+bool User::eraseLocalAccount(dao& db, const std::string& uid) {
+  if (uid.empty() || !db.executeWithResult("BEGIN IMMEDIATE;")) return false;
+  bool erased = db.executeWithResult("DELETE FROM user WHERE uid = ?", {uid});
+  // Table names come from the kinds' registrations, never from outside.
+  for (const UploadKind& kind : UploadKinds::current().all())
+    erased = erased && db.executeWithResult("DELETE FROM `" + kind.table + "` WHERE uid = ?", {uid});
+  if (!erased || !db.executeWithResult("COMMIT;")) {
+    db.executeWithResult("ROLLBACK;");
+    return false;
+  }
+  auto defaults = platform::UserDefaults::standard();
+  for (const char* key : {"locationcity", "locationprovince"}) defaults->removeObjectForKey(uid + key);
+  if (currentLogInID() == uid) {
+    defaults->removeObjectForKey("userid");
+    defaults->removeObjectForKey("email");
+  }
+  // A login that stays on disk without its row is dropped at the next start.
+  defaults->synchronize();
+  return true;
 }
 
 std::shared_ptr<User> User::getInstance() {

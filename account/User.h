@@ -38,6 +38,12 @@ class User : public Person, public std::enable_shared_from_this<User> {
   static bool setCurrentUserID(const std::string& uid, bool isFirstTime, const std::string& email);
   static bool removeCurrentLogInID();
   static std::string getCurrentEmailAccount();
+  // The signed-in account's address, after it changed on the server.
+  static bool setCurrentEmailAccount(const std::string& email);
+  // Everything of account `uid` on this device: its row, its members, exams and the rows of
+  // every upload kind in one transaction, its stored region, and the stored login when it is
+  // this account's. False, with everything as it was, when the database fails.
+  static bool eraseLocalAccount(dao& db, const std::string& uid);
 
   // The current environment's shared instance.
   static std::shared_ptr<User> getInstance();

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "account/DataSyncUpProcessor.h"
-#include "account/DataUploadAllOperation.h"
+#include "account/ServerRefusal.h"
 #include "account/User.h"
 #include "app/AppSettings.h"
 #include "app/BaseViewController.h"
@@ -91,8 +91,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions&) {
   // The shopping list travels with the account's own rows in every upload.
   registerTodoUpload();
   registerForPushMessages();
-  // A refused upload is told to the user over whatever screen is up.
-  DataUploadAllOperation::setAlertPresenter([](const std::string& title, const std::string& button) {
+  // A refused upload, or a sign-in the server no longer takes, is told over whatever screen is up.
+  ServerRefusal::setAlertPresenter([](const std::string& title, const std::string& button) {
     auto alert = std::make_shared<AlertView>(title, "", std::weak_ptr<AlertViewDelegate>(), button,
                                              std::vector<std::string>{});
     alert->show();

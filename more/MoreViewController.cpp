@@ -1,5 +1,6 @@
 #include "more/MoreViewController.h"
 
+#include "account/AccountScreens.h"
 #include "account/User.h"
 #include "more/MoreWebViewController.h"
 #include "more/PageLinks.h"
@@ -28,12 +29,16 @@ using platform::render::Image;
 namespace {
 
 // What each row does, by section and row.
-enum class Row { Evaluate, Share, Feedback, About, Weibo, Links, GoBack };
+enum class Row {
+  Evaluate, Share, Feedback, About, Weibo, Links,
+  ChangePassword, ChangeEmail, SignOutEverywhere, GoBack, DeleteAccount
+};
 
 struct RowEntry {
   Row row;
   const char* titleKey;
-  const char* linkKey;  // the page it opens, if any
+  const char* linkKey = nullptr;  // the page it opens, if any
+  const char* screen = nullptr;   // the account screen it opens (AccountScreens), if any
 };
 
 struct SectionEntry {
@@ -51,9 +56,25 @@ const std::vector<SectionEntry>& menu() {
        {{Row::About, "MoreViewController.cellTitle.about", "about"},
         {Row::Weibo, "MoreViewController.cellTitle.weibo", "weibo"},
         {Row::Links, "MoreViewController.cellTitle.apps", "links"}}},
-      {"MoreViewController.sectionTitle.account", {{Row::GoBack, "MoreViewController.cellTitle.goBack", nullptr}}},
+      // Only the sign-out is there without a signed-in account.
+      {"MoreViewController.sectionTitle.account",
+       {{Row::ChangePassword, "MoreViewController.cellTitle.changePassword", nullptr, "changePassword"},
+        {Row::ChangeEmail, "MoreViewController.cellTitle.changeEmail", nullptr, "changeEmail"},
+        {Row::SignOutEverywhere, "MoreViewController.cellTitle.signOutEverywhere", nullptr, "signOutEverywhere"},
+        {Row::GoBack, "MoreViewController.cellTitle.goBack"},
+        {Row::DeleteAccount, "MoreViewController.cellTitle.deleteAccount", nullptr, "deleteAccount"}}},
   };
   return table;
+}
+
+bool needsAccount(const RowEntry& entry) { return entry.screen != nullptr; }
+
+// The entry of a shown row; `shown` holds each section's shown rows as indexes into menu().
+const RowEntry* entryAt(const std::vector<std::vector<std::size_t>>& shown, IndexPath indexPath) {
+  if (indexPath.section < 0 || indexPath.section >= static_cast<int>(shown.size())) return nullptr;
+  const auto& rows = shown[static_cast<std::size_t>(indexPath.section)];
+  if (indexPath.row < 0 || indexPath.row >= static_cast<int>(rows.size())) return nullptr;
+  return &menu()[static_cast<std::size_t>(indexPath.section)].rows[rows[static_cast<std::size_t>(indexPath.row)]];
 }
 
 constexpr const char* kFirstSectionIcons[] = {"reviewInAppStore.png", "shareToFriends.png", "feedback.png"};
@@ -62,14 +83,7 @@ constexpr const char* kVersionFormat = "V %@";
 const Color kBarTint = Color::rgb(138, 174, 47);
 const Color kSectionGround = Color::rgb(236, 236, 236);
 const Color kGrey = Color::rgb(128, 128, 128);
-
-const RowEntry* entryAt(IndexPath indexPath) {
-  const auto& sections = menu();
-  if (indexPath.section < 0 || indexPath.section >= static_cast<int>(sections.size())) return nullptr;
-  const auto& rows = sections[static_cast<std::size_t>(indexPath.section)].rows;
-  if (indexPath.row < 0 || indexPath.row >= static_cast<int>(rows.size())) return nullptr;
-  return &rows[static_cast<std::size_t>(indexPath.row)];
-}
+const Color kWarning = Color::rgb(196, 48, 43);
 
 // The row grounds: their top and bottom rows are edges; only the middle one grows.
 std::shared_ptr<View> stretchedGround(const char* picture) {
@@ -82,13 +96,29 @@ std::shared_ptr<View> stretchedGround(const char* picture) {
 }  // namespace
 
 MoreViewController::MoreViewController() {
-  for (const auto& section : menu()) {
+  for (const auto& section : menu())
     sectionTitle_.push_back(section.titleKey ? localizedString(section.titleKey) : std::string());
-    std::vector<std::string> titles;
-    for (const auto& row : section.rows) titles.push_back(localizedString(row.titleKey));
-    cellTitle_.push_back(std::move(titles));
-  }
   cellImages_.assign(std::begin(kFirstSectionIcons), std::end(kFirstSectionIcons));
+  buildMenu();
+}
+
+bool MoreViewController::buildMenu() {
+  const bool signedIn = User::isAlreadyLoggedIn();
+  std::vector<std::vector<std::size_t>> shown;
+  std::vector<std::vector<std::string>> titles;
+  for (const auto& section : menu()) {
+    shown.emplace_back();
+    titles.emplace_back();
+    for (std::size_t i = 0; i < section.rows.size(); ++i) {
+      if (needsAccount(section.rows[i]) && !signedIn) continue;
+      shown.back().push_back(i);
+      titles.back().push_back(localizedString(section.rows[i].titleKey));
+    }
+  }
+  if (shown == shownRows_) return false;
+  shownRows_ = std::move(shown);
+  cellTitle_ = std::move(titles);
+  return true;
 }
 
 MoreViewController::~MoreViewController() = default;
@@ -115,6 +145,7 @@ void MoreViewController::viewDidLoad() {
 
 void MoreViewController::viewWillAppear(bool animated) {
   TableScreen::viewWillAppear(animated);
+  if (buildMenu()) tableView()->reloadData();
   makeLinks();
 }
 
@@ -162,7 +193,7 @@ std::shared_ptr<View> MoreViewController::viewForHeaderInSection(TableView&, int
 
 std::shared_ptr<TableViewCell> MoreViewController::cellForRowAtIndexPath(TableView&, IndexPath indexPath) {
   auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "MoreCell");
-  const RowEntry* entry = entryAt(indexPath);
+  const RowEntry* entry = entryAt(shownRows_, indexPath);
   if (!entry) return cell;
   cell->setBackgroundView(stretchedGround("320_3_light_border.png"));
   cell->setSelectedBackgroundView(stretchedGround("320_3_light_border_active.png"));
@@ -175,10 +206,12 @@ std::shared_ptr<TableViewCell> MoreViewController::cellForRowAtIndexPath(TableVi
     cell->contentView()->addSubview(icon);
     labelX = 46;
   }
+  // The one row that cannot be undone stands out.
+  const Color titleColor = entry->row == Row::DeleteAccount ? kWarning : Color::black();
   auto title = Label::withText({labelX, 0, 260, 43},
                                cellTitle_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)],
-                               Font::boldSystemFontOfSize(18), Color::black());
-  title->setHighlightedTextColor(Color::black());
+                               Font::boldSystemFontOfSize(18), titleColor);
+  title->setHighlightedTextColor(titleColor);
   title->setBackgroundColor(Color::clear());
   cell->contentView()->addSubview(title);
 
@@ -195,7 +228,7 @@ std::shared_ptr<TableViewCell> MoreViewController::cellForRowAtIndexPath(TableVi
 
 void MoreViewController::didSelectRowAtIndexPath(TableView& tableView, IndexPath indexPath) {
   tableView.deselectRowAtIndexPath(indexPath, true);
-  const RowEntry* entry = entryAt(indexPath);
+  const RowEntry* entry = entryAt(shownRows_, indexPath);
   if (!entry) return;
   switch (entry->row) {
     case Row::Evaluate: return openReviewPage();
@@ -207,7 +240,18 @@ void MoreViewController::didSelectRowAtIndexPath(TableView& tableView, IndexPath
       return openPage(entry->linkKey,
                       cellTitle_[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)]);
     case Row::GoBack: return askToLogOut();
+    case Row::ChangePassword:
+    case Row::ChangeEmail:
+    case Row::SignOutEverywhere:
+    case Row::DeleteAccount: return openAccountScreen(entry->screen);
   }
+}
+
+void MoreViewController::openAccountScreen(const std::string& name) {
+  // Each screen is modal in its own navigation controller, over the menu (AccountScreens).
+  ScreenRegistry screens;
+  registerAccountScreens(screens);
+  if (auto screen = screens.make(name, {})) presentModalViewController(screen, true);
 }
 
 void MoreViewController::openReviewPage() { Application::shared().openURL(Settings::current().reviewPageURL()); }

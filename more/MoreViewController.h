@@ -1,7 +1,8 @@
 #pragma once
 // The "more" menu, presented from the main screen inside a plain navigation controller:
 // rating the app, sharing it by text message (or copying its link), the maker's four web
-// pages with signed addresses, and signing out through one last upload.
+// pages with signed addresses, the account's own screens while one is signed in (password,
+// address, sign-out everywhere, deletion), and signing out through one last upload.
 
 #include <map>
 #include <memory>
@@ -63,9 +64,13 @@ class MoreViewController : public platform::ui::TableScreen,
   void openReviewPage();
   void share();
   void openPage(const std::string& key, const std::string& title);
+  void openAccountScreen(const std::string& name);
+  // The rows to show: the account's own only while one is signed in. True when they changed.
+  bool buildMenu();
   void askToLogOut();
   void logOut();
 
+  std::vector<std::vector<std::size_t>> shownRows_;  // per section, indexes of its shown rows
   std::vector<std::vector<std::string>> cellTitle_;
   std::vector<std::string> sectionTitle_;
   std::vector<std::string> cellImages_;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "account/ServerRefusal.h"
 #include "account/User.h"
 #include "more/GifView.h"
 #include "net/HiRequest.h"
@@ -368,15 +369,21 @@ void PageViewController::getNewILikeCount(bool vote) {
   hi.makeURL();
   http::Callbacks callbacks;
   callbacks.owner = weak_from_this();
-  callbacks.finished = [this](const http::Request&, const http::Response& response) { voteAnswered(response); };
+  // Only a request signed as the account can be refused for its sign-in.
+  std::string signedWith = hi.hasUser() ? hi.usecret() : std::string();
+  callbacks.finished = [this, uid, signedWith](const http::Request&, const http::Response& response) {
+    voteAnswered(response, uid, signedWith);
+  };
   callbacks.failed = [this](const http::Request&, const http::Error&) { voteFailed(); };
   voteRequest_ = http::HttpClient::shared().get(http::Request(hi.url()), std::move(callbacks));
 }
 
-void PageViewController::voteAnswered(const http::Response& response) {
+void PageViewController::voteAnswered(const http::Response& response, const std::string& uid,
+                                      const std::string& usecret) {
   if (response.statusCode != 200) return voteFailed();
   Json packet = HiResponseGuarder::processResponsePacket(response);
   if (isFailurePacket(packet)) {
+    if (!usecret.empty() && ServerRefusal::signOutIfRefused(packet, uid, usecret)) return;
     auto alert = std::make_shared<AlertView>(failureMessage(packet), "", std::weak_ptr<AlertViewDelegate>{}, "知道了",
                                               std::vector<std::string>{});
     alert->show();

@@ -80,7 +80,8 @@ class PageViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::TableViewCell> pictureCell(int row);
   std::shared_ptr<platform::ui::TableViewCell> indexCell(int row);
   std::shared_ptr<platform::ui::TableViewCell> textCell(int row);
-  void voteAnswered(const platform::http::Response& response);
+  // `usecret` is what the request was signed with as account `uid` ("" when not signed).
+  void voteAnswered(const platform::http::Response& response, const std::string& uid, const std::string& usecret);
   void voteFailed();
   double panelWidthFor(const std::string& text) const;
 

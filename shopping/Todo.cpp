@@ -100,7 +100,7 @@ void Todo::acknowledgeUpload(const Json& ack, dao& db, const std::string& uid) {
 }
 
 void registerTodoUpload() {
-  UploadKinds::current().add({"todolist", &Todo::detectUserLocalChange, &Todo::acknowledgeUpload});
+  UploadKinds::current().add({"todolist", "todo", &Todo::detectUserLocalChange, &Todo::acknowledgeUpload});
 }
 
 }  // namespace tavemo

@@ -247,8 +247,9 @@ Json Endpoints::run(const Admission& admitted, const std::map<std::string, std::
   if (request.cacheable() || repeat == Repeat::Answered) return dispatch(admitted, form, client);
   ReplayGuard guard(database_);
   const auto expires = acceptedUntil(request.timestamp, config_.timestampWindowSeconds);
+  const std::string account = request.hasUser() ? request.uid : std::string();
   if (repeat == Repeat::Refused) {
-    switch (guard.claim(sha256Hex({request.method, admitted.sign}), expires)) {
+    switch (guard.claim(sha256Hex({request.method, admitted.sign}), account, expires)) {
       case ReplayGuard::Claim::First:
         return dispatch(admitted, form, client);
       case ReplayGuard::Claim::Repeat:
@@ -257,7 +258,7 @@ Json Endpoints::run(const Admission& admitted, const std::map<std::string, std::
         return failurePacket(kInternal);
     }
   }
-  auto outcome = guard.once(sha256Hex({request.method, admitted.sign, body}), expires, [&] {
+  auto outcome = guard.once(sha256Hex({request.method, admitted.sign, body}), account, expires, [&] {
     Json packet = dispatch(admitted, form, client);
     return ReplayGuard::Answer{jsonText(packet), stringForKey(packet, "status") == "success"};
   });
@@ -420,7 +421,7 @@ HttpResponse Endpoints::feedbackForm(Started started, const std::map<std::string
   int status = 200;
   std::string refusal;
   auto outcome = ReplayGuard(database_).once(
-      sha256Hex({MobilePages::kFeedbackPath, link, body}),
+      sha256Hex({MobilePages::kFeedbackPath, link, body}), feedback.uid,
       acceptedUntil(request.timestamp, std::max(config_.timestampWindowSeconds, kFeedbackFormSeconds)), [&] {
         std::vector<FloodCounter::Check> checks{{"feedbackPerLink", limits.feedbackPerLink, link}};
         if (request.hasUser()) checks.push_back({"feedbackPerAccount", limits.feedbackPerAccount, request.uid});

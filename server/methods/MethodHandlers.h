@@ -15,6 +15,12 @@ void handleUpload(const RequestContext& context, Json& packet);          // "tav
 void handleYijiBoard(const RequestContext& context, Json& packet);       // "tavemo.data.getYijiBoard"
 void handleReverseGeocode(const RequestContext& context, Json& packet);  // "tavemo.geo.reverseGeocode"
 
+// The signed-in person's control of the account.
+void handleChangePassword(const RequestContext& context, Json& packet);     // "tavemo.user.changePassword"
+void handleChangeEmail(const RequestContext& context, Json& packet);        // "tavemo.user.changeEmail"
+void handleSignOutEverywhere(const RequestContext& context, Json& packet);  // "tavemo.user.signOutEverywhere"
+void handleDeleteAccount(const RequestContext& context, Json& packet);      // "tavemo.user.delete"
+
 // Foods and recipes.
 void handleFoodAdvices(const RequestContext& context, Json& packet);      // "tavemo.food.getAdvices"
 void handleMoreFoodAdvices(const RequestContext& context, Json& packet);  // "tavemo.food.moreAdvices"

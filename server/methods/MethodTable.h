@@ -52,7 +52,8 @@ using MethodHandler = void (*)(const RequestContext& context, Json& packet);
 // signature's lifetime, from anyone: the key and secret that sign it are in every app.
 enum class Repeat {
   Answered,     // reads: answered again, as a fresh request would be (nothing changes)
-  Refused,      // used once: a repeat is refused
+  Refused,      // used once: a repeat is refused (also the account changes, whose repeat would
+                // fail the user check anyway once the secret is new)
   FirstAnswer,  // changes stored data: a repeat gets the first answer, and nothing is applied twice
 };
 

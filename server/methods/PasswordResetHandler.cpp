@@ -18,12 +18,6 @@ Json resetFailure(const std::string& message, const char* statusNo) {
   return packet;
 }
 
-std::string asciiLowercase(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 Json resetAnswer(const RequestContext& context) {
   const std::string email = trim(context.request.parameter("email"));
   if (email.empty()) return resetFailure("请输入电子邮箱", "-1");
@@ -34,7 +28,7 @@ Json resetAnswer(const RequestContext& context) {
   FloodCounter::Verdict flood = FloodCounter(context.database).count(
       {{"resetPerClient", limits.resetPerClient, context.clientAddress},
        {"resetPerDevice", limits.resetPerDevice, context.deviceId},
-       {"resetPerEmail", limits.resetPerEmail, asciiLowercase(email)}},
+       {"resetPerEmail", limits.resetPerEmail, emailKey(email)}},
       context.instant);
   if (flood.failed()) return resetFailure("服务器暂时无法处理，请稍后再试", "0");
   if (!flood.allowed) return resetFailure("找回密码的邮件发得太频繁，" + retryAfter(flood.waitSeconds), "0");

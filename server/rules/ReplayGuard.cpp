@@ -10,25 +10,25 @@ namespace {
 // Inserting first, rather than looking first, takes no read lock on the key's neighbours:
 // requests of different keys at the same moment never make each other run again.
 constexpr const char* kMark =
-    "INSERT INTO used_requests (request_key, expires, answer) VALUES (?, ?, '') "
+    "INSERT INTO used_requests (request_key, uid, expires, answer) VALUES (?, ?, ?, '') "
     "ON CONFLICT (request_key) DO NOTHING RETURNING request_key";
 
 }  // namespace
 
-ReplayGuard::Claim ReplayGuard::claim(const std::string& key, TimePoint expires) {
-  auto marked = database_.query(kMark, {key, decimalText(epochSeconds(expires))});
+ReplayGuard::Claim ReplayGuard::claim(const std::string& key, const std::string& account, TimePoint expires) {
+  auto marked = database_.query(kMark, {key, account, decimalText(epochSeconds(expires))});
   if (!marked) return Claim::Failed;
   return marked->empty() ? Claim::Repeat : Claim::First;
 }
 
-ReplayGuard::Outcome ReplayGuard::once(const std::string& key, TimePoint expires,
+ReplayGuard::Outcome ReplayGuard::once(const std::string& key, const std::string& account, TimePoint expires,
                                        const std::function<Answer()>& apply) {
   Outcome outcome;
   bool notKept = false;
   bool ok = database_.transaction([&] {
     outcome = Outcome{};
     notKept = false;
-    auto marked = database_.query(kMark, {key, decimalText(epochSeconds(expires))});
+    auto marked = database_.query(kMark, {key, account, decimalText(epochSeconds(expires))});
     if (!marked) return false;
     if (marked->empty()) {
       auto stored = database_.query("SELECT answer FROM used_requests WHERE request_key = ?", {key});

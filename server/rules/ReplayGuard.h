@@ -2,7 +2,8 @@
 // The one-time requests the server has already accepted, kept in its database until their
 // signature could no longer be accepted anyway, so every server process on one database
 // knows them. A request is known by a key of the caller's making (a digest of what makes it
-// that request). Time comes from the caller.
+// that request), and by the account it was signed as ("" for none), whose deletion takes its
+// rows along. Time comes from the caller.
 
 #include <chrono>
 #include <functional>
@@ -21,7 +22,7 @@ class ReplayGuard {
 
   enum class Claim { First, Repeat, Failed };
   // Marks the request used until `expires`: First the first time, Repeat after that.
-  Claim claim(const std::string& key, TimePoint expires);
+  Claim claim(const std::string& key, const std::string& account, TimePoint expires);
 
   struct Answer {
     std::string text;
@@ -36,7 +37,8 @@ class ReplayGuard {
   // failure) is returned but neither recorded nor left applied, and the request may come again.
   // After a kept answer, every repeat gets that answer and `apply` is not run. On PostgreSQL
   // `apply` may run again after losing a race, as any transaction's body.
-  Outcome once(const std::string& key, TimePoint expires, const std::function<Answer()>& apply);
+  Outcome once(const std::string& key, const std::string& account, TimePoint expires,
+               const std::function<Answer()>& apply);
 
   // Forgets requests whose time has passed.
   void prune(TimePoint now);

@@ -193,12 +193,31 @@ const SchemaStep kVersion4[] = {
     {Only::Both, "DROP TABLE IF EXISTS login_failures"},
 };
 
+// Version 5: the account each used request was signed as, so the account's deletion takes
+// the answers kept for it (an upload's names its members). SQLite adds no column "if not
+// exists", so there the table is built anew around its rows; again, each step may meet its
+// result already there.
+const SchemaStep kVersion5[] = {
+    {Only::Postgres, "ALTER TABLE used_requests ADD COLUMN IF NOT EXISTS uid TEXT NOT NULL DEFAULT ''"},
+    {Only::Sqlite, R"(CREATE TABLE used_requests_v5 (
+      request_key TEXT NOT NULL PRIMARY KEY,
+      expires INTEGER NOT NULL,
+      answer TEXT NOT NULL DEFAULT '',
+      uid TEXT NOT NULL DEFAULT ''))"},
+    {Only::Sqlite, "INSERT INTO used_requests_v5 (request_key, expires, answer) "
+                   "SELECT request_key, expires, answer FROM used_requests"},
+    {Only::Sqlite, "DROP TABLE used_requests"},
+    {Only::Sqlite, "ALTER TABLE used_requests_v5 RENAME TO used_requests"},
+    {Only::Both, "CREATE INDEX IF NOT EXISTS used_requests_by_expiry ON used_requests (expires)"},
+};
+
 struct Version {
   const SchemaStep* steps;
   std::size_t count;
 };
 const Version kVersions[] = {{kVersion1, std::size(kVersion1)}, {kVersion2, std::size(kVersion2)},
-                             {kVersion3, std::size(kVersion3)}, {kVersion4, std::size(kVersion4)}};
+                             {kVersion3, std::size(kVersion3)}, {kVersion4, std::size(kVersion4)},
+                             {kVersion5, std::size(kVersion5)}};
 static_assert(std::size(kVersions) == ServerSchema::kVersion);
 
 // The disease seed is a few kilobytes of SQL.

@@ -11,7 +11,7 @@
 namespace tavemo::server {
 
 struct ServerSchema {
-  static constexpr int kVersion = 4;
+  static constexpr int kVersion = 5;
 
   // False, with `error`, when a step fails (nothing of that version stays) or the database
   // belongs to a newer server.

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "account/DataUploadAllOperation.h"
+#include "account/ServerRefusal.h"
 #include "account/User.h"
 #include "platform/foundation/Analytics.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "shopping/Todo.h"
 #include "store/dao.h"
 #include "tests/support/TestSupport.h"
@@ -262,14 +265,14 @@ TEST_F(UploadTest, RefusedOrUnreadableAnswersLeaveEveryMark) {
   insert("user", {{"uid", "7"}, {"name", "我"}, {"has_local_change", "1"}});
   insert("relations", {{"uid", "7"}, {"rid", "1000"}, {"name", "妈妈"}, {"has_local_change", "1"}});
   std::vector<std::pair<std::string, std::string>> shown;
-  DataUploadAllOperation::setAlertPresenter(
+  ServerRefusal::setAlertPresenter(
       [&](const std::string& title, const std::string& button) { shown.emplace_back(title, button); });
   DataUploadAllOperation op("7", "S", db_->databasePath());
   op.requestFinished(R"({"status":"failure","status_msg":"账号已停用"})");
   op.requestFinished(R"({"status":"succ","data":{"user":{"has_local)");
   op.requestFinished(R"({"status":"succ","data":{"relations":{"1000":{"name":"妈妈","has_local_change":"0"}}}})");
   platform::RunLoop::main().runUntilIdle();
-  DataUploadAllOperation::setAlertPresenter(nullptr);
+  ServerRefusal::setAlertPresenter(nullptr);
 
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], std::make_pair(std::string("账号已停用"), std::string("知道了")));
@@ -278,6 +281,62 @@ TEST_F(UploadTest, RefusedOrUnreadableAnswersLeaveEveryMark) {
   EXPECT_EQ(errors[0].message, "DataUploadAllOperation ERROR:账号已停用");
   EXPECT_EQ(row("user", {{"uid", "7"}})["has_local_change"], "1");
   EXPECT_EQ(row("relations", {{"uid", "7"}, {"rid", "1000"}})["has_local_change"], "1");
+}
+
+TEST_F(UploadTest, ARefusedSignInSignsOutOnceAndOnlyWhileTheRefusedSecretIsStillHeld) {
+  insert("user", {{"uid", "7"}, {"password", "NEW"}});
+  ASSERT_TRUE(User::setCurrentUserID("7", false, "me@example.com"));
+  std::vector<std::string> shown;
+  ServerRefusal::setAlertPresenter([&](const std::string& title, const std::string&) { shown.push_back(title); });
+  int flips = 0;
+  auto observation = platform::NotificationCenter::defaultCenter().addObserver(
+      "flipToLoginViewController", [&](const platform::Notification&) { ++flips; });
+  const Json badUser = {{"status", "failure"}, {"status_msg", "用户验证失败，请重新登录"}};
+  const Json needsUser = {{"status", "failure"}, {"status_msg", "请先登录"}};
+
+  EXPECT_FALSE(ServerRefusal::signOutIfRefused(Json{{"status", "failure"}, {"status_msg", "账号已停用"}}, "7", "NEW"));
+  EXPECT_FALSE(ServerRefusal::signOutIfRefused(Json{{"status", "success"}, {"status_msg", "请先登录"}}, "7", "NEW"));
+  // A request that went out before this device took its new secret.
+  EXPECT_TRUE(ServerRefusal::signOutIfRefused(badUser, "7", "OLD"));
+  // Another account than the one signed in here.
+  EXPECT_TRUE(ServerRefusal::signOutIfRefused(needsUser, "8", ""));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(User::isAlreadyLoggedIn());
+  EXPECT_TRUE(shown.empty());
+
+  EXPECT_TRUE(ServerRefusal::signOutIfRefused(badUser, "7", "NEW"));
+  EXPECT_FALSE(User::isAlreadyLoggedIn());  // at once, before the main loop runs
+  EXPECT_TRUE(ServerRefusal::signOutIfRefused(badUser, "7", "NEW"));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(shown, std::vector<std::string>{"用户验证失败，请重新登录"});
+  EXPECT_EQ(flips, 1);
+  ServerRefusal::setAlertPresenter(nullptr);
+}
+
+TEST_F(UploadTest, ErasingAnAccountHereTakesItsRowsOfEveryKindAndItsLogin) {
+  for (const char* uid : {"7", "8"}) {
+    insert("user", {{"uid", uid}, {"password", "S"}});
+    insert("relations", {{"uid", uid}, {"rid", "1000"}, {"name", "妈妈"}});
+    insert("exam", {{"uid", uid}, {"id", "1001"}, {"rid", "1000"}});
+    insert("todo", {{"uid", uid}, {"name", "葱"}});
+  }
+  ASSERT_TRUE(User::setCurrentUserID("7", false, "me@example.com"));
+  ASSERT_TRUE(User::getInstance()->saveCity("杭州", "浙江"));
+
+  ASSERT_TRUE(User::eraseLocalAccount(*db_, "7"));
+  for (const char* table : {"user", "relations", "exam", "todo"}) {
+    EXPECT_TRUE(rows(table, {{"uid", "7"}}).empty()) << table;
+    EXPECT_EQ(rows(table, {{"uid", "8"}}).size(), 1u) << table;
+  }
+  EXPECT_FALSE(User::isAlreadyLoggedIn());
+  EXPECT_EQ(User::getCurrentEmailAccount(), "");
+  EXPECT_FALSE(platform::UserDefaults::standard()->stringForKey("7locationcity"));
+
+  // Another account's erasure leaves the stored login alone.
+  ASSERT_TRUE(User::setCurrentUserID("7", false, "me@example.com"));
+  ASSERT_TRUE(User::eraseLocalAccount(*db_, "8"));
+  EXPECT_EQ(User::currentLogInID(), "7");
+  EXPECT_TRUE(rows("todo", {{"uid", "8"}}).empty());
 }
 
 TEST_F(UploadTest, StartUploadReportsAMissingAccount) {

@@ -3,6 +3,7 @@
 // exactly once, every mark cleared, temporary ids replaced by the server's.
 
 #include "account/DataUploadAllOperation.h"
+#include "account/ServerRefusal.h"
 #include "account/Relations.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/http/HttpClient.h"
@@ -163,7 +164,7 @@ TEST_F(SyncFaultTest, AServerFailureIsShownAndTheRowsGoAgain) {
   editOffline();
   std::vector<std::string> shown;
   bool onMain = true;
-  DataUploadAllOperation::setAlertPresenter([&](const std::string& title, const std::string& button) {
+  ServerRefusal::setAlertPresenter([&](const std::string& title, const std::string& button) {
     onMain = onMain && platform::RunLoop::main().isMainThread();
     shown.push_back(title + "|" + button);
   });
@@ -171,7 +172,7 @@ TEST_F(SyncFaultTest, AServerFailureIsShownAndTheRowsGoAgain) {
   sync();
   proxy->clearFault();
   platform::RunLoop::main().runUntilIdle();
-  DataUploadAllOperation::setAlertPresenter(nullptr);
+  ServerRefusal::setAlertPresenter(nullptr);
   EXPECT_EQ(shown, (std::vector<std::string>{"服务器正在维护|知道了"}));
   EXPECT_TRUE(onMain);
   auto errors = platform::Analytics::shared().errors("-1003");

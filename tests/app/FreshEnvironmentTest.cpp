@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "account/DataUploadAllOperation.h"
+#include "account/ServerRefusal.h"
 #include "board/TavemoUtils.h"
 #include "constitution/TizhiAnalyze.h"
 #include "constitution/TizhiContent.h"
@@ -56,7 +57,7 @@ TEST(FreshEnvironmentTest, StartsWithoutWhatAnEarlierOneLoadedOrWasGiven) {
       {"a picture", [] { ASSERT_TRUE(platform::render::Image::named("0.png")); }, "*/images/*",
        [] { EXPECT_FALSE(platform::render::Image::named("0.png")); }},
       {"the refused upload's alert",
-       [&] { DataUploadAllOperation::setAlertPresenter([&](const std::string&, const std::string&) { ++alerts; }); },
+       [&] { ServerRefusal::setAlertPresenter([&](const std::string&, const std::string&) { ++alerts; }); },
        "", [&] {
          DataUploadAllOperation("7", "S").requestFinished(R"({"status":"failure","status_msg":"账号已停用"})");
          platform::RunLoop::main().runUntilIdle();

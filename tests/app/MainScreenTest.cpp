@@ -113,9 +113,15 @@ class MainScreenTest : public ::testing::Test {
     std::lock_guard<std::mutex> lock(mutex);
     return requests[method];
   }
+  // A login of an account the server knows, with its access secret: a sync the server refused
+  // for its sign-in would sign the device out.
   void logIn(bool withAccountRow = true) {
+    // The same name there, so the launch's download changes nothing on view whenever it lands.
+    ASSERT_TRUE(server->database().execute("INSERT INTO accounts (uid, email, usecret, name) VALUES (?, ?, ?, '我')",
+                                           {"1234", "me@example.com", "SECRET1234"}));
     ASSERT_TRUE(User::setCurrentUserID("1234", false, "me@example.com"));
-    if (withAccountRow) dao::getInstance()->insertInto("user", {{"uid", "1234"}, {"name", "我"}});
+    if (withAccountRow)
+      dao::getInstance()->insertInto("user", {{"uid", "1234"}, {"name", "我"}, {"password", "SECRET1234"}});
   }
   void launch() {
     delegate = std::make_shared<ShelvedAppDelegate>();

@@ -14,12 +14,14 @@
 #include "common/Json.h"
 #include "more/MoreViewController.h"
 #include "more/MoreWebViewController.h"
+#include "net/HiRequest.h"
 #include "net/Settings.h"
 #include "platform/device/Pasteboard.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/http/HttpClient.h"
 #include "platform/render/Image.h"
 #include "platform/ui/controllers/Application.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -32,6 +34,7 @@
 #include "server/LocalServer.h"
 #include "server/http/SignedRequest.h"
 #include "tests/support/AccountClient.h"
+#include "tests/support/ClientServer.h"
 #include "tests/support/FaultProxy.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScreenTest.h"
@@ -85,7 +88,10 @@ class MoreScreenTest : public test::ScreenTest {
     ASSERT_EQ(driver.visibleViewController(), more_);
   }
   TableView& table() const { return *more_->tableView(); }
-  std::shared_ptr<TableViewCell> cell(int section, int row) const { return table().cellForRowAtIndexPath({section, row}); }
+  // The cell as the menu makes it, whether or not the row is scrolled into view.
+  std::shared_ptr<TableViewCell> cell(int section, int row) const {
+    return more_->cellForRowAtIndexPath(table(), {section, row});
+  }
   bool tapRow(int section, int row) {
     bool tapped = driver.tapRow(table(), {section, row});
     driver.advance(0.5);
@@ -110,7 +116,9 @@ TEST_F(MoreScreenTest, TheMenuShowsThreeSectionsWithIconsHeadersTheVersionAndThe
 
   ASSERT_EQ(table().numberOfSections(), 3);
   const std::vector<std::vector<std::string>> rows = {
-      {"给安和记评分", "推荐给朋友", "意见反馈"}, {"关于安和记", "官方微博", "友情链接"}, {"退出登录"}};
+      {"给安和记评分", "推荐给朋友", "意见反馈"},
+      {"关于安和记", "官方微博", "友情链接"},
+      {"修改密码", "修改邮箱", "退出所有设备", "退出登录", "删除账户"}};
   for (int s = 0; s < 3; ++s) {
     ASSERT_EQ(table().numberOfRowsInSection(s), static_cast<int>(rows[s].size()));
     for (int r = 0; r < static_cast<int>(rows[s].size()); ++r) {
@@ -148,6 +156,37 @@ TEST_F(MoreScreenTest, TheMenuShowsThreeSectionsWithIconsHeadersTheVersionAndThe
   ASSERT_TRUE(driver.tapText("关闭"));
   driver.advance(0.6);
   EXPECT_EQ(driver.visibleViewController(), base_->topViewController());
+}
+
+TEST_F(MoreScreenTest, TheAccountRowsShowOnlyWhileSignedInAndEachOpensItsScreen) {
+  open();
+  ASSERT_EQ(table().numberOfRowsInSection(2), 1);
+  EXPECT_EQ(more_->cellTitle()[2], std::vector<std::string>{"退出登录"});
+  // Signed in while the menu is under another screen: the rows are there when it shows again.
+  more_->navigationController()->pushViewController(std::make_shared<ViewController>(), false);
+  driver.advance(0.5);
+  signIn("7", "S", "me@example.com");
+  more_->navigationController()->popViewControllerAnimated(false);
+  driver.advance(0.5);
+  ASSERT_EQ(table().numberOfRowsInSection(2), 5);
+  auto deleteTitle = std::dynamic_pointer_cast<Label>(cell(2, 4)->contentView()->subviews().front());
+  ASSERT_TRUE(deleteTitle);
+  EXPECT_EQ(deleteTitle->text(), "删除账户");
+  EXPECT_EQ(deleteTitle->textColor(), Color::rgb(196, 48, 43));  // the one that cannot be undone
+
+  const std::pair<int, const char*> rows[] = {{0, "修改密码"}, {1, "修改邮箱"}, {2, "退出所有设备"}, {4, "删除账户"}};
+  for (const auto& [row, title] : rows) {
+    ASSERT_TRUE(tapRow(2, row)) << title;
+    driver.advance(0.5);
+    auto screen = driver.visibleViewController();
+    ASSERT_TRUE(screen) << title;
+    EXPECT_EQ(screen->title(), title);
+    // Modal in a navigation controller of its own, over the menu; "取消" comes back.
+    EXPECT_NE(screen->navigationController(), more_->navigationController());
+    ASSERT_TRUE(driver.tapText("取消")) << title;
+    driver.advance(1);
+    EXPECT_EQ(driver.visibleViewController(), more_) << title;
+  }
 }
 
 // The four links, checked as the server checks a request: application key, signature and
@@ -429,7 +468,7 @@ class SignOutTest : public ::testing::Test {
     ASSERT_TRUE(more);
   }
   void askToSignOut() {
-    ASSERT_TRUE(driver.tapRow(*more->tableView(), {2, 0}));
+    ASSERT_TRUE(driver.tapRow(*more->tableView(), {2, 3}));
     driver.advance(0.3);
     ASSERT_TRUE(driver.currentAlert());
     EXPECT_EQ(driver.currentAlert()->title(), "me@example.com");
@@ -509,6 +548,56 @@ TEST_F(SignOutTest, ASecondTapWhileTheFirstSignOutRunsStartsNoSecondRun) {
   EXPECT_EQ(uploads, 1);
   EXPECT_TRUE(std::dynamic_pointer_cast<WelcomeViewController>(driver.visibleViewController()));
   EXPECT_FALSE(User::isAlreadyLoggedIn());
+}
+
+// Another device signs the account out everywhere: this one, running, is refused at its next
+// signed request and returns to the welcome screen with the server's text; its edit does not
+// reach the server.
+TEST_F(SignOutTest, SignedOutEverywhereElsewhereTheNextSyncReturnsToTheWelcomeScreen) {
+  server::LocalServer::Options options;
+  options.dataDir = env.root() / "server";
+  options.passwordIterations = 1000;
+  localServer = std::make_unique<server::LocalServer>(options);
+  std::string error;
+  ASSERT_TRUE(localServer->start(error)) << error;
+  Settings s = test::clientSettingsFor(*localServer, "PHONE", "Linux x86_64,6.1");
+  Settings::setCurrent(s);
+  dao::getInstance()->DBVersionUpdateTo("2");
+  const std::string uid = test::signInWithServer("mei@example.com", "secret-123", true);
+  ASSERT_FALSE(uid.empty());
+  delegate = std::make_shared<AppDelegate>();
+  Application::shared().setDelegate(delegate);
+  ASSERT_TRUE(Application::shared().launch());
+  driver = UIDriver(delegate->window());
+  driver.advance(1.1);
+  delegate->syncUpProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
+  ASSERT_TRUE(platform::RunLoop::main().runUntil(
+      [&] { return delegate->syncUpProcessor()->transmitter()->state() == DataTransmitter::State::Idle; }, 60));
+  ASSERT_TRUE(std::dynamic_pointer_cast<BaseViewController>(driver.visibleViewController()));
+
+  // The tablet, holding the same secret, signs out everywhere.
+  const std::string secret = dao::getInstance()->selectFrom("user", {{"uid", uid}}).at(0)["password"];
+  HiRequest tablet(test::clientSettingsFor(*localServer, "TABLET", "Linux x86_64,6.1"));
+  tablet.setMethod("tavemo.user.signOutEverywhere");
+  tablet.setParameterForKey("uid", uid);
+  tablet.setParameterForKey("password", "secret-123");
+  tablet.setUid(uid);
+  tablet.setUsecret(secret);
+  tablet.makeURL();
+  Json out = test::packetOf(platform::http::HttpClient::shared().getSync(platform::http::Request(tablet.url())));
+  ASSERT_EQ(stringForKey(out, "status"), "success") << jsonText(out);
+
+  dao::getInstance()->update("user", {{"name", "这台手机改的"}, {"has_local_change", "1"}}, {{"uid", uid}});
+  delegate->willEnterForeground();
+  delegate->syncUpProcessor()->operationQueue().waitUntilAllOperationsAreFinished();
+  driver.advance(1.0);
+  EXPECT_TRUE(std::dynamic_pointer_cast<WelcomeViewController>(driver.visibleViewController()));
+  ASSERT_TRUE(driver.currentAlert());
+  EXPECT_EQ(driver.currentAlert()->title(), "用户验证失败，请重新登录");
+  EXPECT_FALSE(User::isAlreadyLoggedIn());
+  auto remote = localServer->database().query("SELECT name FROM accounts WHERE uid = ?", {uid});
+  ASSERT_TRUE(remote && remote->size() == 1u);
+  EXPECT_EQ(remote->front().at("name"), "");
 }
 
 }  // namespace

@@ -197,6 +197,22 @@ TEST_P(ServerDatabaseTest, ADatabaseOfTheBuildBeforeFeedbackWasInTheSchemaIsUpgr
   EXPECT_EQ(one("SELECT COUNT(*) FROM feedback"), "2");
 }
 
+TEST_P(ServerDatabaseTest, UsedRequestsOfVersionFourAreKeptWhenTheyGainTheirAccount) {
+  ASSERT_TRUE(db->execute("DROP TABLE used_requests"));
+  ASSERT_TRUE(db->execute("CREATE TABLE used_requests (request_key TEXT NOT NULL PRIMARY KEY, "
+                          "expires INTEGER NOT NULL, answer TEXT NOT NULL DEFAULT '')"));
+  ASSERT_TRUE(db->execute("INSERT INTO used_requests (request_key, expires, answer) VALUES ('k1', 99, '谢谢')"));
+  ASSERT_TRUE(GetParam() == TestEngine::Sqlite ? db->execute("PRAGMA user_version = 4")
+                                               : db->execute("UPDATE schema_version SET version = 4"));
+  db.reset();
+  db = open();
+  ASSERT_TRUE(db);
+  EXPECT_EQ(one("SELECT expires || ' ' || answer || ' [' || uid || ']' FROM used_requests WHERE request_key = 'k1'"),
+            "99 谢谢 []");
+  // A repeat of it is still known.
+  EXPECT_FALSE(db->execute("INSERT INTO used_requests (request_key, expires) VALUES ('k1', 1)"));
+}
+
 TEST_P(ServerDatabaseTest, ADatabaseOfANewerServerIsRefused) {
   db.reset();
   {
