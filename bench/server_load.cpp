@@ -6,10 +6,11 @@
 // threads as the server's) answers a fixed string: what the HTTP layer alone can carry.
 //
 //   tavemo-server-load [--connections 8,64,256] [--requests N] [--seconds S] [--idle K] [--rate R]
-//                      [--rounds K] [--database CONNINFO [--pool N]]
+//                      [--rounds K] [--only KIND] [--database CONNINFO [--pool N]]
 //
 // Each phase runs in K turns (4 unless told), the kinds taking turns at each number of
-// connections, so that the machine's other load weighs on each kind alike. Flat out, the run
+// connections, so that the machine's other load weighs on each kind alike. --only runs one
+// kind (signed, user, static or ceiling) alone, to profile it. Flat out, the run
 // ends with each kind's throughput as a share of the static path's at each number of
 // connections: what the server's own work per request costs next to serving a file.
 //
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
   std::string database;
   int pool = 0;  // the server's default
   int rounds = 4;
+  std::string only;  // one kind alone, for profiling it
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--connections") {
@@ -156,6 +158,8 @@ int main(int argc, char** argv) {
       pool = std::atoi(argv[i + 1]);
     } else if (flag == "--rounds") {
       rounds = std::atoi(argv[i + 1]);
+    } else if (flag == "--only") {
+      only = argv[i + 1];
     }
   }
   bool sound = !levels.empty() && requests >= 1 && seconds > 0 && idle >= 0 && rate >= 0 && pool >= 0 && pool <= 1000 &&
@@ -270,7 +274,7 @@ int main(int argc, char** argv) {
   for (std::size_t level = 0; level < levels.size(); ++level)
     for (int round = 0; round < rounds; ++round)
       for (std::size_t k = 0; k < std::size(kinds); ++k)
-        phases[k][level].add(run(kinds[k].base, levels[level], requests / rounds + (round < requests % rounds),
+        if (only.empty() || only == kinds[k].name) phases[k][level].add(run(kinds[k].base, levels[level], requests / rounds + (round < requests % rounds),
                                  seconds / rounds, rate, kinds[k].target, kinds[k].ok));
   for (std::size_t k = 0; k < std::size(kinds); ++k) {
     for (std::size_t level = 0; level < levels.size(); ++level) {
