@@ -274,8 +274,9 @@ int main(int argc, char** argv) {
   for (std::size_t level = 0; level < levels.size(); ++level)
     for (int round = 0; round < rounds; ++round)
       for (std::size_t k = 0; k < std::size(kinds); ++k)
-        if (only.empty() || only == kinds[k].name) phases[k][level].add(run(kinds[k].base, levels[level], requests / rounds + (round < requests % rounds),
-                                 seconds / rounds, rate, kinds[k].target, kinds[k].ok));
+        if (only.empty() || only == kinds[k].name)
+          phases[k][level].add(run(kinds[k].base, levels[level], requests / rounds + (round < requests % rounds),
+                                   seconds / rounds, rate, kinds[k].target, kinds[k].ok));
   for (std::size_t k = 0; k < std::size(kinds); ++k) {
     for (std::size_t level = 0; level < levels.size(); ++level) {
       Phase& p = phases[k][level];
