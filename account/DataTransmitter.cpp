@@ -218,7 +218,7 @@ DataTransmitter::Result DataTransmitter::mergeAnswer(const std::string& method, 
   const Json* user = objectForKeyNotNull(*data, "user");
   std::string uid = user ? accountUid(*user) : std::string();
   if (uid.empty() || (!signedIn.empty() && uid != signedIn)) {
-    resp["errors"] = Json::array({"the answer's user record is not the signed-in account's"});
+    resp["errors"] = Json::array({"the answer holds no sound record of the signed-in account"});
     return {false, resp};
   }
 

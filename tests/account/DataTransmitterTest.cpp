@@ -200,7 +200,7 @@ TEST_F(DataTransmitterTest, AUserRecordThatIsNotTheAccountsChangesNoRow) {
       auto result = merge(method, answer);
       EXPECT_FALSE(result.finished) << method << ": " << name;
       ASSERT_TRUE(result.map) << name;
-      EXPECT_EQ((*result.map)["errors"], Json::array({"the answer's user record is not the signed-in account's"}))
+      EXPECT_EQ((*result.map)["errors"], Json::array({"the answer holds no sound record of the signed-in account"}))
           << method << ": " << name;
       EXPECT_EQ(everyRow(*db_), before) << method << ": " << name;
     }
