@@ -31,6 +31,16 @@ bool hasData(const Json* data) {
 
 Json failure(const std::string& error) { return Json{{"errors", Json::array({error})}}; }
 
+// The uid of a user record that can stand for the account: a non-empty uid and a non-empty
+// access secret, both text. "" for anything else, which must not reach the user's row.
+std::string accountUid(const Json& user) {
+  const Json* uid = objectForKeyNotNull(user, "uid");
+  const Json* secret = objectForKeyNotNull(user, "usecret");
+  if (!uid || !secret || !uid->is_string() || !secret->is_string()) return {};
+  if (secret->get_ref<const std::string&>().empty()) return {};
+  return uid->get<std::string>();
+}
+
 // The answer as a mutable map; nothing when it is not a JSON object.
 TransmitterMap parseAnswer(const std::string& body) {
   auto json = parseJson(body);
@@ -229,6 +239,7 @@ DataTransmitter::Result DataTransmitter::mergeAnswer(const std::string& method, 
     return {false, parsed};
   }
   Json resp = parsed ? std::move(*parsed) : Json::object();
+  const std::string signedIn = text(*this->data(), "userid");
   const Json* data = objectForKeyNotNull(resp, "data");
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -236,6 +247,14 @@ DataTransmitter::Result DataTransmitter::mergeAnswer(const std::string& method, 
   }
   if (!hasData(data)) {
     resp["errors"] = Json::array({"register's server response has no data inside"});
+    return {false, resp};
+  }
+  // Checked before any step: a record of another account, or one without the secret, would
+  // overwrite the user's row and leave every later request unsigned.
+  const Json* user = objectForKeyNotNull(*data, "user");
+  std::string uid = user ? accountUid(*user) : std::string();
+  if (uid.empty() || (!signedIn.empty() && uid != signedIn)) {
+    resp["errors"] = Json::array({"the answer holds no sound record of the signed-in account"});
     return {false, resp};
   }
 
@@ -332,8 +351,7 @@ const FieldMap kExamFields = {{"rid", "rid"},           {"age", "age"},         
 bool DataTransmitter::registerUserTable() {
   auto held = data();
   const Json& user = section(*held, "user");
-  if (!user.is_object()) return false;
-  std::string uid = text(user, "uid");
+  std::string uid = accountUid(user);
   if (uid.empty()) return false;
   dao& db = *baseDAO_;
   if (!db.selectFrom("user", {{"uid", uid}}).empty()) return false;
@@ -349,8 +367,8 @@ bool DataTransmitter::registerUserTable() {
 bool DataTransmitter::downloadUserTable() {
   auto held = data();
   const Json& user = section(*held, "user");
-  if (!user.is_object() || user.empty()) return false;
-  std::string uid = text(user, "uid");
+  // The secret is written on every path below, so a record without one is refused whole.
+  std::string uid = accountUid(user);
   if (uid.empty()) return false;
   dao& db = *baseDAO_;
   StepTransaction transaction(db);

@@ -55,11 +55,16 @@ std::string DataUploadAllOperation::makeURL() const {
 
 platform::http::FormFields DataUploadAllOperation::collectFields() {
   platform::http::FormFields fields;
+  sent_ = {};
   RowMap user;
-  if (User::detectUserLocalChange(user, baseDAO_, uid_)) fields.emplace_back("user", uploadJsonText(user));
+  sent_.user = User::detectUserLocalChange(user, baseDAO_, uid_);
+  if (sent_.user) fields.emplace_back("user", uploadJsonText(user));
   for (const UploadKind& kind : UploadKinds::current().all()) {
     userData_.clear();
-    if (kind.collect(userData_, baseDAO_, uid_)) fields.emplace_back(kind.field, uploadJsonText(userData_));
+    if (!kind.collect(userData_, baseDAO_, uid_)) continue;
+    fields.emplace_back(kind.field, uploadJsonText(userData_));
+    SentIds& ids = sent_.kinds[kind.field];
+    for (const auto& [id, row] : userData_) ids.insert(ids.end(), id);
   }
   userData_.clear();
   return fields;
@@ -101,31 +106,38 @@ void DataUploadAllOperation::requestFinished(const std::string& body) {
     return;
   }
   const Json* data = objectForKeyNotNull(*answer, "data");
-  if (data) applyAcknowledgement(*data, baseDAO_, uid_);
+  if (data) applyAcknowledgement(*data, sent_, baseDAO_, uid_);
 }
 
-void DataUploadAllOperation::applyAcknowledgement(const Json& data, dao& db, const std::string& uid) {
+void DataUploadAllOperation::applyAcknowledgement(const Json& data, const Sent& sent, dao& db,
+                                                  const std::string& uid) {
   if (!data.is_object()) return;
   const Json none;
   auto part = [&](const char* key) -> const Json& {
     const Json* value = objectForKeyNotNull(data, key);
     return value ? *value : none;
   };
-  acknowledgeUser(part("user"), db, uid);
-  for (const UploadKind& kind : UploadKinds::current().all()) kind.acknowledge(part(kind.field.c_str()), db, uid);
+  if (sent.user) acknowledgeUser(part("user"), db, uid);
+  const SentIds nothing;
+  for (const UploadKind& kind : UploadKinds::current().all()) {
+    auto ids = sent.kinds.find(kind.field);
+    kind.acknowledge(part(kind.field.c_str()), ids == sent.kinds.end() ? nothing : ids->second, db, uid);
+  }
 }
 
 void DataUploadAllOperation::acknowledgeUser(const Json& ack, dao& db, const std::string& uid) {
-  if (!ack.is_object() || ack.empty() || stringForKey(ack, "has_local_change") == "1") return;
+  // The entry holds the mark alone; nothing else of the user's row is taken from it.
+  if (!clearedByServer(ack)) return;
   db.update("user", {{"has_local_change", "0"}}, {{"uid", uid}});
 }
 
-void DataUploadAllOperation::acknowledgeRelations(const Json& ack, dao& db, const std::string& uid) {
+void DataUploadAllOperation::acknowledgeRelations(const Json& ack, const SentIds& sent, dao& db,
+                                                  const std::string& uid) {
   static const std::string kRenumber =
       "UPDATE relations SET rid = ?, has_local_change = '0' WHERE uid = ? AND rid = ? AND name = ? RETURNING rid";
   static const std::string kFollow = "UPDATE exam SET rid = ? WHERE uid = ? AND rid = ?";
   StepTransaction transaction(db);
-  forEachCleared(ack, [&](const std::string& localId, const Json& entry) {
+  forEachCleared(ack, sent, [&](const std::string& localId, const Json& entry) {
     // Without the server's id there is nothing to take over; the row is sent again.
     std::string serverRid = stringForKey(entry, "rid");
     if (serverRid.empty()) return;
@@ -136,25 +148,25 @@ void DataUploadAllOperation::acknowledgeRelations(const Json& ack, dao& db, cons
   });
 }
 
-void DataUploadAllOperation::acknowledgeTizhi(const Json& ack, dao& db, const std::string& uid) {
+void DataUploadAllOperation::acknowledgeTizhi(const Json& ack, const SentIds& sent, dao& db,
+                                              const std::string& uid) {
   static const std::string kExists = "SELECT 1 AS found FROM exam WHERE uid = ? AND id = ?";
   // A download after a lost acknowledgement may already hold the exam under the server's id;
   // the renumbered row takes the place of that copy instead of standing beside it.
   static const std::string kDropCopy = "DELETE FROM exam WHERE uid = ? AND id = ? AND has_local_change != '1'";
-  static const std::string kRenumber = "UPDATE exam SET id = ?, rid = ?, has_local_change = ? WHERE uid = ? AND id = ?";
-  static const std::string kRenumberKeepingRid = "UPDATE exam SET id = ?, has_local_change = ? WHERE uid = ? AND id = ?";
+  static const std::string kRenumber =
+      "UPDATE exam SET id = ?, rid = ?, has_local_change = '0' WHERE uid = ? AND id = ?";
+  static const std::string kRenumberKeepingRid = "UPDATE exam SET id = ?, has_local_change = '0' WHERE uid = ? AND id = ?";
   StepTransaction transaction(db);
-  forEachCleared(ack, [&](const std::string& localId, const Json& entry) {
+  forEachCleared(ack, sent, [&](const std::string& localId, const Json& entry) {
     std::string serverId = stringForKey(entry, "id");
     if (serverId.empty()) return;
     auto local = db.executeQuery(kExists, {uid, localId});
     if (!local || local->empty()) return;
     if (serverId != localId) db.execute(kDropCopy, {uid, serverId});
-    std::string given = stringForKey(entry, "has_local_change");
-    const std::string mark = given.empty() ? std::string("0") : given;
     std::string rid = stringForKey(entry, "rid");
-    if (rid.empty()) db.execute(kRenumberKeepingRid, {serverId, mark, uid, localId});
-    else db.execute(kRenumber, {serverId, rid, mark, uid, localId});
+    if (rid.empty()) db.execute(kRenumberKeepingRid, {serverId, uid, localId});
+    else db.execute(kRenumber, {serverId, rid, uid, localId});
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "account/UploadKinds.h"
 #include "common/Json.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/http/FormEncoding.h"
@@ -29,12 +30,18 @@ class DataUploadAllOperation : public platform::Operation {
   void requestFinished(const std::string& body);
   void requestFailed(const platform::http::Error& error);
 
+  // What one upload sent: the user's row or not, and the ids of each kind's rows by field.
+  struct Sent {
+    bool user = false;
+    std::map<std::string, SentIds> kinds;
+  };
+
   // The account's acknowledgement updates, each in one transaction; the upload applies the
-  // user's first, then each kind's in the kinds' order.
+  // user's first (only when the user's row was sent), then each kind's in the kinds' order.
   static void acknowledgeUser(const Json& ack, dao& db, const std::string& uid);
-  static void acknowledgeRelations(const Json& ack, dao& db, const std::string& uid);
-  static void acknowledgeTizhi(const Json& ack, dao& db, const std::string& uid);
-  static void applyAcknowledgement(const Json& data, dao& db, const std::string& uid);
+  static void acknowledgeRelations(const Json& ack, const SentIds& sent, dao& db, const std::string& uid);
+  static void acknowledgeTizhi(const Json& ack, const SentIds& sent, dao& db, const std::string& uid);
+  static void applyAcknowledgement(const Json& data, const Sent& sent, dao& db, const std::string& uid);
 
   const std::string& uid() const { return uid_; }
 
@@ -42,6 +49,7 @@ class DataUploadAllOperation : public platform::Operation {
   std::string uid_;
   std::string usecret_;
   std::map<std::string, RowMap> userData_;
+  Sent sent_;  // filled by collectFields, read by the acknowledgement
   dao baseDAO_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,14 @@
 
 namespace tavemo {
 
+// The ids of the rows of one kind that an upload sent.
+using SentIds = std::set<std::string>;
+
 struct UploadKind {
   // The rows of the account waiting for upload, keyed by their id; false when there are none.
   using Collect = bool (*)(std::map<std::string, RowMap>& userData, dao& db, const std::string& uid);
-  // Applies the server's answer for this kind, in one transaction.
-  using Acknowledge = void (*)(const Json& ack, dao& db, const std::string& uid);
+  // Applies the server's answer for this kind to the rows the upload sent, in one transaction.
+  using Acknowledge = void (*)(const Json& ack, const SentIds& sent, dao& db, const std::string& uid);
 
   std::string field;  // the form field, and the key of the acknowledgement
   std::string table;  // the local table of its rows, by "uid" (an account deleted here clears it)
@@ -41,13 +45,20 @@ class UploadKinds {
   std::vector<UploadKind> kinds_;
 };
 
-// Calls `apply(localId, entry)` for each entry of an acknowledgement whose mark the server
-// did not keep.
+// Whether an acknowledgement entry clears its row's mark: only an explicit "0" does, so a
+// missing, empty or odd mark keeps the row for the next upload.
+inline bool clearedByServer(const Json& entry) {
+  const Json* mark = objectForKeyNotNull(entry, "has_local_change");
+  return mark && mark->is_string() && mark->get_ref<const std::string&>() == "0";
+}
+
+// Calls `apply(localId, entry)` for each entry of an acknowledgement that names a row the
+// upload sent and clears its mark; any other entry acknowledges nothing.
 template <class Apply>
-void forEachCleared(const Json& ack, Apply apply) {
+void forEachCleared(const Json& ack, const SentIds& sent, Apply apply) {
   if (!ack.is_object()) return;
   for (const auto& [localId, entry] : ack.items()) {
-    if (!entry.is_object() || stringForKey(entry, "has_local_change") == "1") continue;
+    if (!clearedByServer(entry) || !sent.contains(localId)) continue;
     apply(localId, entry);
   }
 }

@@ -93,10 +93,10 @@ bool Todo::detectUserLocalChange(std::map<std::string, RowMap>& userData, dao& d
   return added;
 }
 
-void Todo::acknowledgeUpload(const Json& ack, dao& db, const std::string& uid) {
+void Todo::acknowledgeUpload(const Json& ack, const SentIds& sent, dao& db, const std::string& uid) {
   static const std::string kClear = "UPDATE todo SET has_local_change = '0' WHERE uid = ? AND id = ?";
   StepTransaction transaction(db);
-  forEachCleared(ack, [&](const std::string& localId, const Json&) { db.execute(kClear, {uid, localId}); });
+  forEachCleared(ack, sent, [&](const std::string& localId, const Json&) { db.execute(kClear, {uid, localId}); });
 }
 
 void registerTodoUpload() {

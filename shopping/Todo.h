@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "account/UploadKinds.h"
 #include "common/Json.h"
 #include "store/dao.h"
 
@@ -40,8 +41,8 @@ class Todo {
 
   // The user's marked rows keyed by id, each with the twelve upload entries.
   static bool detectUserLocalChange(std::map<std::string, RowMap>& userData, dao& db, const std::string& uid);
-  // Clears the mark of every row the server's answer took over, in one transaction.
-  static void acknowledgeUpload(const Json& ack, dao& db, const std::string& uid);
+  // Clears the mark of every sent row the server's answer took over, in one transaction.
+  static void acknowledgeUpload(const Json& ack, const SentIds& sent, dao& db, const std::string& uid);
 
  private:
   Todo() = default;

@@ -162,11 +162,69 @@ TEST_F(DataTransmitterTest, FailuresCarryTheirMarks) {
 }
 
 TEST_F(DataTransmitterTest, LoginStepProblemsAreWarningsNotFailures) {
-  Json answer = account(Json::array({"not a member"}));
-  answer["data"]["user"] = Json::object();
-  auto result = merge(DataTransmitter::kLogin, answer);
+  auto result = merge(DataTransmitter::kLogin, account(Json::array({"not a member"})));
   ASSERT_TRUE(result.finished);
-  EXPECT_EQ((*result.map)["warnings"], Json::array({"downloadUsedTable had warning", "downloadRelations had warning"}));
+  EXPECT_EQ((*result.map)["warnings"], Json::array({"downloadRelations had warning"}));
+}
+
+// Every row of every table, in storage order.
+std::map<std::string, Rows> everyRow(dao& db) {
+  std::map<std::string, Rows> out;
+  for (const RowMap& table : db.executeQuery("SELECT name FROM sqlite_master WHERE type = 'table'").value_or(Rows{}))
+    out[table.at("name")] = db.executeQuery("SELECT * FROM \"" + table.at("name") + "\" ORDER BY rowid").value_or(Rows{});
+  return out;
+}
+
+TEST_F(DataTransmitterTest, AUserRecordThatIsNotTheAccountsChangesNoRow) {
+  insert("user", {{"uid", "7"}, {"name", "本地名"}, {"password", "OLD"}, {"has_local_change", "0"}});
+  insert("relations", {{"uid", "7"}, {"rid", "55"}, {"name", "妈妈"}, {"tizhi", "A"}, {"has_local_change", "0"}});
+  insert("exam", {{"uid", "7"}, {"id", "901"}, {"rid", "55"}, {"tizhi", "A"}, {"has_local_change", "0"}});
+  const auto before = everyRow(*db_);
+  const std::vector<std::pair<std::string, Json>> cases = {
+      {"no uid", Json{{"uid", nullptr}}},
+      {"another uid", Json{{"uid", "8"}}},
+      {"uid of wrong type", Json{{"uid", 7}}},
+      {"no secret", Json{{"usecret", nullptr}}},
+      {"empty secret", Json{{"usecret", ""}}},
+      {"secret of wrong type", Json{{"usecret", 12345}}},
+      {"secret as an array", Json{{"usecret", Json::array({"S"})}}},
+  };
+  for (const char* method : {DataTransmitter::kMyData, DataTransmitter::kLogin, DataTransmitter::kRegister}) {
+    for (const auto& [name, change] : cases) {
+      // Everything else of the answer would change rows if it were taken.
+      Json answer = account(Json::array({member("55", "妈妈", "F"), member("56", "爸爸")}),
+                            Json::array({exam("901", "55", "F"), exam("902", "56")}),
+                            Json::array({{{"disease_id", "1"}, {"disease_name", "甲病"}}}));
+      Json& user = answer["data"]["user"];
+      for (const auto& [key, value] : change.items()) {
+        if (value.is_null()) user.erase(key);
+        else user[key] = value;
+      }
+      auto result = merge(method, answer);
+      EXPECT_FALSE(result.finished) << method << ": " << name;
+      ASSERT_TRUE(result.map) << name;
+      EXPECT_EQ((*result.map)["errors"], Json::array({"the answer holds no sound record of the signed-in account"}))
+          << method << ": " << name;
+      EXPECT_EQ(everyRow(*db_), before) << method << ": " << name;
+    }
+  }
+  // A user record holding nothing is refused the same way.
+  Json empty = account();
+  empty["data"]["user"] = Json::object();
+  EXPECT_FALSE(merge(DataTransmitter::kMyData, empty).finished);
+  EXPECT_EQ(everyRow(*db_), before);
+}
+
+TEST_F(DataTransmitterTest, TheUserStepsNeverStoreAnEmptySecret) {
+  insert("user", {{"uid", "7"}, {"name", "本地名"}, {"password", "OLD"}, {"has_local_change", "1"}});
+  auto transmitter = DataTransmitter::initWithUserID("7");
+  // The merge refuses the answer; its user steps, called alone, refuse it too.
+  Json answer = account();
+  answer["data"]["user"]["usecret"] = "";
+  EXPECT_FALSE(transmitter->mergeAnswer(DataTransmitter::kMyData, jsonText(answer)).finished);
+  EXPECT_FALSE(transmitter->downloadUserTable());
+  EXPECT_FALSE(transmitter->registerUserTable());
+  EXPECT_EQ(row("user", {{"uid", "7"}})["password"], "OLD");
 }
 
 // ---- upload: collection and acknowledgement -------------------------------------------
@@ -243,6 +301,7 @@ TEST_F(UploadTest, AcknowledgementRenumbersOfflineMemberAndItsExams) {
                 {"1001", {{"id", "9002"}, {"rid", "-1"}, {"has_local_change", "1"}}}}},
               {"todolist", {{"3", {{"has_local_change", "0"}}}}}};
   DataUploadAllOperation op("7", "S", db_->databasePath());
+  ASSERT_EQ(op.collectFields().size(), 4u);
   op.requestFinished(jsonText(Json{{"status", "succ"}, {"data", ack}}));
 
   EXPECT_EQ(row("user", {{"uid", "7"}})["has_local_change"], "0");
@@ -337,6 +396,50 @@ TEST_F(UploadTest, ErasingAnAccountHereTakesItsRowsOfEveryKindAndItsLogin) {
   ASSERT_TRUE(User::eraseLocalAccount(*db_, "8"));
   EXPECT_EQ(User::currentLogInID(), "7");
   EXPECT_TRUE(rows("todo", {{"uid", "8"}}).empty());
+}
+
+TEST_F(UploadTest, OnlyAnExplicitZeroForASentRowClearsItsMark) {
+  insert("user", {{"uid", "7"}, {"name", "我"}, {"password", "S"}, {"has_local_change", "0"}});
+  insert("relations", {{"uid", "7"}, {"rid", "1000"}, {"name", "妈妈"}, {"has_local_change", "1"}});
+  insert("exam", {{"uid", "7"}, {"id", "1000"}, {"rid", "1000"}, {"tizhi", "B"}, {"has_local_change", "1"}});
+  insert("todo", {{"id", "3"}, {"uid", "7"}, {"name", "葱"}, {"has_local_change", "1"}});
+  DataUploadAllOperation op("7", "S", db_->databasePath());
+  ASSERT_EQ(op.collectFields().size(), 3u);
+  // Changed while the upload was on its way: neither went up with it.
+  db_->execute("UPDATE user SET name = '新名', has_local_change = '1' WHERE uid = '7'");
+  insert("todo", {{"id", "4"}, {"uid", "7"}, {"name", "蒜"}, {"has_local_change", "1"}});
+  const auto before = everyRow(*db_);
+
+  const Json member = {{"rid", "55"}, {"name", "妈妈"}};
+  const Json result = {{"id", "9001"}, {"rid", "55"}};
+  auto with = [](Json entry, const Json& mark) {
+    if (!mark.is_null()) entry["has_local_change"] = mark;
+    return entry;
+  };
+  std::vector<Json> acks = {
+      {{"user", {{"uid", "7"}}}},
+      {{"user", {{"has_local_change", "0"}}}},  // the user's row was not sent
+      {{"todolist", {{"4", {{"has_local_change", "0"}}}}}},
+      {{"relations", {{"1001", with(member, "0")}}}},
+  };
+  for (const Json& mark : {Json(), Json(""), Json("1"), Json(0), Json(false), Json::array({"0"}), Json::object()}) {
+    acks.push_back({{"todolist", {{"3", with(Json::object(), mark)}}}});
+    acks.push_back({{"relations", {{"1000", with(member, mark)}}}});
+    acks.push_back({{"tizhi", {{"1000", with(result, mark)}}}});
+  }
+  for (const Json& ack : acks) {
+    op.requestFinished(jsonText(Json{{"status", "success"}, {"data", ack}}));
+    EXPECT_EQ(everyRow(*db_), before) << jsonText(ack);
+  }
+
+  op.requestFinished(jsonText(Json{{"status", "success"},
+                                   {"data",
+                                    {{"user", {{"has_local_change", "0"}}},
+                                     {"todolist", {{"3", {{"has_local_change", "0"}}}, {"4", {{"has_local_change", "0"}}}}}}}}));
+  EXPECT_EQ(row("todo", {{"id", "3"}})["has_local_change"], "0");
+  EXPECT_EQ(row("todo", {{"id", "4"}})["has_local_change"], "1");
+  EXPECT_EQ(row("user", {{"uid", "7"}})["has_local_change"], "1");
+  EXPECT_EQ(row("user", {{"uid", "7"}})["name"], "新名");
 }
 
 TEST_F(UploadTest, StartUploadReportsAMissingAccount) {

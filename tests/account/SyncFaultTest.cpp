@@ -196,7 +196,7 @@ TEST_F(SyncFaultTest, AStopBetweenTwoAcknowledgementUpdatesConvergesInAFreshInst
   {
     dao db(dao::getInstance()->databasePath());
     DataUploadAllOperation::acknowledgeUser(ack["user"], db, uid);
-    DataUploadAllOperation::acknowledgeRelations(ack["relations"], db, uid);
+    DataUploadAllOperation::acknowledgeRelations(ack["relations"], {"1000"}, db, uid);
   }
   EXPECT_EQ(local("SELECT * FROM relations WHERE has_local_change = '1'").size(), 0u);
   EXPECT_EQ(local("SELECT * FROM exam WHERE id = '1000' AND has_local_change = '1'").size(), 1u);
@@ -204,6 +204,48 @@ TEST_F(SyncFaultTest, AStopBetweenTwoAcknowledgementUpdatesConvergesInAFreshInst
   use("phone");  // a fresh app instance on the same files
   sync();
   expectConverged();
+}
+
+TEST_F(SyncFaultTest, AnAnswerThatIsNotTheAccountsChangesNothingAndTheRowsGoToTheNextServer) {
+  // The user's edit and 29 more marked rows: members, their exams, shopping items.
+  dao& db = *dao::getInstance();
+  db.update("user", {{"name", "梅"}, {"has_local_change", "1"}}, {{"uid", uid}});
+  for (int i = 0; i < 5; ++i) {
+    Relations member;
+    member.setUid(uid);
+    member.setRid(Relations::getNextRidCounter());
+    member.setName("家人" + std::to_string(i));
+    member.setTizhi("B");
+    ASSERT_GT(member.addToDB(), 0);
+    for (int j = 0; j < 2; ++j)
+      ASSERT_GT(db.insertInto("exam", {{"id", std::to_string(1000 + 2 * i + j)}, {"uid", uid}, {"rid", member.rid()},
+                                       {"tizhi", "B"}, {"detail", "1:2"}, {"has_local_change", "1"}}),
+                0);
+  }
+  for (int i = 0; i < 14; ++i) ASSERT_GT(Todo::getInstance()->addNew("菜" + std::to_string(i)), 0);
+  ASSERT_EQ(marked(), 30);
+  const Rows userBefore = local("SELECT * FROM user");
+
+  // Both the upload's answer and the download's name the account but hold nothing else.
+  proxy->setFault("", Fault::ReplaceAnswer, R"({"status":"success","data":{"user":{"uid":")" + uid + R"("}}})");
+  sync();
+  proxy->clearFault();
+  ASSERT_EQ(proxy->faultsApplied(), 2);
+  EXPECT_EQ(marked(), 30);
+  EXPECT_EQ(local("SELECT * FROM user"), userBefore);
+
+  const int posts = proxy->forwarded("POST");
+  sync();
+  EXPECT_EQ(proxy->forwarded("POST"), posts + 1);
+  EXPECT_EQ(marked(), 0);
+  EXPECT_EQ(remote("SELECT * FROM members WHERE uid = ?", {uid}).size(), 5u);
+  EXPECT_EQ(remote("SELECT * FROM exams WHERE uid = ?", {uid}).size(), 10u);
+  EXPECT_EQ(remote("SELECT * FROM shopping_items WHERE uid = ?", {uid}).size(), 14u);
+  EXPECT_EQ(remote("SELECT name FROM accounts WHERE uid = ?", {uid}).at(0)["name"], "梅");
+  Rows user = local("SELECT * FROM user");
+  ASSERT_EQ(user.size(), 1u);
+  EXPECT_EQ(user[0]["name"], "梅");
+  EXPECT_EQ(user[0]["password"], userBefore[0].at("password"));
 }
 
 }  // namespace
