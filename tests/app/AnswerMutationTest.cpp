@@ -92,24 +92,22 @@ class AnswerMutationTest : public ScreenTest {
   }
   ~AnswerMutationTest() override { platform::Reachability::setWiFiAvailableOverride(std::nullopt); }
 
-  // Feeds the valid answer and then every mutation of it to `run`, checking after each.
-  void feed(const Json& valid, const std::function<void()>& run, const std::function<void(const std::string&)>& check) {
+  // Feeds the valid answer and then every mutation of it to `run`; `check` is told which
+  // one it follows, so the valid answer shows that the handler took it.
+  void feed(const Json& valid, const std::function<void()>& run, const std::function<void(bool valid)>& check) {
     std::vector<std::string> bodies{jsonText(valid)};
     for (auto& body : mutationsOf(valid)) bodies.push_back(std::move(body));
     for (const std::string& body : bodies) {
       SCOPED_TRACE(body.substr(0, 300));
       canned.setBody(body);
-      platform::http::ResponseCache::resetShared();
+      platform::http::ResponseCache::shared()->removeAll();
       run();
-      check(body);
+      check(&body == &bodies.front());
       if (auto alert = driver.currentAlert()) driver.tapAlertButton(alert->buttonTitleAtIndex(0));
       window->setRootViewController(nullptr);
       driver.settle();
       if (HasFatalFailure()) return;
     }
-  }
-  void feed(const Json& valid, const std::function<void()>& run) {
-    feed(valid, run, [](const std::string&) {});
   }
 
   std::string secret() {
@@ -123,8 +121,15 @@ class AnswerMutationTest : public ScreenTest {
 TEST_F(AnswerMutationTest, AccountDownload) {
   struct Recorder : DataTransmitterDelegate {
     int answers = 0;
-    void downloadFailed(const TransmitterMap&) override { ++answers; }
-    void downloadFinished(const TransmitterMap&) override { ++answers; }
+    bool finished = false;
+    void downloadFailed(const TransmitterMap&) override {
+      ++answers;
+      finished = false;
+    }
+    void downloadFinished(const TransmitterMap&) override {
+      ++answers;
+      finished = true;
+    }
   };
   const Json valid = success(
       {{"user", {{"uid", "42"}, {"usecret", "SECRET"}, {"name", "我"}, {"tizhi", "B"}, {"gender", "2"}}},
@@ -132,13 +137,20 @@ TEST_F(AnswerMutationTest, AccountDownload) {
        {"tizhi", Json::array({{{"examid", "9"}, {"uid", "42"}, {"rid", "5"}, {"tizhi", "C"}, {"detail", "1:2"}}})},
        {"diseaselist", Json::array({{{"disease_id", "1"}, {"disease_parent_id", "0"}, {"disease_name", "高血压"}}})}});
   auto recorder = std::make_shared<Recorder>();
-  feed(valid, [&] {
-    auto transmitter = DataTransmitter::initWithUserID("42");
-    transmitter->setDelegate(recorder);
-    const int before = recorder->answers;
-    transmitter->startDownload();
-    ASSERT_TRUE(waitFor([&] { return recorder->answers > before; }));
-  });
+  feed(
+      valid,
+      [&] {
+        auto transmitter = DataTransmitter::initWithUserID("42");
+        transmitter->setDelegate(recorder);
+        const int before = recorder->answers;
+        transmitter->startDownload();
+        ASSERT_TRUE(waitFor([&] { return recorder->answers > before; }));
+      },
+      [&](bool valid) {
+        if (!valid) return;
+        EXPECT_TRUE(recorder->finished);
+        EXPECT_EQ(dao::getInstance()->selectFrom("relations", {{"uid", "42"}, {"rid", "5"}}).size(), 1u);
+      });
 }
 
 TEST_F(AnswerMutationTest, UploadAcknowledgementKeepsTheSecret) {
@@ -157,35 +169,48 @@ TEST_F(AnswerMutationTest, UploadAcknowledgementKeepsTheSecret) {
         DataUploadAllOperation operation("42", "SECRET", db->databasePath());
         operation.main();
       },
-      [&](const std::string&) {
+      [&](bool valid) {
         EXPECT_EQ(secret(), "SECRET");
         EXPECT_EQ(db->selectFrom("relations", {}).size(), 1u) << "a member is renumbered, never lost or doubled";
         EXPECT_EQ(db->selectFrom("exam", {}).size(), 1u);
+        if (valid) {
+          EXPECT_EQ(db->selectFrom("relations", {{"rid", "55"}, {"has_local_change", "0"}}).size(), 1u);
+        }
       });
 }
 
 TEST_F(AnswerMutationTest, Board) {
   struct Recorder : YijiBoardDelegate {
     int answers = 0;
-    void ReceiveYijiBoardData(const std::shared_ptr<YijiBoardContext>&) override { ++answers; }
+    std::shared_ptr<YijiBoardContext> context;
+    void ReceiveYijiBoardData(const std::shared_ptr<YijiBoardContext>& c) override {
+      ++answers;
+      context = c;
+    }
   };
-  const Json valid = success({{"1", Json::array({{{"title", "散步"}}})},
-                              {"2", Json::array({{{"title", "熬夜"}}})},
+  const Json valid = success({{"yiji", {{"1", Json::array({{{"title", "散步"}}})}, {"2", Json::array({{{"title", "熬夜"}}})}}},
                               {"city", "北京"},
                               {"cityPinyin", "beijing"},
                               {"today", {{"weatherTitle", "晴"}, {"nowTemp", "12"}, {"weatherId", "0"}}},
                               {"tomorrow", {{"lowTemp", "3"}, {"highTemp", "15"}, {"weatherId", "1"}}}});
   auto recorder = std::make_shared<Recorder>();
-  feed(valid, [&] {
-    auto board = std::make_shared<YiJiBoard>();
-    board->delegate = recorder;
-    const int before = recorder->answers;
-    BoardQuery query;
-    query.uid = "42";
-    query.cityName = "北京";
-    board->startWithUID(query);
-    ASSERT_TRUE(waitFor([&] { return recorder->answers > before; }));
-  });
+  feed(
+      valid,
+      [&] {
+        auto board = std::make_shared<YiJiBoard>();
+        board->delegate = recorder;
+        const int before = recorder->answers;
+        BoardQuery query;
+        query.uid = "42";
+        query.cityName = "北京";
+        board->startWithUID(query);
+        ASSERT_TRUE(waitFor([&] { return recorder->answers > before; }));
+      },
+      [&](bool valid) {
+        if (!valid) return;
+        ASSERT_TRUE(recorder->context);
+        EXPECT_EQ(recorder->context->yiTitle, "散步。");
+      });
 }
 
 const Json kFoodSections = Json::array(
@@ -193,20 +218,33 @@ const Json kFoodSections = Json::array(
       {"items", Json::array({{{"foodid", "1"}, {"foodname", "菠菜"}, {"tags", Json::array({{{"title", "补血"}, {"color", "2"}}})}}})}}});
 
 TEST_F(AnswerMutationTest, FoodList) {
-  feed(success(kFoodSections), [&] {
-    auto screen = FoodsListViewController::create(18);
-    show(std::make_shared<NavigationController>(screen));
-    ASSERT_TRUE(waitFor([&] { return !screen->isLoadingData(); }));
-  });
+  feed(
+      success(kFoodSections),
+      [&] {
+        auto screen = FoodsListViewController::create(18);
+        show(std::make_shared<NavigationController>(screen));
+        ASSERT_TRUE(waitFor([&] { return !screen->isLoadingData(); }));
+      },
+      [&](bool valid) {
+        if (valid) EXPECT_TRUE(driver.showsText("菠菜") && driver.showsText("补血"));
+      });
 }
 
 TEST_F(AnswerMutationTest, FoodSearch) {
-  feed(success(kFoodSections), [&] {
-    auto screen = FoodsSearchResultViewController::create(0);
-    show(std::make_shared<NavigationController>(screen));
-    ASSERT_TRUE(driver.perform(screen->searchBar(), "search", "菠菜"));
-    ASSERT_TRUE(waitFor([&] { return screen->loadingStatus() != FoodsSearchResultViewController::Searching; }));
-  });
+  std::shared_ptr<FoodsSearchResultViewController> screen;
+  feed(
+      success(kFoodSections),
+      [&] {
+        screen = FoodsSearchResultViewController::create(0);
+        show(std::make_shared<NavigationController>(screen));
+        ASSERT_TRUE(driver.perform(screen->searchBar(), "search", "菠菜"));
+        ASSERT_TRUE(waitFor([&] { return screen->loadingStatus() != FoodsSearchResultViewController::Searching; }));
+      },
+      [&](bool valid) {
+        if (!valid) return;
+        EXPECT_EQ(screen->listDataSource().size(), 1u);
+        EXPECT_TRUE(driver.showsText("补血"));
+      });
 }
 
 TEST_F(AnswerMutationTest, Recipes) {
@@ -214,11 +252,16 @@ TEST_F(AnswerMutationTest, Recipes) {
       {{{"title", "菠菜汤"}, {"desc", "清淡"}, {"tags", Json::array({"补血"})},
         {"thumbnail", {{"file_path", "/p/"}, {"file_name", "t"}, {"file_ext", "jpg"}}},
         {"ingredients", Json::array({{{"name", "菠菜"}, {"amount", "100克"}}})}}}));
-  feed(valid, [&] {
-    auto screen = RecipesListViewController::create("18");
-    show(std::make_shared<NavigationController>(screen));
-    ASSERT_TRUE(waitFor([&] { return !screen->isLoadingData(); }));
-  });
+  feed(
+      valid,
+      [&] {
+        auto screen = RecipesListViewController::create("18");
+        show(std::make_shared<NavigationController>(screen));
+        ASSERT_TRUE(waitFor([&] { return !screen->isLoadingData(); }));
+      },
+      [&](bool valid) {
+        if (valid) EXPECT_TRUE(driver.showsText("菠菜汤") && driver.showsText("补血"));
+      });
 }
 
 TEST_F(AnswerMutationTest, ShelfStoresOnlyAShelf) {
@@ -238,8 +281,9 @@ TEST_F(AnswerMutationTest, ShelfStoresOnlyAShelf) {
         shelf->grabLatestSceneList();
         ASSERT_TRUE(waitFor([&] { return !shelf->isRetrievingSceneList(); }));
       },
-      [&](const std::string&) {
+      [&](bool valid) {
         auto stored = platform::UserDefaults::standard()->stringForKey(key);
+        if (valid) EXPECT_TRUE(stored);
         if (stored) EXPECT_TRUE(SceneWholeShelf::initWithJsonFormatString(*stored)) << *stored;
       });
 }
@@ -260,53 +304,93 @@ TEST_F(AnswerMutationTest, SceneDocuments) {
           {"goodslist", Json::array({{{"foodid", "1"}}})},
           {"ilike", {{"isShow", "1"}, {"x", 10}, {"y", 20}, {"title", "喜欢"}}}}}}}};
   // Documents arrive as files of the shelf's downloads; the parser is what reads them.
-  feed(valid, [&] { SceneParser::getSceneFromJsonString(canned.body()); });
+  std::optional<Scene> scene;
+  feed(
+      valid, [&] { scene = SceneParser::getSceneFromJsonString(canned.body()); },
+      [&](bool valid) {
+        if (!valid) return;
+        ASSERT_TRUE(scene && scene->pages.count("p1"));
+        EXPECT_EQ(scene->pages.at("p1").contents.size(), 2u);
+      });
 }
 
 TEST_F(AnswerMutationTest, Votes) {
   auto& analytics = platform::Analytics::shared();
-  feed(success({{"count", 12}}), [&] {
-    auto page = std::make_shared<ScenePage>();
-    page->sceneID = "s1";
-    page->pageID = "p1";
-    auto screen = PageViewController::initWithPage(page, false);
-    show(std::make_shared<NavigationController>(screen));
-    const std::size_t failures = analytics.errors("-2002").size();
-    screen->getNewILikeCount(false);
-    ASSERT_TRUE(waitFor([&] {
-      return screen->voteBG()->isHighlighted() || analytics.errors("-2002").size() > failures || driver.currentAlert();
-    }));
-  });
+  std::shared_ptr<PageViewController> screen;
+  feed(
+      success({{"count", 1234}}),
+      [&] {
+        auto page = std::make_shared<ScenePage>();
+        page->sceneID = "s1";
+        page->pageID = "p1";
+        screen = PageViewController::initWithPage(page, false);
+        show(std::make_shared<NavigationController>(screen));
+        const std::size_t failures = analytics.errors("-2002").size();
+        screen->getNewILikeCount(false);
+        ASSERT_TRUE(waitFor([&] {
+          return screen->voteBG()->isHighlighted() || analytics.errors("-2002").size() > failures || driver.currentAlert();
+        }));
+      },
+      [&](bool valid) {
+        if (!valid) return;
+        driver.advance(1);  // the count fades in
+        EXPECT_EQ(screen->voteButton()->currentTitle(), "1,234");
+      });
 }
 
 TEST_F(AnswerMutationTest, VersionCheck) {
-  // The check's own reading of the answer; what it shows is an offer or nothing.
-  feed(Json{{"status", "success"}, {"msg", "有新版本"}, {"msg_type", "2"}, {"msg_link", "http://example.com/new"}}, [&] {
-    auto outcome = platform::http::HttpClient::shared().getSync(platform::http::Request(canned.url("/vercom")));
-    auto packet = parseJson(outcome.response.body);
-    if (packet && !isFailurePacket(*packet)) serverMessageOf(*packet);
-  });
+  // The check's own reading of the answer (the screen shows an offer or nothing, and nothing
+  // cannot be waited for): the packet through the functions the check uses.
+  ServerMessage message;
+  feed(
+      Json{{"status", "success"}, {"msg", "有新版本"}, {"msg_type", "2"}, {"msg_link", "http://example.com/new"}},
+      [&] {
+        auto outcome = platform::http::HttpClient::shared().getSync(platform::http::Request(canned.url("/request/")));
+        auto packet = parseJson(outcome.response.body);
+        message = packet && !isFailurePacket(*packet) ? serverMessageOf(*packet) : ServerMessage{};
+      },
+      [&](bool valid) {
+        if (!valid) return;
+        EXPECT_EQ(message.type, ServerMessage::Type::Offer);
+        EXPECT_EQ(message.link, "http://example.com/new");
+      });
 }
 
 TEST_F(AnswerMutationTest, ReverseGeocoder) {
   struct Recorder : WebReverseGeocoder::Delegate {
     int answers = 0;
-    void webGeocoderDidFindPlacemark(WebReverseGeocoder&, const platform::device::Placemark&) override { ++answers; }
-    void webGeocoderDidFail(WebReverseGeocoder&) override { ++answers; }
+    std::string city;
+    void webGeocoderDidFindPlacemark(WebReverseGeocoder&, const platform::device::Placemark& p) override {
+      ++answers;
+      city = p.city;
+    }
+    void webGeocoderDidFail(WebReverseGeocoder&) override {
+      ++answers;
+      city.clear();
+    }
   };
   const Json valid = success({{"City", "杭州"}, {"State", "浙江"}, {"Country", "中国"}, {"CountryCode", "CN"}});
   auto recorder = std::make_shared<Recorder>();
-  feed(valid, [&] {
-    auto geocoder = std::make_shared<WebReverseGeocoder>(platform::device::LocationCoordinate{30.27, 120.15});
-    geocoder->delegate = recorder;
-    const int before = recorder->answers;
-    geocoder->start();
-    ASSERT_TRUE(waitFor([&] { return recorder->answers > before; }));
-  });
+  feed(
+      valid,
+      [&] {
+        auto geocoder = std::make_shared<WebReverseGeocoder>(platform::device::LocationCoordinate{30.27, 120.15});
+        geocoder->delegate = recorder;
+        const int before = recorder->answers;
+        geocoder->start();
+        ASSERT_TRUE(waitFor([&] { return recorder->answers > before; }));
+      },
+      [&](bool valid) {
+        if (valid) EXPECT_EQ(recorder->city, "杭州");
+      });
 }
 
 TEST_F(AnswerMutationTest, DeviceRegistration) {
-  feed(success({{"registered", "1"}}), [&] { PushTokenRegistration::send({0x01, 0xab, 0xff}); });
+  // The client reads nothing of this answer; it must only survive it.
+  int sent = 0;
+  feed(
+      success({{"registered", "1"}}), [&] { PushTokenRegistration::send({0x01, 0xab, 0xff}); },
+      [&](bool) { EXPECT_EQ(canned.hits("/request/"), ++sent); });
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ class FoodListAnswerTest : public FoodServerFixture {
     Settings s = Settings::current();
     s.requestEndpoint = canned.baseUrl();
     Settings::setCurrent(s);
-    platform::http::ResponseCache::resetShared();
+    platform::http::ResponseCache::shared()->removeAll();
   }
   CannedServer canned;
 };
