@@ -51,7 +51,7 @@ void collectPointers(const Json& value, const Json::json_pointer& at, std::vecto
 // The texts a node is replaced by; the last is deeper than any parser here accepts.
 std::vector<std::string> replacements() {
   return {R"("x")", "7", R"([1,"x"])", R"({"x":1})", "null",
-          std::string(10000, '[') + std::string(10000, ']')};
+          std::string(100000, '[') + std::string(100000, ']')};
 }
 
 // Every body of `valid` with one node replaced; the deep nesting is spliced in as text,
