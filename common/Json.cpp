@@ -1,14 +1,11 @@
 #include "common/Json.h"
 
 #include "common/TextConventions.h"
+#include "platform/foundation/BoundedJson.h"
 
 namespace tavemo {
 
-std::optional<Json> parseJson(std::string_view text) {
-  Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
-}
+std::optional<Json> parseJson(std::string_view text) { return platform::parseBoundedJson<Json>(text); }
 
 std::string jsonText(const Json& value) {
   return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
@@ -35,6 +32,16 @@ std::string jsonString(const Json& value) {
 std::string stringForKey(const Json& object, const std::string& key) {
   const Json* v = objectForKeyNotNull(object, key);
   return v ? jsonString(*v) : std::string();
+}
+
+const Json* arrayForKey(const Json& object, const std::string& key) {
+  const Json* v = objectForKeyNotNull(object, key);
+  return v && v->is_array() ? v : nullptr;
+}
+
+const Json* dictionaryForKey(const Json& object, const std::string& key) {
+  const Json* v = objectForKeyNotNull(object, key);
+  return v && v->is_object() ? v : nullptr;
 }
 
 }  // namespace tavemo

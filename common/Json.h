@@ -25,4 +25,8 @@ const Json* objectForKeyNotNull(const Json& object, const std::string& key);
 std::string jsonString(const Json& value);
 std::string stringForKey(const Json& object, const std::string& key);
 
+// The value under key when it has that type; null otherwise (missing, null, another type).
+const Json* arrayForKey(const Json& object, const std::string& key);
+const Json* dictionaryForKey(const Json& object, const std::string& key);
+
 }  // namespace tavemo

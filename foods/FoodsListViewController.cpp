@@ -2,6 +2,7 @@
 
 #include "account/User.h"
 #include "foods/FoodSectionHeader.h"
+#include "foods/FoodSections.h"
 #include "foods/SupermarketCell.h"
 #include "foods/SupermarketDetailViewController.h"
 #include "foods/WaitingTableView.h"
@@ -198,9 +199,9 @@ void FoodsListViewController::supermarketReceiveListData(const Json& data) {
   isLoadingData_ = false;
   moreJuhua_->stopAnimating();
   moreJuhua_->setHidden(true);
-  Json sections = data.is_array() ? data : Json::array();
+  Json sections = foodSections(data);
   if (showpage_ > 0 && !listDataSource_.empty()) {
-    if (!sections.empty() && sections[0].contains("items") && sections[0]["items"].is_array())
+    if (!sections.empty())
       for (const Json& item : sections[0]["items"]) listDataSource_[0]["items"].push_back(item);
   } else {
     listDataSource_ = sections;

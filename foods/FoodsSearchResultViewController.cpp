@@ -1,6 +1,7 @@
 #include "foods/FoodsSearchResultViewController.h"
 
 #include "account/User.h"
+#include "foods/FoodSections.h"
 #include "foods/FoodsListViewController.h"
 #include "foods/SupermarketCell.h"
 #include "foods/SupermarketDetailViewController.h"
@@ -224,7 +225,7 @@ void FoodsSearchResultViewController::doSearch(const std::string& keyword) {
 
 void FoodsSearchResultViewController::showResults(const Json& sections) {
   loadingStatus_ = Results;
-  listDataSource_ = sections.is_array() ? sections : Json::array();
+  listDataSource_ = foodSections(sections);
   tableView()->setScrollEnabled(true);
   if (peoplePicker_->isShowed()) peoplePicker_->close();
   loadingPic_->stopAnimating();

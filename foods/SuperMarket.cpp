@@ -94,8 +94,8 @@ void SuperMarket::handleAnswer(const http::Response& response) {
   }
   if (isSuccessPacket(packet)) {
     static const Json kNone;
-    const Json* data = packet.is_object() && packet.contains("data") ? &packet.at("data") : &kNone;
-    if (auto d = delegate_.lock()) d->supermarketReceiveListData(*data);
+    const Json* data = objectForKeyNotNull(packet, "data");
+    if (auto d = delegate_.lock()) d->supermarketReceiveListData(data ? *data : kNone);
     return;
   }
   // A failed answer may have come from a stale stored one: forget them all.

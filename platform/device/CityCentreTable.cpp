@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/BoundedJson.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/FileSystem.h"
 
@@ -34,8 +35,9 @@ std::shared_ptr<const CityCentreTable> CityCentreTable::load(const std::filesyst
   std::error_code ec;
   auto bytes = FileSystem::current().read(file, kResourceFileLimit, ec);
   if (!bytes) return fail("cannot read " + file.string());
-  auto doc = nlohmann::json::parse(*bytes, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return fail(file.string() + " is not a JSON object");
+  auto parsed = parseBoundedJson(*bytes);
+  if (!parsed || !parsed->is_object()) return fail(file.string() + " is not a JSON object");
+  const nlohmann::json& doc = *parsed;
   auto cities = doc.find("cities");
   if (cities == doc.end() || !cities->is_array()) return fail(file.string() + " has no \"cities\" list");
   std::string country = text(doc, "country", "");

@@ -1,5 +1,6 @@
 #include "platform/foundation/DeviceInfo.h"
 
+#include "platform/foundation/BoundedJson.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/FileSystem.h"
 
@@ -76,8 +77,9 @@ DeviceInfo hostDefaults() {
 void applySettings(DeviceInfo& info, const fs::path& file) {
   std::string text = readText(file);
   if (text.empty()) return;
-  auto doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return;  // an unreadable file leaves the defaults
+  auto parsed = parseBoundedJson(text);
+  if (!parsed || !parsed->is_object()) return;  // an unreadable file leaves the defaults
+  const nlohmann::json& doc = *parsed;
   auto take = [&](const char* key, std::string& field) {
     auto it = doc.find(key);
     if (it != doc.end() && it->is_string() && !it->get<std::string>().empty()) field = it->get<std::string>();

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/BoundedJson.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/FileSystem.h"
 
@@ -38,9 +39,9 @@ StringTable::StringTable(const fs::path& file) : file_(file) {
   std::error_code ec;
   auto text = FileSystem::current().read(file, kResourceFileLimit, ec);
   if (!text) return;
-  auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded() || !json.is_object()) return;
-  for (auto it = json.begin(); it != json.end(); ++it)
+  auto json = parseBoundedJson(*text);
+  if (!json || !json->is_object()) return;
+  for (auto it = json->begin(); it != json->end(); ++it)
     if (it->is_string()) texts_[it.key()] = it->get<std::string>();
   loaded_ = true;
 }

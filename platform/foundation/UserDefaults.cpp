@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/BoundedJson.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
@@ -121,22 +122,22 @@ void UserDefaults::load() {
     setAside(ec.message());
     return;
   }
-  json doc = json::parse(*text, nullptr, false);
-  if (doc.is_discarded()) {
+  std::optional<json> doc = parseBoundedJson(*text);
+  if (!doc) {
     // A stray byte that is not UTF-8 costs only that text, not every key in the file.
     if (auto repaired = withValidUtf8(*text)) {
-      doc = json::parse(*repaired, nullptr, false);
-      if (!doc.is_discarded() && doc.is_object()) {
+      doc = parseBoundedJson(*repaired);
+      if (doc && doc->is_object()) {
         setAside("not UTF-8");
         ++changes_;  // the repaired values go to the disk at the next synchronisation
       }
     }
   }
-  if (doc.is_discarded() || !doc.is_object()) {
+  if (!doc || !doc->is_object()) {
     setAside("not a JSON object");
     return;
   }
-  for (auto it = doc.begin(); it != doc.end(); ++it)
+  for (auto it = doc->begin(); it != doc->end(); ++it)
     if (auto v = fromJson(it.value())) values_[it.key()] = *v;
 }
 

@@ -161,6 +161,21 @@ TEST_F(DataTransmitterTest, FailuresCarryTheirMarks) {
   EXPECT_TRUE(rows("user", {}).empty());
 }
 
+TEST_F(DataTransmitterTest, ADeeplyNestedAnswerIsMalformedAndChangesNothing) {
+  insert("user", {{"uid", "7"}, {"password", "SECRET"}, {"name", "我"}, {"has_local_change", "0"}});
+  const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+  for (const std::string& body : {R"({"status":"success","data":)" + deep + "}",
+                                  R"({"status":"success","data":{"user":{"uid":"7","usecret":)" + deep + "}}}"}) {
+    auto transmitter = DataTransmitter::initWithUserID("7");
+    auto result = transmitter->mergeAnswer(DataTransmitter::kMyData, body);
+    EXPECT_FALSE(result.finished);
+    EXPECT_EQ((*result.map)["errors"], Json::array({"register's server response has no data inside"}));
+  }
+  RowMap user = row("user", {{"uid", "7"}});
+  EXPECT_EQ(user["password"], "SECRET");
+  EXPECT_EQ(user["name"], "我");
+}
+
 TEST_F(DataTransmitterTest, LoginStepProblemsAreWarningsNotFailures) {
   auto result = merge(DataTransmitter::kLogin, account(Json::array({"not a member"})));
   ASSERT_TRUE(result.finished);

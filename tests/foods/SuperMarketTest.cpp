@@ -220,15 +220,6 @@ TEST_F(SuperMarketTest, UnsafeFoodIdsNeverBecomeFileNames) {
 namespace tavemo::test {
 namespace {
 
-// A server that answers every request with one fixed packet: for the server's messages.
-class CannedServer : public LoopbackServer {
- public:
-  explicit CannedServer(std::string body) {
-    routes().Get(".*", [body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json"); });
-    start();
-  }
-};
-
 TEST_F(SuperMarketTest, ServerMessagesAreShownWhateverTheStatus) {
   market->setCIDAndUserInfo(18, {{{"tizhi", "A"}}});
   market->start();

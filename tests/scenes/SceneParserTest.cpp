@@ -236,6 +236,14 @@ TEST_F(SceneParserTest, BadDocumentsGiveNoSceneAndNoCrash) {
   EXPECT_EQ(big->sceneTitle.size(), 10u * 1024 * 1024);
 }
 
+TEST_F(SceneParserTest, ADeeplyNestedGuideIsRefusedWhole) {
+  // 200 KB of closed nesting inside an otherwise good page: copying it would overflow the stack.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string guide = R"({"sceneId":"s","pages":{"p":{"pageID":"p","goodslist":)" + deep + "}}}";
+  EXPECT_FALSE(SceneParser::getSceneFromJsonString(guide));
+  EXPECT_FALSE(SceneParser::getSceneDicFromJsonString(guide));
+}
+
 TEST_F(SceneParserTest, WrongTypesEverywhereKeepTheDefaults) {
   const auto scene = SceneParser::getSceneFromJsonString(R"({
     "sceneId": 5, "sceneTitle": ["t"], "groups": [1], "needPaging": {},

@@ -87,6 +87,30 @@ class LoopbackServer {
   bool gateOpen_ = true;
 };
 
+// A server that answers every GET and POST with one packet, which the test may change between requests.
+class CannedServer : public LoopbackServer {
+ public:
+  explicit CannedServer(std::string packet = {}) : body_(std::move(packet)) {
+    auto answer = [this](const httplib::Request&, httplib::Response& res) { res.set_content(body(), "application/json"); };
+    routes().Get(".*", answer);
+    routes().Post(".*", answer);
+    start();
+  }
+  ~CannedServer() override { stop(); }
+  void setBody(std::string body) {
+    std::lock_guard lock(bodyMutex_);
+    body_ = std::move(body);
+  }
+  std::string body() const {
+    std::lock_guard lock(bodyMutex_);
+    return body_;
+  }
+
+ private:
+  mutable std::mutex bodyMutex_;
+  std::string body_;
+};
+
 // "http://127.0.0.1:<port>" of a port that was free a moment ago and has nothing listening
 // (bound once and let go): where a server that has gone was.
 std::string goneServerUrl();

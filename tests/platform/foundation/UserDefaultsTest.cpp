@@ -114,6 +114,7 @@ TEST(UserDefaults, UnreadableFilesAreSetAsideUnderNamesOfTheirOwnAndNeverOverwri
       {"[1, 2]", ""},
       {good, "short read"},
       {std::string(platform::kSmallFileLimit + 1, ' ') + "{}", ""},
+      {"{\"uid\": \"42\", \"deep\": " + std::string(1000, '[') + std::string(1000, ']') + "}", ""},
   };
   for (const auto& [text, fault] : bad) {
     SCOPED_TRACE(text.substr(0, 20) + " " + fault);
@@ -125,7 +126,8 @@ TEST(UserDefaults, UnreadableFilesAreSetAsideUnderNamesOfTheirOwnAndNeverOverwri
   }
   // Every copy is kept, each with what it held.
   EXPECT_EQ(strays(env), (std::set<std::string>{"tavemo.defaults.json.corrupt", "tavemo.defaults.json.corrupt.1",
-                                                 "tavemo.defaults.json.corrupt.2", "tavemo.defaults.json.corrupt.3"}));
+                                                 "tavemo.defaults.json.corrupt.2", "tavemo.defaults.json.corrupt.3",
+                                                 "tavemo.defaults.json.corrupt.4"}));
   EXPECT_EQ(readFile(file.string() + ".corrupt"), "{not json");
   EXPECT_EQ(readFile(file.string() + ".corrupt.2"), good);
 }
