@@ -147,6 +147,7 @@ TEST_F(AnswerMutationTest, AccountDownload) {
         ASSERT_TRUE(waitFor([&] { return recorder->answers > before; }));
       },
       [&](bool valid) {
+        EXPECT_FALSE(secret().empty()) << "the access secret is never emptied";
         if (!valid) return;
         EXPECT_TRUE(recorder->finished);
         EXPECT_EQ(dao::getInstance()->selectFrom("relations", {{"uid", "42"}, {"rid", "5"}}).size(), 1u);
