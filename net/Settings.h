@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/http/BodyLimits.h"
 
 namespace tavemo {
 
@@ -39,6 +40,12 @@ struct Settings {
   // PEM file of the certificate authorities an HTTPS server is checked against; empty: the
   // system's. Applied to the shared HTTP client with the current settings.
   std::string caFile;
+
+  // The largest body, after decompression, each kind of request accepts ("jsonBodyLimit",
+  // "pictureBodyLimit", "pageBodyLimit", "documentBodyLimit": positive byte counts). The
+  // defaults are far above the local server's largest: an answer of 200 KB, a picture of
+  // 200 KB, a page of 10 KB, a guide of 30 KB. Applied to the shared HTTP client as caFile.
+  platform::http::BodyLimits bodyLimits;
 
   // The settings of the current app folders, loaded once per folder.
   static Settings current();
