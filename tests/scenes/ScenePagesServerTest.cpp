@@ -179,9 +179,16 @@ TEST_F(ScenePagesOverTlsTest, AGuideWithHttpsPictureAddressesLoadsItsPictures) {
   ASSERT_EQ(icons.size(), 4u) << "the catalogue's four remote icons";
   for (const auto& icon : icons) EXPECT_TRUE(waitFor([&] { return icon->image() != nullptr; })) << "a catalogue icon";
 
-  ASSERT_TRUE(driver.perform(group->scrollView(), "scroll to", "640,0"));
-  auto content = std::dynamic_pointer_cast<PageViewController>(group->pageViews().at(2));
+  // The catalogue's first entry leads to a page with a picture further down.
+  ASSERT_TRUE(driver.tapText("起居：夜卧早起"));
+  driver.advance(1);
+  auto pushed = std::dynamic_pointer_cast<SceneGroupController>(container->topViewController());
+  ASSERT_TRUE(pushed && pushed != group);
+  auto content = std::dynamic_pointer_cast<PageViewController>(pushed->pageViews().at(0));
   ASSERT_TRUE(content);
+  auto table = content->pageContentsTableView();
+  const double bottom = table->contentSize().height - table->frame().height;
+  if (bottom > 0) ASSERT_TRUE(driver.perform(table, "scroll to", "0," + std::to_string(static_cast<int>(bottom))));
   // A placeholder of the picture's size stands in until it comes: the cache file tells.
   int pictures = 0;
   for (const auto& [row, cell] : content->contentImages()) {

@@ -108,6 +108,18 @@ TEST_F(TlsTest, AServerTheAuthorityDidNotVouchForIsRefused) {
   }
 }
 
+TEST_F(TlsTest, AnswersLongerThanOneTlsRecordArriveWhole) {
+  startServer("server");
+  Settings::setCurrent(appSettings("ca"));
+  const std::string picture = "/m/kx/scenes/spring/header.jpg";
+  const auto size = fs::file_size(server::LocalServer::defaultContentDir() / picture.substr(1));
+  ASSERT_GT(size, 16u << 10);
+  auto outcome = platform::http::HttpClient::shared().getSync(
+      platform::http::Request(server->baseUrl() + picture, platform::http::BodyKind::Picture));
+  ASSERT_TRUE(outcome.ok()) << outcome.error->message;
+  EXPECT_EQ(outcome.response.body.size(), size);
+}
+
 TEST_F(TlsTest, ARedirectFromHttpsToHttpIsRefusedBeforeAnythingIsSentInTheClear) {
   startServer("server");
   Settings::setCurrent(appSettings("ca"));
@@ -118,6 +130,7 @@ TEST_F(TlsTest, ARedirectFromHttpsToHttpIsRefusedBeforeAnythingIsSentInTheClear)
   });
   plain.start();
   httplib::SSLServer secure(certificates->pem("server").c_str(), certificates->key("server").c_str());
+  secure.set_keep_alive_max_count(1);  // no idle connection for stop() to wait on
   secure.Get("/to", [](const httplib::Request& req, httplib::Response& res) {
     res.set_redirect(req.get_param_value("url"));
   });
