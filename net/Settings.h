@@ -43,8 +43,9 @@ struct Settings {
 
   // The largest body, after decompression, each kind of request accepts ("jsonBodyLimit",
   // "pictureBodyLimit", "pageBodyLimit", "documentBodyLimit": positive byte counts). The
-  // defaults are far above the local server's largest: an answer of 200 KB, a picture of
-  // 200 KB, a page of 10 KB, a guide of 30 KB. Applied to the shared HTTP client as caFile.
+  // defaults (8, 4, 2 and 2 MB) stand well above the local server's largest: an account
+  // download of 200 members and 2,000 exams is 0.6 MB, a picture 53 KB, a guide 26 KB.
+  // Applied to the shared HTTP client as caFile is.
   platform::http::BodyLimits bodyLimits;
 
   // The settings of the current app folders, loaded once per folder.

@@ -15,9 +15,9 @@ enum class BodyKind {
 
 struct BodyLimits {
   std::size_t json = 8u << 20;
-  std::size_t picture = 8u << 20;
-  std::size_t page = 4u << 20;
-  std::size_t document = 4u << 20;
+  std::size_t picture = 4u << 20;
+  std::size_t page = 2u << 20;
+  std::size_t document = 2u << 20;
 
   std::size_t of(BodyKind kind) const {
     switch (kind) {
