@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -135,7 +136,22 @@ TEST_F(TlsTest, ARedirectFromHttpsToHttpIsRefusedBeforeAnythingIsSentInTheClear)
     res.set_redirect(req.get_param_value("url"));
   });
   const int port = secure.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { secure.listen_after_bind(); });
+  std::atomic<bool> served{false};
+  std::thread serving([&] {
+    secure.listen_after_bind();
+    served = true;
+  });
+  // A stop before the loop runs would be lost: wait for it, as LoopbackServer does.
+  struct Stop {
+    httplib::SSLServer& server;
+    std::thread& thread;
+    std::atomic<bool>& served;
+    ~Stop() {
+      while (!server.is_running() && !served) std::this_thread::yield();
+      server.stop();
+      thread.join();
+    }
+  } stop{secure, serving, served};
   // The redirector at `to` sends the client on to `target`.
   auto via = [](const std::string& to, const std::string& target) {
     return to + "/to?url=" + httplib::detail::encode_query_param(target);
@@ -164,8 +180,6 @@ TEST_F(TlsTest, ARedirectFromHttpsToHttpIsRefusedBeforeAnythingIsSentInTheClear)
     EXPECT_NE(outcome.error->message.find("https to http"), std::string::npos) << outcome.error->message;
   }
   EXPECT_EQ(plain.hits("/text"), 0) << "no request reached the plain server after TLS";
-  secure.stop();
-  serving.join();
 }
 
 TEST_F(TlsTest, HandshakesThatNeverComeOrNeverEndAreCutOffAtTheirDeadline) {
