@@ -95,7 +95,7 @@ void Date::loadJieqiPicByJieqiID(const std::string& jieqiID) {
   while (!host.empty() && host.back() == '/') host.pop_back();
   std::weak_ptr<Date> self = weak_from_this();
   for (const std::string& file : {base + "@2x.jpg", base + ".jpg"}) {
-    platform::http::Request request(host + kPicturePath + file);
+    platform::http::Request request(host + kPicturePath + file, platform::http::BodyKind::Picture);
     request.downloadPath = folder / file;
     request.userInfo["jieqiID"] = jieqiID;
     platform::http::Callbacks callbacks;

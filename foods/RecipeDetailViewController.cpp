@@ -93,7 +93,7 @@ void RecipeDetailViewController::viewDidLoad() {
   }
   std::error_code ec;
   fs::create_directories(picturesFolder(), ec);
-  platform::http::Request request(imageURL_);
+  platform::http::Request request(imageURL_, platform::http::BodyKind::Picture);
   request.downloadPath = file;
   platform::http::Callbacks callbacks;
   callbacks.owner = weak_from_this();

@@ -227,7 +227,7 @@ void RecipesListViewController::loadThumbnail(int row, const std::string& url) {
   auto file = RecipeDetailViewController::cacheFileFor(url);
   std::error_code ec;
   fs::create_directories(RecipeDetailViewController::picturesFolder(), ec);
-  http::Request request(url);
+  http::Request request(url, http::BodyKind::Picture);
   request.downloadPath = *file;
   http::Callbacks callbacks;
   callbacks.owner = weak_from_this();

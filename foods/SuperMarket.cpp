@@ -165,7 +165,7 @@ void SuperMarket::loadImg(const fs::path& folder, const std::string& url, const 
     if (!notificationName.empty()) platform::NotificationCenter::defaultCenter().post(notificationName, {}, userInfo);
     return;
   }
-  http::Request request(doubleDensity ? url2x : url);
+  http::Request request(doubleDensity ? url2x : url, http::BodyKind::Picture);
   request.downloadPath = file;
   request.userInfo = userInfo;
   http::Callbacks callbacks;

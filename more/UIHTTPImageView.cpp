@@ -14,7 +14,7 @@ void UIHTTPImageView::setImageWithURL(const std::string& url, const std::optiona
   request_.reset();
   localFilename_ = localFile;
   if (placeholder) setImage(std::move(placeholder));
-  Request request(url);
+  Request request(url, platform::http::BodyKind::Picture);
   if (localFile) {
     request.downloadPath = *localFile;
   } else {

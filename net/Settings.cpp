@@ -1,8 +1,10 @@
 #include "net/Settings.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -36,6 +38,17 @@ const Field kFields[] = {
     {"reviewPage", &Settings::reviewPage},
     {"shareLink", &Settings::shareLink},
     {"caFile", &Settings::caFile},
+};
+
+struct LimitField {
+  const char* key;
+  std::size_t platform::http::BodyLimits::*member;
+};
+const LimitField kLimitFields[] = {
+    {"jsonBodyLimit", &platform::http::BodyLimits::json},
+    {"pictureBodyLimit", &platform::http::BodyLimits::picture},
+    {"pageBodyLimit", &platform::http::BodyLimits::page},
+    {"documentBodyLimit", &platform::http::BodyLimits::document},
 };
 
 // The environment's settings, loaded once per app root.
@@ -95,6 +108,18 @@ void applyDocument(const Json& doc, Settings& settings) {
     const Json* value = objectForKeyNotNull(doc, field.key);
     if (value && value->is_string()) settings.*field.member = value->get<std::string>();
   }
+  for (const auto& field : kLimitFields) {
+    const Json* value = objectForKeyNotNull(doc, field.key);
+    if (value && value->is_number_unsigned() && value->get<std::uint64_t>() > 0 &&
+        value->get<std::uint64_t>() <= std::numeric_limits<std::size_t>::max())
+      settings.bodyLimits.*field.member = static_cast<std::size_t>(value->get<std::uint64_t>());
+  }
+}
+
+void applyToClient(const Settings& settings) {
+  auto& client = platform::http::HttpClient::shared();
+  client.setCaFile(settings.caFile);
+  client.setBodyLimits(settings.bodyLimits);
 }
 
 }  // namespace
@@ -128,7 +153,7 @@ Settings Settings::current() {
     cached->root = folders.root;
     cached->settings = load(folders, &error);
     if (!error.empty()) std::fprintf(stderr, "tavemo: settings: %s\n", error.c_str());
-    platform::http::HttpClient::shared().setCaFile(cached->settings->caFile);
+    applyToClient(*cached->settings);
   }
   return *cached->settings;
 }
@@ -139,7 +164,7 @@ void Settings::setCurrent(const Settings& settings) {
   std::lock_guard<std::mutex> lock(cached->mutex);
   cached->root = env.folders().root;
   cached->settings = settings;
-  platform::http::HttpClient::shared().setCaFile(settings.caFile);
+  applyToClient(settings);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/http/BodyLimits.h"
 
 namespace tavemo {
 
@@ -39,6 +40,13 @@ struct Settings {
   // PEM file of the certificate authorities an HTTPS server is checked against; empty: the
   // system's. Applied to the shared HTTP client with the current settings.
   std::string caFile;
+
+  // The largest body, after decompression, each kind of request accepts ("jsonBodyLimit",
+  // "pictureBodyLimit", "pageBodyLimit", "documentBodyLimit": positive byte counts). The
+  // defaults (8, 4, 2 and 2 MB) stand well above the local server's largest: an account
+  // download of 200 members and 2,000 exams is 0.6 MB, a picture 53 KB, a guide 26 KB.
+  // Applied to the shared HTTP client as caFile is.
+  platform::http::BodyLimits bodyLimits;
 
   // The settings of the current app folders, loaded once per folder.
   static Settings current();

@@ -41,7 +41,7 @@ namespace {
 constexpr double kPageWidth = 320;
 constexpr double kBarsHeight = 64;  // status bar and navigation bar
 
-bool isRemote(const std::string& url) { return url.starts_with("http:") || url.starts_with("https:"); }
+bool isRemote(const std::string& url) { return SceneImageReference::kind(url) == SceneImageReference::Kind::Remote; }
 
 // The folder of a cache file exists before a fetch writes into it.
 std::optional<fs::path> preparedCacheFile(const std::optional<fs::path>& file) {

@@ -18,7 +18,7 @@ bool insideAppFolders(const fs::path& path) {
 }  // namespace
 
 SceneImageReference::Kind SceneImageReference::kind(const std::string& reference) {
-  if (reference.starts_with("http:")) return Kind::Remote;
+  if (reference.starts_with("http:") || reference.starts_with("https:")) return Kind::Remote;
   if (reference.starts_with("/")) return Kind::File;
   if (reference.starts_with("file:")) return Kind::FileURL;
   return Kind::Resource;

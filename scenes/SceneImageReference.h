@@ -1,6 +1,6 @@
 #pragma once
 // Where the picture an image reference of a scene document names comes from: a remote
-// picture ("http:") read only from its cache copy, a file path ("/"), a file URL ("file:"),
+// picture ("http:", "https:") read only from its cache copy, a file path ("/"), a file URL ("file:"),
 // or a picture among the app's resources. Files are honoured only inside the app's folders;
 // a scene id or file name that is not a plain name gives no cache file.
 

@@ -200,7 +200,7 @@ void SceneShelfSingleRowController::setupIconForScene(const std::shared_ptr<Scen
     return;
   }
   if (!makeFolder(destinationPath)) return;
-  http::Request request(scene->sceneIcon);
+  http::Request request(scene->sceneIcon, http::BodyKind::Picture);
   request.downloadPath = file;
   request.userInfo = {{"folder", destinationPath}, {"file", name}, {"scene", scene}, {"index", index}};
   const std::string key = iconKey(*scene);
@@ -280,7 +280,7 @@ void SceneShelfSingleRowController::downloadScene(int tag, const std::shared_ptr
   for (const auto& url : scene->resources) {
     const auto path = SceneImageReference::localCachePath(scene->sceneID, url);
     if (!path || fileExists(*path) || !makeFolder(path->parent_path())) continue;
-    http::Request request(url);
+    http::Request request(url, http::BodyKind::Picture);
     request.downloadPath = *path;
     queue->addRequest(std::move(request), ignored);
   }
@@ -295,7 +295,7 @@ void SceneShelfSingleRowController::downloadScene(int tag, const std::shared_ptr
   hi.setParameterForKey("birthday", user->birthday());
   hi.setParameterForKey("sceneId", scene->sceneID);
   hi.makeCacheableURL();
-  http::Request request(hi.url());
+  http::Request request(hi.url(), http::BodyKind::Document);
   request.userInfo = {{"tag", tag}};
   http::Callbacks callbacks;
   callbacks.owner = weak_from_this();

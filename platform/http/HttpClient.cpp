@@ -53,6 +53,8 @@ HttpClient& HttpClient::shared() { return *Environment::current().object<HttpCli
 
 void HttpClient::setCaFile(const std::string& file) { engine_->setCaFile(file); }
 
+void HttpClient::setBodyLimits(const BodyLimits& limits) { engine_->setBodyLimits(limits); }
+
 long HttpClient::connectionsOpened() const { return engine_->connectionsOpened(); }
 
 std::shared_ptr<Call> HttpClient::get(Request request, Callbacks callbacks) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/http/BodyLimits.h"
 #include "platform/http/Call.h"
 #include "platform/http/FormEncoding.h"
 #include "platform/http/Request.h"
@@ -41,6 +42,8 @@ class HttpClient {
   // HTTPS servers are verified against the certificate authorities in this PEM file rather
   // than the system's (empty: the system's); for calls started from now on.
   void setCaFile(const std::string& file);
+  // The largest body each kind of request accepts; for calls started from now on.
+  void setBodyLimits(const BodyLimits& limits);
 
   // New connections opened so far; reused connections add none.
   long connectionsOpened() const;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/foundation/UserInfo.h"
+#include "platform/http/BodyLimits.h"
 
 namespace platform::http {
 
@@ -29,11 +30,13 @@ struct Request {
   // renamed only when the whole body of an HTTP 200 answer has arrived. The cache is not
   // used for downloads.
   std::filesystem::path downloadPath;
+  // Which of the client's body limits applies.
+  BodyKind bodyKind = BodyKind::Json;
   // Carried unchanged to the completion.
   platform::UserInfo userInfo;
 
   Request() = default;
-  explicit Request(std::string u) : url(std::move(u)) {}
+  explicit Request(std::string u, BodyKind kind = BodyKind::Json) : url(std::move(u)), bodyKind(kind) {}
 };
 
 }  // namespace platform::http

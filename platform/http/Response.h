@@ -31,6 +31,7 @@ struct Error {
     BadURL,     // malformed URL or a scheme other than http and https
     File,       // the download file could not be written
     Cancelled,  // the client stopped before the request ended
+    Refused,    // a body past its limit, or a redirect from https to http
   };
   Kind kind = Kind::Network;
   std::string message;

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <stdlib.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +58,11 @@ struct TransferEngine::Active {
   std::unique_ptr<WritableFile> file;
   fs::path temp;
   std::error_code writeError;
+  std::size_t bodyLimit = 0;
+  std::size_t bodyBytes = 0;  // as delivered, i.e. after decompression
+  bool overLimit = false;
+  bool sawTls = false;
+  bool downgraded = false;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   ~Active() {
@@ -73,6 +79,11 @@ struct TransferEngine::Active {
   static size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<Active*>(user);
     size_t n = size * count;
+    if (n > self->bodyLimit - self->bodyBytes) {
+      self->overLimit = true;
+      return 0;  // aborts the transfer; nothing of it is delivered
+    }
+    self->bodyBytes += n;
     if (self->file) {
       if (!self->file->write(std::string_view(data, n), self->writeError))
         return 0;  // makes curl stop with a write error
@@ -80,6 +91,20 @@ struct TransferEngine::Active {
     }
     self->transfer->response.body.append(data, n);
     return n;
+  }
+
+  // Before each request of a redirect chain is sent: once on TLS, the chain stays on it.
+  static int onRequest(void* user, char*, char*, int, int) {
+    auto* self = static_cast<Active*>(user);
+    char* url = nullptr;
+    curl_easy_getinfo(self->easy, CURLINFO_EFFECTIVE_URL, &url);
+    const bool tls = url && ::strncasecmp(url, "https:", 6) == 0;
+    if (self->sawTls && !tls) {
+      self->downgraded = true;
+      return CURL_PREREQFUNC_ABORT;
+    }
+    self->sawTls = self->sawTls || tls;
+    return CURL_PREREQFUNC_OK;
   }
 
   static size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -145,6 +170,11 @@ void TransferEngine::setCaFile(std::string file) {
   caFile_ = std::move(file);
 }
 
+void TransferEngine::setBodyLimits(const BodyLimits& limits) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bodyLimits_ = limits;
+}
+
 void TransferEngine::begin(std::uint64_t id, std::shared_ptr<Transfer> transfer) {
   auto active = std::make_unique<Active>();
   active->id = id;
@@ -182,7 +212,10 @@ void TransferEngine::begin(std::uint64_t id, std::shared_ptr<Transfer> transfer)
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!caFile_.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
+    active->bodyLimit = bodyLimits_.of(request.bodyKind);
   }
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Active::onRequest);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, active.get());
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, active->errorBuffer);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Active::onBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, active.get());
@@ -237,7 +270,13 @@ void TransferEngine::end(Active& active, int result) {
     std::string text = "cannot write " + t.request.downloadPath.string();
     return Error{Error::Kind::File, ec ? text + ": " + ec.message() : text};
   };
-  if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && !fileOk)) {
+  if (active.overLimit || active.downgraded) {
+    t.response = Response{};
+    t.error = active.overLimit
+                  ? Error{Error::Kind::Refused, "the answer is larger than its limit of " +
+                                                    std::to_string(active.bodyLimit) + " bytes"}
+                  : Error{Error::Kind::Refused, "refused a redirect from https to http"};
+  } else if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && !fileOk)) {
     t.response.statusCode = status;
     char* effective = nullptr;
     if (curl_easy_getinfo(active.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/http/BodyLimits.h"
 #include "platform/http/Request.h"
 #include "platform/http/Response.h"
 
@@ -44,6 +45,8 @@ class TransferEngine {
   // Thread-safe. HTTPS peers are verified against the certificates in this PEM file
   // instead of the system's; empty: the system's. Verification is never switched off.
   void setCaFile(std::string file);
+  // Thread-safe; for transfers started from now on.
+  void setBodyLimits(const BodyLimits& limits);
   // New connections opened so far (a reused connection adds none).
   long connectionsOpened() const { return connections_; }
 
@@ -60,6 +63,7 @@ class TransferEngine {
   std::vector<std::pair<std::uint64_t, std::shared_ptr<Transfer>>> incoming_;
   std::vector<std::uint64_t> cancels_;
   std::string caFile_;
+  BodyLimits bodyLimits_;
   bool stopping_ = false;
   std::uint64_t nextId_ = 1;
   std::vector<std::unique_ptr<Active>> active_;  // engine thread only

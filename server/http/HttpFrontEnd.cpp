@@ -460,6 +460,12 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     const std::size_t length = dropped || isHead_ ? response.body.size() : outBody_.size();
     outHead_ = headText(response, length, close, http10_);
     lowest().expires_after(std::chrono::seconds(owner_.limits.answerSeconds));
+    if constexpr (kTls) {
+      // Written through the TLS stream as two buffers, a body longer than one record never
+      // arrived after its head; as one buffer it does.
+      outHead_ += outBody_;
+      outBody_ = std::string();
+    }
     std::array<asio::const_buffer, 2> pieces{asio::buffer(outHead_), asio::buffer(outBody_)};
     asio::async_write(*stream_, pieces,
                       [self = this->shared_from_this(), close, unreadInput](error_code ec, std::size_t) {

@@ -5,7 +5,9 @@
 
 #include "net/Settings.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/http/HttpClient.h"
 #include "protocol/BuildDefaults.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo {
@@ -97,6 +99,32 @@ TEST_F(SettingsTest, EndlessOrHugeFilesAreReportedNotRead) {
   EXPECT_NE(error.find("cannot read /dev/zero"), std::string::npos) << error;
   EXPECT_EQ(s.appKey, "brightoak");
   EXPECT_EQ(fs::file_size(own), platform::kSmallFileLimit + 3);  // left as it was
+}
+
+
+// Only positive whole byte counts replace a default; the shared client then holds answers to them.
+TEST_F(SettingsTest, BodyLimitsComeFromTheFileAndBindTheSharedClient) {
+  fs::path shared = env.root() / "client-settings.json";
+  test::writeFile(shared, R"({"jsonBodyLimit":4,"pictureBodyLimit":0,"pageBodyLimit":"5","documentBodyLimit":-3})");
+  ::setenv("TAVEMO_SETTINGS", shared.c_str(), 1);
+  Settings s = Settings::load(env.folders());
+  const platform::http::BodyLimits defaults;
+  EXPECT_EQ(s.bodyLimits.json, 4u);
+  EXPECT_EQ(s.bodyLimits.picture, defaults.picture);
+  EXPECT_EQ(s.bodyLimits.page, defaults.page);
+  EXPECT_EQ(s.bodyLimits.document, defaults.document);
+
+  test::LoopbackServer server;
+  server.serve("/five", "12345", "application/json");
+  server.start();
+  Settings::setCurrent(s);
+  auto outcome = platform::http::HttpClient::shared().getSync(platform::http::Request(server.url("/five")));
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error->kind, platform::http::Error::Kind::Refused);
+  outcome = platform::http::HttpClient::shared().getSync(
+      platform::http::Request(server.url("/five"), platform::http::BodyKind::Picture));
+  ASSERT_TRUE(outcome.ok()) << outcome.error->message;
+  EXPECT_EQ(outcome.response.body, "12345");
 }
 
 }  // namespace

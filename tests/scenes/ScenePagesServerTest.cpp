@@ -1,5 +1,6 @@
 // A guide of the local server, opened and read as the shelf opens it: paged, voted on (the
-// count kept by the server), its catalogue followed to its goods list.
+// count kept by the server), its catalogue followed to its goods list; and over TLS, its
+// pictures fetched from the https addresses the server writes.
 #include <gtest/gtest.h>
 
 #include "kit/SceneNavigationController.h"
@@ -14,7 +15,10 @@
 #include "shopping/Todo.h"
 #include "store/dao.h"
 #include "tests/support/AccountClient.h"
+#include "scenes/SceneContentCells.h"
+#include "scenes/ScenePageImage.h"
 #include "tests/support/ScreenTest.h"
+#include "tests/support/TestCertificates.h"
 
 namespace tavemo::test {
 namespace {
@@ -29,11 +33,21 @@ class ServerGuide : public SceneDataSource {
 
 class ScenePagesServerTest : public ScreenTest {
  protected:
-  ScenePagesServerTest() : ScreenTest(Store::Migrated) {
+  explicit ScenePagesServerTest(bool tls = false) : ScreenTest(Store::Migrated) {
     server::LocalServer::Options options;
     options.dataDir = env.root() / "server";
     options.keepAliveSeconds = 1;
+    if (tls) {
+      certificates = std::make_unique<TestCertificates>();
+      options.certFile = certificates->pem("server");
+      options.keyFile = certificates->key("server");
+    }
     server = startServerForClient(options, "PAGES-DEVICE");
+    if (tls && server) {
+      Settings s = Settings::current();
+      s.caFile = certificates->pem("ca").string();
+      Settings::setCurrent(s);
+    }
   }
   ~ScenePagesServerTest() override {
     platform::RunLoop::main().advance(10);
@@ -74,6 +88,7 @@ class ScenePagesServerTest : public ScreenTest {
     return std::dynamic_pointer_cast<PageViewController>(scene->rootSceneGroupController()->pageViews().at(0));
   }
 
+  std::unique_ptr<TestCertificates> certificates;
   std::unique_ptr<server::LocalServer> server;
   std::shared_ptr<ServerGuide> guide = std::make_shared<ServerGuide>();
   std::unique_ptr<MainSceneController> scene;
@@ -134,6 +149,55 @@ TEST_F(ScenePagesServerTest, AServerGuideOpensTakesAVoteAndItsGoodsLandInTheShop
   ASSERT_EQ(today.size(), 1u);
   EXPECT_EQ(today[0].at("name"), stringForKey(goods->listDataSource()[0]["items"][0], "foodname"));
   EXPECT_EQ(today[0].at("uid"), User::getInstance()->uid());
+}
+
+class ScenePagesOverTlsTest : public ScenePagesServerTest {
+ protected:
+  ScenePagesOverTlsTest() : ScenePagesServerTest(true) {}
+};
+
+// The header, the catalogue's icons and a content picture all come over https.
+TEST_F(ScenePagesOverTlsTest, AGuideWithHttpsPictureAddressesLoadsItsPictures) {
+  ASSERT_TRUE(certificates->made());
+  ASSERT_TRUE(server);
+  ASSERT_TRUE(server->baseUrl().starts_with("https:")) << server->baseUrl();
+  ASSERT_FALSE(signInWithServer("tls-pages@example.com", "secret-123", true).empty());
+  guide->scene = fetchGuide("spring");
+  ASSERT_TRUE(guide->scene);
+  show(base);
+  open();
+  auto page = cover();
+  ASSERT_TRUE(waitFor([&] { return page->pageHeaderImageView()->image() != nullptr; })) << "the header picture";
+
+  auto group = scene->rootSceneGroupController();
+  ASSERT_TRUE(driver.perform(group->scrollView(), "scroll to", "320,0"));
+  auto catalogue = std::dynamic_pointer_cast<PageViewController>(group->pageViews().at(1));
+  ASSERT_TRUE(catalogue);
+  std::vector<std::shared_ptr<UIHTTPImageView>> icons;
+  for (const auto& [row, cell] : catalogue->contentImages())
+    if (auto entry = std::dynamic_pointer_cast<ContentsIndexCell>(cell)) icons.push_back(entry->picture());
+  ASSERT_EQ(icons.size(), 4u) << "the catalogue's four remote icons";
+  for (const auto& icon : icons) EXPECT_TRUE(waitFor([&] { return icon->image() != nullptr; })) << "a catalogue icon";
+
+  // The catalogue's first entry leads to a page with a picture further down.
+  ASSERT_TRUE(driver.tapText("起居：夜卧早起"));
+  driver.advance(1);
+  auto pushed = std::dynamic_pointer_cast<SceneGroupController>(container->topViewController());
+  ASSERT_TRUE(pushed && pushed != group);
+  auto content = std::dynamic_pointer_cast<PageViewController>(pushed->pageViews().at(0));
+  ASSERT_TRUE(content);
+  auto table = content->pageContentsTableView();
+  const double bottom = table->contentSize().height - table->frame().height;
+  if (bottom > 0) ASSERT_TRUE(driver.perform(table, "scroll to", "0," + std::to_string(static_cast<int>(bottom))));
+  // A placeholder of the picture's size stands in until it comes: the cache file tells.
+  int pictures = 0;
+  for (const auto& [row, cell] : content->contentImages()) {
+    auto item = std::dynamic_pointer_cast<ScenePageImage>(content->page()->contents.at(row));
+    if (!item || !std::dynamic_pointer_cast<ContentsImageCell>(cell)) continue;
+    ++pictures;
+    EXPECT_TRUE(waitFor([&] { return item->hasLocalCache(); })) << item->imageName;
+  }
+  EXPECT_GT(pictures, 0) << "the page's remote picture";
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <thread>
+
+#include <httplib.h>
 
 #include "common/Json.h"
 #include "net/HiRequest.h"
@@ -11,6 +15,8 @@
 #include "tests/server/RawConnection.h"
 #include "tests/server/ServerFixture.h"
 #include "tests/support/ClientServer.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavemo::test {
@@ -18,32 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Certificates made for the test with the openssl command: two authorities, a server
-// certificate for 127.0.0.1 and one for another host, both from the first authority.
 class TlsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir = fs::temp_directory_path() / ("tavemo-tls-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    auto run = [](const std::string& command) {
-      return std::system(("cd '" + dir.string() + "' && " + command + " >/dev/null 2>&1").c_str()) == 0;
-    };
-    const std::string key = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-    const std::string ca = "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign";
-    made = run("openssl req -x509 " + key + " -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCA " + ca) &&
-           run("openssl req -x509 " + key + " -keyout other.key -out other.pem -days 2 -subj /CN=OtherCA " + ca);
-    for (const auto& [name, san] : {std::pair<std::string, std::string>{"server", "IP:127.0.0.1"},
-                                    {"elsewhere", "DNS:elsewhere.example"}}) {
-      writeFile(dir / (name + ".ext"), "subjectAltName=" + san + "\n");
-      made = made && run("openssl req " + key + " -keyout " + name + ".key -out " + name + ".csr -subj /CN=" + name) &&
-             run("openssl x509 -req -in " + name + ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -out " +
-                 name + ".pem -extfile " + name + ".ext");
-    }
+    certificates = std::make_unique<TestCertificates>();
+    dir = certificates->dir();
+    made = certificates->made();
   }
-  static void TearDownTestSuite() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  static void TearDownTestSuite() { certificates.reset(); }
 
   void SetUp() override {
     ASSERT_TRUE(made) << "the openssl command could not make the certificates";
@@ -78,6 +66,7 @@ class TlsTest : public ::testing::Test {
     return platform::http::HttpClient::shared().getSync(platform::http::Request(r.url()));
   }
 
+  static inline std::unique_ptr<TestCertificates> certificates;
   static inline fs::path dir;
   static inline bool made = false;
   TestEnvironment env;
@@ -118,6 +107,79 @@ TEST_F(TlsTest, AServerTheAuthorityDidNotVouchForIsRefused) {
     EXPECT_EQ(rows->front().at("n"), "0") << c.what;
     server->stop();
   }
+}
+
+TEST_F(TlsTest, AnswersLongerThanOneTlsRecordArriveWhole) {
+  startServer("server");
+  Settings::setCurrent(appSettings("ca"));
+  const std::string picture = "/m/kx/scenes/spring/header.jpg";
+  const auto size = fs::file_size(server::LocalServer::defaultContentDir() / picture.substr(1));
+  ASSERT_GT(size, 16u << 10);
+  auto outcome = platform::http::HttpClient::shared().getSync(
+      platform::http::Request(server->baseUrl() + picture, platform::http::BodyKind::Picture));
+  ASSERT_TRUE(outcome.ok()) << outcome.error->message;
+  EXPECT_EQ(outcome.response.body.size(), size);
+}
+
+TEST_F(TlsTest, ARedirectFromHttpsToHttpIsRefusedBeforeAnythingIsSentInTheClear) {
+  startServer("server");
+  Settings::setCurrent(appSettings("ca"));
+  LoopbackServer plain;
+  plain.serve("/text", "plain", "text/plain");
+  plain.routes().Get("/to", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_redirect(req.get_param_value("url"));
+  });
+  plain.start();
+  httplib::SSLServer secure(certificates->pem("server").c_str(), certificates->key("server").c_str());
+  secure.set_keep_alive_max_count(1);  // no idle connection for stop() to wait on
+  secure.Get("/to", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_redirect(req.get_param_value("url"));
+  });
+  const int port = secure.bind_to_any_port("127.0.0.1");
+  std::atomic<bool> served{false};
+  std::thread serving([&] {
+    secure.listen_after_bind();
+    served = true;
+  });
+  // A stop before the loop runs would be lost: wait for it, as LoopbackServer does.
+  struct Stop {
+    httplib::SSLServer& server;
+    std::thread& thread;
+    std::atomic<bool>& served;
+    ~Stop() {
+      while (!server.is_running() && !served) std::this_thread::yield();
+      server.stop();
+      thread.join();
+    }
+  } stop{secure, serving, served};
+  // The redirector at `to` sends the client on to `target`.
+  auto via = [](const std::string& to, const std::string& target) {
+    return to + "/to?url=" + httplib::detail::encode_query_param(target);
+  };
+  const std::string secureTo = "https://127.0.0.1:" + std::to_string(port);
+  const std::string servedOverTls = server->baseUrl() + "/kx/about2";
+
+  struct Case {
+    const char* what;
+    std::string url;
+    bool followed;
+  } cases[] = {
+      {"https to http", via(secureTo, plain.url("/text")), false},
+      {"http to https to http", via(plain.baseUrl(), via(secureTo, plain.url("/text"))), false},
+      {"https to https", via(secureTo, servedOverTls), true},
+  };
+  for (const auto& c : cases) {
+    auto outcome = platform::http::HttpClient::shared().getSync(platform::http::Request(c.url));
+    if (c.followed) {
+      ASSERT_TRUE(outcome.ok()) << c.what << ": " << outcome.error->message;
+      EXPECT_EQ(outcome.response.url, servedOverTls) << c.what;
+      continue;
+    }
+    ASSERT_FALSE(outcome.ok()) << c.what << ": answered " << outcome.response.url;
+    EXPECT_EQ(outcome.error->kind, platform::http::Error::Kind::Refused) << c.what << ": " << outcome.error->message;
+    EXPECT_NE(outcome.error->message.find("https to http"), std::string::npos) << outcome.error->message;
+  }
+  EXPECT_EQ(plain.hits("/text"), 0) << "no request reached the plain server after TLS";
 }
 
 TEST_F(TlsTest, HandshakesThatNeverComeOrNeverEndAreCutOffAtTheirDeadline) {

@@ -209,7 +209,7 @@ void WebView::fetchPictures() {
     };
     callbacks.failed = [arrived](const http::Request&, const http::Error&) { arrived(nullptr); };
     ++picturesPending_;
-    pictureCalls_.push_back(http::HttpClient::shared().get(http::Request(url), std::move(callbacks)));
+    pictureCalls_.push_back(http::HttpClient::shared().get(http::Request(url, http::BodyKind::Picture), std::move(callbacks)));
   }
 }
 

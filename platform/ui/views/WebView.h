@@ -130,6 +130,7 @@ class WebView : public View {
       Source s;
       s.isRequest = true;
       s.request = std::move(request);
+      s.request.bodyKind = http::BodyKind::Page;
       s.post = std::move(post);
       return s;
     }
