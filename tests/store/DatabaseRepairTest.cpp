@@ -79,8 +79,10 @@ TEST_F(DatabaseRepairTest, ADamagedMembersPageIsFoundAndEveryReadableRowKeepsIts
 
   EXPECT_EQ(dao::prepareDatabase(2), dao::Health::Repaired);
 
-  // The damaged file is kept beside the new one, byte for byte.
-  std::vector<std::string> beside = besideTheDatabase();
+  // The damaged file is kept beside the new one, byte for byte (with its log, if SQLite left one).
+  std::vector<std::string> beside;
+  for (const std::string& name : besideTheDatabase())
+    if (!name.ends_with("-wal") && !name.ends_with("-shm")) beside.push_back(name);
   ASSERT_EQ(beside.size(), 1u) << beside.front();
   EXPECT_TRUE(beside[0].starts_with("tavemo.db.damaged-")) << beside[0];
   EXPECT_EQ(test::readFile(env.folders().documents / beside[0]), damaged);
