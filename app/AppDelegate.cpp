@@ -121,7 +121,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions&) {
   }
   std::shared_ptr<ViewController> root;
   // A newer app's file, or a damaged one that could not be repaired: the app keeps out of it.
-  const bool keptOut = health == dao::Health::TooNew || health == dao::Health::Unrepaired;
+  keptOutOfDatabase_ = health == dao::Health::TooNew || health == dao::Health::Unrepaired;
+  const bool keptOut = keptOutOfDatabase_;
   if (!keptOut && User::isAlreadyLoggedIn() && !hasStoredAccount()) {
     // A login whose account this device does not hold: the welcome screen, once, without it.
     User::removeCurrentLogInID();
@@ -236,6 +237,9 @@ bool AppDelegate::handleOpenURL(const std::optional<std::string>& url) {
 }
 
 void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& token) {
+  // The registration reads the account from the database; one the app keeps out of would read
+  // as no account there, and that signs the user out.
+  if (keptOutOfDatabase_) return;
   PushTokenRegistration::send(token);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Spoils one page of a table in a real SQLite file, as a failing flash cell would.
+// Spoils one page of a table in a real SQLite file, as a failing flash cell would (for tests
+// and the benchmark of the repair).
 
-#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -12,12 +12,11 @@
 namespace tavemo::test {
 
 // Folds the write-ahead log into `file` (no connection may be open on it) and overwrites the
-// `index`-th leaf page of `table`, in key order, with garbage. The page's number; 0, with a
-// test failure, when the table has no such page.
+// `index`-th leaf page of `table`, in key order, with garbage. The page's number; 0 when the
+// file cannot be opened or written or the table has no such page.
 inline long damageLeafPage(const std::filesystem::path& file, const std::string& table, std::size_t index) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << "cannot open " << file;
     sqlite3_close_v2(db);
     return 0;
   }
@@ -34,15 +33,12 @@ inline long damageLeafPage(const std::filesystem::path& file, const std::string&
   if (sqlite3_step(stmt) == SQLITE_ROW) pageSize = sqlite3_column_int64(stmt, 0);
   sqlite3_finalize(stmt);
   sqlite3_close_v2(db);  // the last connection: the log is gone with it
-  if (index >= leaves.size() || pageSize <= 0) {
-    ADD_FAILURE() << table << " has " << leaves.size() << " leaf pages, not " << index + 1;
-    return 0;
-  }
+  if (index >= leaves.size() || pageSize <= 0) return 0;
   std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
   out.seekp((leaves[index] - 1) * pageSize);
   out.write(std::string(static_cast<std::size_t>(pageSize), '\xa5').data(), pageSize);
-  EXPECT_TRUE(out.good());
-  return leaves[index];
+  out.flush();
+  return out.good() ? leaves[index] : 0;
 }
 
 }  // namespace tavemo::test
