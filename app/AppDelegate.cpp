@@ -122,12 +122,11 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions&) {
   std::shared_ptr<ViewController> root;
   // A newer app's file, or a damaged one that could not be repaired: the app keeps out of it.
   keptOutOfDatabase_ = health == dao::Health::TooNew || health == dao::Health::Unrepaired;
-  const bool keptOut = keptOutOfDatabase_;
-  if (!keptOut && User::isAlreadyLoggedIn() && !hasStoredAccount()) {
+  if (!keptOutOfDatabase_ && User::isAlreadyLoggedIn() && !hasStoredAccount()) {
     // A login whose account this device does not hold: the welcome screen, once, without it.
     User::removeCurrentLogInID();
   }
-  if (keptOut) {
+  if (keptOutOfDatabase_) {
     root = makeWelcomeViewController();
   } else if (User::isAlreadyLoggedIn()) {
     processor().start();
@@ -138,7 +137,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions&) {
   window_->setRootViewController(root);
   window_->makeKeyAndVisible();
   if (const char* notice = databaseNotice(health)) {
-    // Told once, over the first screen: the next launch finds the database well or repaired.
+    // Over the first screen. A repair is told once: the next launch finds the database sound.
     auto alert = std::make_shared<AlertView>(platform::localizedString(notice), "",
                                              std::weak_ptr<AlertViewDelegate>(),
                                              platform::localizedString("cancelButtonTitle.iSee"),
