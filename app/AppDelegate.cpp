@@ -37,6 +37,18 @@ constexpr double kFlipSeconds = 0.75;
 
 std::terminate_handler gPreviousTerminate = nullptr;
 
+// The string the person is shown at launch about the database; nothing when all is well.
+const char* databaseNotice(dao::Health health) {
+  switch (health) {
+    case dao::Health::TooNew: return "AppDelegate.databaseTooNew";
+    case dao::Health::Repaired: return "AppDelegate.databaseRepaired";
+    case dao::Health::Unrepaired: return "AppDelegate.databaseUnrepaired";
+    case dao::Health::Ready:
+    case dao::Health::Replaced: break;
+  }
+  return nullptr;
+}
+
 void reportUncaught() {
   if (auto e = std::current_exception()) {
     std::string what = "unknown exception";
@@ -108,11 +120,13 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions&) {
     db.DBVersionUpdateTo(std::to_string(kKnownDBVersion));  // a failed migration leaves the database as it was
   }
   std::shared_ptr<ViewController> root;
-  if (health != dao::Health::TooNew && User::isAlreadyLoggedIn() && !hasStoredAccount()) {
+  // A newer app's file, or a damaged one that could not be repaired: the app keeps out of it.
+  keptOutOfDatabase_ = health == dao::Health::TooNew || health == dao::Health::Unrepaired;
+  if (!keptOutOfDatabase_ && User::isAlreadyLoggedIn() && !hasStoredAccount()) {
     // A login whose account this device does not hold: the welcome screen, once, without it.
     User::removeCurrentLogInID();
   }
-  if (health == dao::Health::TooNew) {
+  if (keptOutOfDatabase_) {
     root = makeWelcomeViewController();
   } else if (User::isAlreadyLoggedIn()) {
     processor().start();
@@ -122,9 +136,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions&) {
   }
   window_->setRootViewController(root);
   window_->makeKeyAndVisible();
-  if (health == dao::Health::TooNew) {
-    // Nothing may be written into a newer app's data; say so and stay out of it.
-    auto alert = std::make_shared<AlertView>(platform::localizedString("AppDelegate.databaseTooNew"), "",
+  if (const char* notice = databaseNotice(health)) {
+    // Over the first screen. A repair is told once: the next launch finds the database sound.
+    auto alert = std::make_shared<AlertView>(platform::localizedString(notice), "",
                                              std::weak_ptr<AlertViewDelegate>(),
                                              platform::localizedString("cancelButtonTitle.iSee"),
                                              std::vector<std::string>{});
@@ -222,6 +236,9 @@ bool AppDelegate::handleOpenURL(const std::optional<std::string>& url) {
 }
 
 void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& token) {
+  // The registration reads the account from the database; one the app keeps out of would read
+  // as no account there, and that signs the user out.
+  if (keptOutOfDatabase_) return;
   PushTokenRegistration::send(token);
 }
 

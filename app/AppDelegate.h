@@ -68,6 +68,8 @@ class AppDelegate : public platform::ui::ApplicationDelegate, public std::enable
   std::shared_ptr<DataSyncUpProcessor> syncUpProcessor_;
   std::shared_ptr<platform::Observation> flipToMainObservation_;
   std::shared_ptr<platform::Observation> flipToLoginObservation_;
+  // The database is a newer app's or damaged beyond what this run could repair.
+  bool keptOutOfDatabase_ = false;
 };
 
 }  // namespace tavemo

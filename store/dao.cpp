@@ -17,6 +17,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/FileSystem.h"
+#include "store/DatabaseSalvage.h"
 
 namespace tavemo {
 
@@ -173,6 +174,9 @@ Rows dao::result() const {
 bool dao::openLocked() {
   if (db_) return true;
   if (isRefused(databasePath_)) return false;
+  // SQLite would create a missing file readable by everyone; its journals take the file's mode.
+  std::error_code ec;
+  platform::createPrivateFile(platform::FileSystem::current(), databasePath_, ec);
   for (int attempt = 0; attempt < 2; ++attempt) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(databasePath_.c_str(), &db, kOpenFlags, nullptr);
@@ -589,8 +593,25 @@ int dao::DBVersionUpdateTo(const std::string& version) {
 namespace {
 
 constexpr const char* kRequiredTables[] = {"user", "relations", "exam", "todo", "disease_list", "date"};
+// A database is its main file and whichever of these SQLite keeps beside it.
+constexpr const char* kFileSuffixes[] = {"", "-journal", "-wal", "-shm"};
 
-enum class Inspection { Usable, Broken, TooNew };
+enum class Inspection { Usable, Broken, Damaged, TooNew };
+
+// SQLite's quick check answers the one row "ok": every page of every table and index was read
+// and is well formed (without the full check's comparison of indexes against their tables).
+bool passesQuickCheck(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1);", -1, &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    return false;
+  }
+  bool ok = sqlite3_step(stmt) == SQLITE_ROW;
+  const unsigned char* answer = ok ? sqlite3_column_text(stmt, 0) : nullptr;
+  ok = answer && std::string_view(reinterpret_cast<const char*>(answer)) == "ok" && sqlite3_step(stmt) == SQLITE_DONE;
+  sqlite3_finalize(stmt);
+  return ok;
+}
 
 Inspection inspect(const std::string& path, int knownVersion) {
   sqlite3* db = nullptr;
@@ -625,9 +646,89 @@ Inspection inspect(const std::string& path, int knownVersion) {
       long number = std::strtol(version.c_str(), &end, 10);
       if (end != version.c_str() && number > knownVersion) result = Inspection::TooNew;
     }
+    // A newer app's file is left alone even when damaged.
+    if (result == Inspection::Usable && !passesQuickCheck(db)) result = Inspection::Damaged;
   }
   sqlite3_close_v2(db);
   return result;
+}
+
+void refuse(const std::string& path) {
+  auto refused = refusedDatabases();
+  std::lock_guard<std::mutex> lock(refused->mutex);
+  refused->paths.push_back(path);
+}
+
+// Where a database's files went when they were set aside.
+struct SetAside {
+  std::string path;
+  std::vector<std::string> moved;  // suffixes of the files moved
+};
+
+void putBack(platform::FileSystem& files, const SetAside& aside, const std::string& path) {
+  std::error_code ignored;
+  for (const std::string& suffix : aside.moved) files.rename(aside.path + suffix, path + suffix, ignored);
+}
+
+// Moves the database's files beside it under `label` and a time stamp, a name no earlier
+// set-aside file holds. Nothing, and every file back where it was, when a move fails.
+std::optional<SetAside> setAside(platform::FileSystem& files, const std::string& path, const std::string& label) {
+  auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+  const std::string base = path + "." + label + "-" + std::to_string(stamp.count());
+  SetAside aside{base, {}};
+  for (int n = 2; files.exists(aside.path); ++n) aside.path = base + "-" + std::to_string(n);
+  std::error_code ec;
+  for (const char* suffix : kFileSuffixes) {
+    if (!files.exists(path + suffix)) continue;
+    if (!files.rename(path + suffix, aside.path + suffix, ec)) {
+      putBack(files, aside, path);
+      return std::nullopt;
+    }
+    aside.moved.push_back(suffix);
+  }
+  return aside;
+}
+
+// The fresh database at `fresh`, as a new installation makes it, holding the damaged file's
+// readable rows. The error, or "" when it is complete.
+std::string buildRepaired(const std::string& damaged, const std::string& fresh, int knownVersion,
+                          DatabaseSalvage::Outcome& salvage) {
+  std::error_code ec;
+  if (!platform::copyFileIntoPlace(platform::FileSystem::current(), platform::AppFolders::current().resources / "tavemo.db",
+                                   fresh, platform::FileAccess::OwnerOnly, platform::kResourceFileLimit, ec))
+    return "cannot copy the shipped database: " + ec.message();
+  if (dao(fresh, Journal::Rollback).DBVersionUpdateTo(std::to_string(knownVersion)) == 2)
+    return "cannot bring the fresh database to the current version";
+  salvage = DatabaseSalvage::copyReadableRows(damaged, fresh);
+  return salvage.ok ? std::string() : salvage.error;
+}
+
+// Swaps a repaired copy in only once it is complete: any failure leaves the damaged file
+// where it was, and removes the copy.
+dao::Health repair(const std::string& path, int knownVersion) {
+  auto& files = platform::FileSystem::current();
+  const std::string fresh = platform::uniqueTempPath(path).string();
+  DatabaseSalvage::Outcome salvage;
+  std::string error = buildRepaired(path, fresh, knownVersion, salvage);
+  if (error.empty()) {
+    std::error_code ec;
+    if (auto aside = setAside(files, path, "damaged"); !aside) {
+      error = "cannot move the damaged database aside";
+    } else if (!files.rename(fresh, path, ec)) {
+      error = "cannot put the repaired database in place: " + ec.message();
+      putBack(files, *aside, path);
+    }
+  }
+  if (!error.empty()) {
+    std::error_code ignored;
+    for (const char* suffix : kFileSuffixes) files.remove(fresh + suffix, ignored);
+    refuse(path);
+    platform::Analytics::shared().logError("-1004", "database repair failed: " + error);
+    return dao::Health::Unrepaired;
+  }
+  platform::Analytics::shared().logEvent("databaseRepaired", {{"rows", std::to_string(salvage.rowsCopied)},
+                                                              {"skipped", std::to_string(salvage.stretchesSkipped)}});
+  return dao::Health::Repaired;
 }
 
 }  // namespace
@@ -638,27 +739,22 @@ dao::Health dao::prepareDatabase(int knownVersion) {
     dao first;  // copies the shipped database when there is none yet
     path = first.databasePath();
   }
-  switch (inspect(path, knownVersion)) {
-    case Inspection::Usable:
-      return Health::Ready;
-    case Inspection::TooNew: {
-      auto refused = refusedDatabases();
-      std::lock_guard<std::mutex> lock(refused->mutex);
-      refused->paths.push_back(path);
-      return Health::TooNew;
-    }
-    case Inspection::Broken:
-      break;
-  }
-  platform::Environment::current().setObject<dao>(nullptr);  // nobody may keep the broken file open
-  auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
-  std::string aside = path + ".broken-" + std::to_string(stamp.count());
-  std::error_code ec;
+  // The user's data is theirs alone, also in files an earlier version made.
   auto& files = platform::FileSystem::current();
-  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-    if (files.exists(path + suffix) && !files.rename(path + suffix, aside + suffix, ec))
-      return Health::Ready;  // cannot move it: better degraded than lost
+  for (const char* suffix : kFileSuffixes) {
+    std::error_code ec;
+    if (files.exists(path + suffix)) platform::makeFilePrivate(files, path + suffix, ec);
   }
+  Inspection found = inspect(path, knownVersion);
+  if (found == Inspection::Usable) return Health::Ready;
+  if (found == Inspection::TooNew) {
+    refuse(path);
+    return Health::TooNew;
+  }
+  platform::Environment::current().setObject<dao>(nullptr);  // nobody may keep the file open
+  if (found == Inspection::Damaged) return repair(path, knownVersion);
+  // Cannot move it: better degraded than lost.
+  if (!setAside(files, path, "broken")) return Health::Ready;
   dao fresh;  // the first-copy path puts the shipped database in place
   return Health::Replaced;
 }

@@ -69,11 +69,15 @@ class dao {
   dao(const dao&) = delete;
   dao& operator=(const dao&) = delete;
 
-  enum class Health { Ready, Replaced, TooNew };
+  enum class Health { Ready, Replaced, Repaired, Unrepaired, TooNew };
   // At launch, before the app database is used: a file that is not a database or has lost
   // its tables is moved aside (kept, never deleted) and a fresh copy of the shipped one put in
   // its place (Replaced). A database of a schema version above `knownVersion` is left as it is
-  // and no dao of this environment opens it (TooNew).
+  // and no dao of this environment opens it (TooNew). One that fails SQLite's quick check has
+  // its readable rows, change marks included, copied into a fresh database of the current
+  // schema, which then takes its place while the damaged file is moved aside (Repaired); when
+  // that cannot be done (no space, a failing disk), the damaged file stays where it was and,
+  // like a newer one, is not opened in this run (Unrepaired).
   static Health prepareDatabase(int knownVersion);
 
   // The current environment's shared instance, made on first use.

@@ -88,7 +88,10 @@ void Analytics::add(AnalyticsRecord record) {
   auto dir = AppFolders::current().caches / "analytics";
   auto& files = FileSystem::current();
   if (!files.createDirectories(dir, ec)) return;
-  if (auto out = files.openForWriting(dir / "events.jsonl", FileSystem::WriteMode::Append, FileAccess::Default, ec)) {
+  auto file = dir / "events.jsonl";
+  // What the person did is theirs alone, also in a file an earlier version made.
+  if (file != privateFile_ && makeFilePrivate(files, file, ec)) privateFile_ = file;
+  if (auto out = files.openForWriting(file, FileSystem::WriteMode::Append, FileAccess::OwnerOnly, ec)) {
     out->write(text, ec);
     out->close(ec);
   }

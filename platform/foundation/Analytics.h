@@ -3,6 +3,7 @@
 // written as JSON lines under the caches folder and kept in memory for tests.
 // Never given a secret: callers pass only what may be read by anyone.
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -44,6 +45,7 @@ class Analytics {
 
   mutable std::mutex mutex_;
   bool started_ = false;
+  std::filesystem::path privateFile_;  // the file last made private to the user
   std::vector<AnalyticsRecord> records_;
 };
 

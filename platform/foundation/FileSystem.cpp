@@ -221,4 +221,18 @@ bool copyFileIntoPlace(FileSystem& files, const fs::path& from, const fs::path& 
   return ok;
 }
 
+bool createPrivateFile(FileSystem& files, const fs::path& file, std::error_code& ec) {
+  ec.clear();
+  if (files.exists(file)) return true;
+  // Appending never cuts a file another process made meanwhile.
+  auto out = files.openForWriting(file, FileSystem::WriteMode::Append, FileAccess::OwnerOnly, ec);
+  return out && out->close(ec);
+}
+
+bool makeFilePrivate(FileSystem& files, const fs::path& file, std::error_code& ec) {
+  if (!files.exists(file)) return createPrivateFile(files, file, ec);
+  ec.clear();
+  return files.setPermissions(file, fs::perms::owner_read | fs::perms::owner_write, ec);
+}
+
 }  // namespace platform

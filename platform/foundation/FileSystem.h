@@ -13,7 +13,8 @@
 
 namespace platform {
 
-// Who may read a file the app creates: OwnerOnly (0600) for private files.
+// Who may read a file the app creates: OwnerOnly (0600) for the user's files (the database,
+// preferences, analytics, caches, downloads); Default only for what holds nothing of theirs.
 enum class FileAccess { Default, OwnerOnly };
 
 class WritableFile {
@@ -77,5 +78,13 @@ std::filesystem::path uniqueTempPath(const std::filesystem::path& file);
 // complete, and a file already there (another process's copy) is never replaced.
 bool copyFileIntoPlace(FileSystem& files, const std::filesystem::path& from, const std::filesystem::path& to,
                         FileAccess access, std::size_t maxBytes, std::error_code& ec);
+
+// Creates `file` empty and private (0600) when it is missing, so that a library that then
+// opens it by name (SQLite) writes into a private file; an existing file is left as it is.
+bool createPrivateFile(FileSystem& files, const std::filesystem::path& file, std::error_code& ec);
+
+// createPrivateFile, and an existing file narrowed to 0600 (one an earlier version left
+// readable by others).
+bool makeFilePrivate(FileSystem& files, const std::filesystem::path& file, std::error_code& ec);
 
 }  // namespace platform

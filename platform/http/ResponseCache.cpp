@@ -92,6 +92,8 @@ bool ResponseCache::open() {
   if (db_) return true;
   std::error_code ec;
   files_->createDirectories(file_.parent_path(), ec);
+  // Answers for the signed-in account are the user's alone (SQLite would make the file 0644).
+  makeFilePrivate(*files_, file_, ec);
   int code = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
   if (code != SQLITE_OK) {
@@ -112,6 +114,7 @@ bool ResponseCache::rebuild() {
   close();
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) files_->remove(file_.string() + suffix, ec);
+  createPrivateFile(*files_, file_, ec);
   int code = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
   if (code == SQLITE_OK) {

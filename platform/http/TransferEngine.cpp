@@ -191,7 +191,7 @@ void TransferEngine::begin(std::uint64_t id, std::shared_ptr<Transfer> transfer)
     active->files = Environment::current().fileSystem();
     fs::path temp = uniqueTempPath(folder / ("." + request.downloadPath.filename().string()));
     std::error_code ec;
-    active->file = active->files->openForWriting(temp, FileSystem::WriteMode::Truncate, FileAccess::Default, ec);
+    active->file = active->files->openForWriting(temp, FileSystem::WriteMode::Truncate, FileAccess::OwnerOnly, ec);
     if (!active->file)
       return fail(Error::Kind::File, "cannot create a file in " + folder.string() + ": " + ec.message());
     active->temp = temp;

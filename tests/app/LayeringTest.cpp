@@ -70,9 +70,11 @@ struct Allowance {
 };
 
 // The headless tour's host drives the app through the driver; the HTTP benchmark serves
-// through the tests' loopback server.
+// through the tests' loopback server; the database check's benchmark damages its file as the
+// tests do.
 const std::vector<Allowance> kAllowances = {{"app/AppHost.", "platform/ui/testing/"},
-                                            {"bench/bench_http.", "tests/support/LoopbackServer."}};
+                                            {"bench/bench_http.", "tests/support/LoopbackServer."},
+                                            {"bench/bench_database_health.", "tests/support/DamagedDatabase."}};
 
 // The layer a path belongs to; empty when it is in none.
 std::string layerOf(const std::string& path) {
