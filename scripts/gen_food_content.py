@@ -97,13 +97,14 @@ SUITS = {
     'H': ['气郁的人情绪容易低落、胸闷，{n}能理气解郁，让人舒畅。', '气郁质的人宜吃行气的食物，{n}可以常吃。'],
     'I': ['特禀质的人容易过敏，{n}不在常见的致敏食物之列，不过每个人过敏的东西不同，吃后不舒服就停下。', '过敏体质的人选择食物要谨慎，{n}一般比较合适，第一次吃先少量试试。'],
 }
-SUITS_DRINK_A = '体质平和的人可以适量喝{n}，换着花样喝，不必天天同一种。'
+SUITS_DRINK_A = '体质平和的人可以适量{drink}，换着花样喝，不必天天同一种。'
 SUITS_SPICE_A = '体质平和的人用{n}调味就好，用量不必多。'
 NEUTRAL = ['{n}对{t}质的人没有特别的宜忌，按平常的量吃就好。', '{t}质的人可以适量吃{n}，注意不要偏食。']
-NEUTRAL_DRINK = ['{n}对{t}质的人没有特别的宜忌，适量喝就好。', '{t}质的人可以适量喝{n}，不必天天喝。']
+NEUTRAL_DRINK = ['{n}对{t}质的人没有特别的宜忌，适量喝就好。', '{t}质的人可以适量{drink}，不必天天喝。']
 # A food that is harmful when handled wrongly is never said to have nothing to watch for.
 NEUTRAL_HAZARD = '{t}质的人可以适量吃{n}，吃前留意它的处理方法和禁忌。'
 NEUTRAL_HERB = '{n}是药材，{t}质的人不必特意用它，想用来调养先问问医生或药师。'
+SUITS_HERB = '传统上认为{n}能{eff}，常用于{t}质的调养。'
 # Said after any advice in favour of a food with these tags.
 FAVOUR_TAILS = [('herb', '它是药材，用它调养前请先问医生或药师。'),
                 ('drug-interaction', '它会影响一些常用药物的效果，正在服药的人先问医生或药师。'),
@@ -138,9 +139,12 @@ TABOO = {
     'wheat': '含有麸质，属于常见的致敏食物，对小麦过敏或不耐受麸质的人不要吃',
     'peanut': '是花生，属于常见的致敏食物，对花生过敏的人一点也不要吃',
     'tree-nuts': '是坚果，属于常见的致敏食物，对坚果过敏的人不要吃',
-    'milk': '是奶制品，属于常见的致敏食物，对奶过敏的人不要吃',
+    'milk': '是奶制品，属于常见的致敏食物，对奶过敏的人不要食用',
     'allergen-other': '是较常见的致敏食物，过敏体质的人第一次吃要少量尝试',
 }
+# The word that shows a food's own line has said what a tag's line would.
+SAID = dict({'purine': '嘌呤', 'salt': '盐', 'sugar': '糖', 'fat': '油', 'caffeine': '咖啡因', 'fawu': '发物'},
+            **{tag: '过敏' for tag in ALLERGENS})
 NATURE_TABOO = {'寒': '性寒，脾胃虚寒、容易腹泻的人以及经期女性不宜多吃', '热': '性热，容易上火、口舌生疮时要少吃'}
 
 # The picture drawn for a food: its kind's shape, or a closer one its name asks for.
@@ -249,16 +253,17 @@ def verdicts(f, types):
 def taboo_text(f):
     n, tags = f['name'], f['tags']
     parts = [f['note']['hazard']] if 'hazard' in f['note'] else []
-    if f['nature'] in NATURE_TABOO: parts.append(NATURE_TABOO[f['nature']])
     said = ''.join(parts)
+    # What a food's own line already says is not said again.
+    if f['nature'] in NATURE_TABOO and '性' + f['nature'] not in said: parts.append(NATURE_TABOO[f['nature']])
     for tag in f['tag_order']:
-        text = TABOO.get(tag)
-        # A hazard line that already names the allergen or the salt says it in its own words.
-        if text and not (tag in ALLERGENS and '过敏' in said and TABOO[tag].split('，')[0][1:] in said):
-            parts.append(text)
+        if tag in TABOO and SAID.get(tag, '\0') not in said: parts.append(TABOO[tag])
+    if f['kind'] == 'herb' and not parts:
+        parts.append('药食两用，日常少量入菜或泡水即可，想用它调养身体先问问医生或药师')
     if f['kind'] == 'bean' and '豆' in n and n.endswith(('角', '豆')) and f['months'] != 'all' and 'raw-toxic' not in tags:
         parts.append('鲜豆一定要彻底煮熟再吃')
-    if f['kind'] in ('fish', 'shell', 'meat', 'poultry') and 'raw-toxic' not in tags:
+    # A food's own line says how to handle it; seaweed is not a raw-meat risk.
+    if f['kind'] in ('fish', 'shell', 'meat', 'poultry') and not said and GROUP_OF.get(n) != 'seaweed':
         parts.append('务必彻底做熟，生熟砧板分开')
     if not parts:
         if f['nature'] == '平':
@@ -282,29 +287,37 @@ def description_text(f):
         n=n, alias=alias, k=kind, nat=f['nature'], taste=f['taste'], eff=f['effect'], season=season)
 
 
+def drink_words(n):
+    """How drinking it is said: a drink is drunk, a leaf or flower is steeped first."""
+    return '喝' + n if n.endswith(('茶', '水', '汤', '浆')) else '用' + n + '泡水喝'
+
+
 def build_food(i, f, types):
     n, tags = f['name'], f['tags']
+    drink = f['kind'] == 'tea' or n.endswith(('茶', '水', '汤', '浆'))
     suits, avoid = verdicts(f, types)
     herb = 'herb' in tags
     advices = {}
     for t, name in TYPES.items():
         if t in suits:
             text = pick(SUITS[t], n + t)
-            if t == 'A' and f['kind'] == 'tea': text = SUITS_DRINK_A
+            if t == 'A' and drink: text = SUITS_DRINK_A
             if t == 'A' and f['kind'] == 'spice': text = SUITS_SPICE_A
-            text = '传统上认为{n}能' + f['effect'] + '。' + text + ''.join(tail for tag, tail in FAVOUR_TAILS if tag in tags)
+            # A herb is not for eating often: it says what it is used for, then to ask.
+            text = SUITS_HERB.format(n='{n}', eff=f['effect'], t=name) if herb else '传统上认为{n}能' + f['effect'] + '。' + text
+            text += ''.join(tail for tag, tail in FAVOUR_TAILS if tag in tags)
             advices[t] = {'color': '1', 'tag': '宜', 'label': name + '宜', 'title': name + '质宜吃',
-                          'description': text.format(n=n), 'msgtag': '推荐'}
+                          'description': text.format(n=n, drink=drink_words(n)), 'msgtag': '推荐'}
         elif t in avoid:
             advices[t] = {'color': '3', 'tag': '忌', 'label': name + '忌', 'title': name + '质少吃',
                           'description': n + first_rule(types[t]['never'], tags) + '。', 'msgtag': '提醒'}
         else:
             if herb: text = NEUTRAL_HERB
             elif tags & NEEDS_NOTE: text = NEUTRAL_HAZARD
-            else: text = pick(NEUTRAL_DRINK if f['kind'] == 'tea' else NEUTRAL, n + t)
+            else: text = pick(NEUTRAL_DRINK if drink else NEUTRAL, n + t)
             advices[t] = {'color': '2', 'tag': '平', 'label': '适量', 'title': name + '质适量吃',
-                          'description': text.format(n=n, t=name), 'msgtag': '参考'}
-    group = GROUP_OF.get(n, f['kind'])
+                          'description': text.format(n=n, t=name, drink=drink_words(n)), 'msgtag': '参考'}
+    group = GROUP_OF.get(n, 'herb' if herb else f['kind'])
     nutrition = f['note'].get('nutrition')
     if not nutrition:
         nutrition = n + '含有' + NUTRITION[group]
