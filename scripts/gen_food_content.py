@@ -184,21 +184,6 @@ def has(effect, words):
     return any(w in effect for w in words.split('|'))
 
 
-def pick(options, key):
-    return options[zlib.crc32(key.encode()) % len(options)]
-
-
-def months(text):
-    if text == 'all':
-        return list(range(1, 13))
-    a, b = map(int, text.split('-'))
-    return list(range(a, b + 1)) if a <= b else list(range(a, 13)) + list(range(1, b + 1))
-
-
-def has(effect, words):
-    return any(w in effect for w in words.split('|'))
-
-
 def load_rules():
     """The rule table as the server reads it: per type and per disease, the never-rows and
     caution-rows with their lines (the common rows added where a group does not name the tag)."""
