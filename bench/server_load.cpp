@@ -54,12 +54,14 @@ namespace {
 struct Phase {
   long done = 0;
   long errors = 0;
+  std::string firstError;  // what the first refused answer was
   double seconds = 0;
   std::vector<double> latencies;  // milliseconds
   double perSecond() const { return seconds > 0 ? done / seconds : 0; }
   void add(const Phase& slice) {
     done += slice.done;
     errors += slice.errors;
+    if (firstError.empty()) firstError = slice.firstError;
     seconds += slice.seconds;
     latencies.insert(latencies.end(), slice.latencies.begin(), slice.latencies.end());
   }
@@ -76,6 +78,7 @@ double percentile(std::vector<double>& sorted, double p) {
 Phase run(const std::string& base, int connections, long requests, double seconds, double rate,
           const std::function<std::string()>& target, const std::function<bool(const httplib::Result&)>& ok) {
   std::atomic<long> issued{0}, errors{0};
+  std::string firstError;
   std::mutex mutex;
   std::vector<double> latencies;
   auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
@@ -99,7 +102,11 @@ Phase run(const std::string& base, int connections, long requests, double second
         due += std::chrono::duration_cast<Clock::duration>(beat);
         auto res = client.Get(path.c_str());
         own.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-        if (!ok(res)) ++errors;
+        if (!ok(res) && errors.fetch_add(1) == 0) {
+          std::lock_guard<std::mutex> lock(mutex);
+          firstError = res ? "HTTP " + std::to_string(res->status) + ": " + res->body.substr(0, 120)
+                           : "no answer: " + httplib::to_string(res.error());
+        }
       }
       std::lock_guard<std::mutex> lock(mutex);
       latencies.insert(latencies.end(), own.begin(), own.end());
@@ -110,6 +117,7 @@ Phase run(const std::string& base, int connections, long requests, double second
   phase.seconds = std::chrono::duration<double>(Clock::now() - started).count();
   phase.done = static_cast<long>(latencies.size());
   phase.errors = errors;
+  phase.firstError = firstError;
   phase.latencies = std::move(latencies);
   return phase;
 }
@@ -285,6 +293,7 @@ int main(int argc, char** argv) {
       std::printf("%-8s %11d %9ld %7ld %9.0f %9.3f %9.3f\n", kinds[k].name, levels[level], p.done, p.errors,
                   p.perSecond(), percentile(p.latencies, 0.50), p99);
       errors += p.errors;
+      if (p.errors > 0) std::printf("         first error: %s\n", p.firstError.c_str());
       kinds[k].p99s.push_back(p99);
       kinds[k].queueing.push_back(p.perSecond() > 0 ? 1000.0 * levels[level] / p.perSecond() : 0);
       kinds[k].perSecond.push_back(p.perSecond());
