@@ -1,5 +1,5 @@
-// Hostile pages and pictures, each as the app meets it: the four pages that bypassed a
-// nesting scan (parsed and laid out at the screen's width), and a GIF of a 1 × 1 screen with
+// Hostile pages and pictures, each as the app meets it: four pages that bypassed a nesting
+// scan and one that still does (parsed and laid out at the screen's width), and a GIF of a 1 × 1 screen with
 // 200 frames of 4096 × 4096 (its first frame decoded, as a still picture is).
 
 #include <benchmark/benchmark.h>
@@ -30,8 +30,10 @@ std::string hostilePage(int kind) {
       return "<!-->" + repeated("<div>", 10000) + "x";
     case 2:
       return repeated("<div'>", 10000) + "x";
-    default:
+    case 3:
       return "<svg><title>" + repeated("<g>", 10000) + "x";
+    default:  // past the scan (it takes "</span>" to close the <div>): only the tree's limit holds
+      return repeated("<span><div></span>", 10000) + "x";
   }
 }
 
@@ -45,7 +47,7 @@ void BM_HostilePage(benchmark::State& state) {
   }
   state.counters["depth"] = depth;
 }
-BENCHMARK(BM_HostilePage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostilePage)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 int append(GifFileType* gif, const GifByteType* data, int length) {
   static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
