@@ -43,6 +43,7 @@ const AnimatedImage::Frame& AnimatedImage::frame(std::size_t index) const {
     }
     frames_.push_back({Image::fromSurface(surface, scale_), delays_[frames_.size()]});
     cairo_surface_destroy(surface);
+    if (frames_.size() == delays_.size()) decoder_.reset();  // and the file's bytes with it
   }
   if (frames_.empty()) {
     static const Frame kNone;

@@ -96,15 +96,7 @@ struct GifDecoder::State {
 
 GifDecoder::GifDecoder(std::string bytes) : bytes_(std::move(bytes)) {
   scan();
-  if (delays_.empty()) return;
-  state_ = std::make_unique<State>();
-  state_->reader = {bytes_};
-  state_->gif = open(state_->reader);
-  if (!state_->gif) {
-    state_.reset();
-    return;
-  }
-  state_->canvas.assign(static_cast<std::size_t>(state_->gif->SWidth) * state_->gif->SHeight, 0);
+  ended_ = delays_.empty();
 }
 
 GifDecoder::~GifDecoder() = default;
@@ -148,7 +140,18 @@ void GifDecoder::scan() {
 }
 
 cairo_surface_t* GifDecoder::next() {
-  if (!state_) return nullptr;
+  if (ended_) return nullptr;
+  if (!state_) {  // the screen's memory is taken when the first frame is
+    state_ = std::make_unique<State>();
+    state_->reader = {bytes_};
+    state_->gif = open(state_->reader);
+    if (!state_->gif) {
+      state_.reset();
+      ended_ = true;
+      return nullptr;
+    }
+    state_->canvas.assign(static_cast<std::size_t>(state_->gif->SWidth) * state_->gif->SHeight, 0);
+  }
   State& s = *state_;
   GifFileType* gif = s.gif.get();
   const int width = gif->SWidth, height = gif->SHeight;
@@ -198,6 +201,7 @@ cairo_surface_t* GifDecoder::next() {
   }
   if (surface && ++s.decoded < delays_.size()) return surface;
   state_.reset();  // the last frame, or one that did not decode
+  ended_ = true;
   return surface;
 }
 

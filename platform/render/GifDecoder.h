@@ -54,7 +54,8 @@ class GifDecoder {
 
   std::string bytes_;
   std::vector<double> delays_;
-  std::unique_ptr<State> state_;  // the decoding in progress; null once it ended
+  std::unique_ptr<State> state_;  // the decoding in progress
+  bool ended_ = false;
 };
 
 }  // namespace platform::render
