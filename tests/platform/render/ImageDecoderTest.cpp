@@ -306,8 +306,9 @@ TEST(ImageDecoderTest, ADamagedLaterGifFrameLeavesTheLastGoodOneShown) {
     for (std::size_t i = 2; i < c.counted; ++i) EXPECT_EQ(animation->frame(i).image, second) << c.what;
     EXPECT_EQ(animation->decodedFrameCount(), 2u) << c.what;
     EXPECT_TRUE(pixelAt(second->surface(), 0, 0).near(0, 255, 0)) << c.what;
-    EXPECT_EQ(ImageDecoder::decodeFrames(c.bytes).size(), 2u) << c.what;
-    for (auto& frame : ImageDecoder::decodeFrames(c.bytes)) cairo_surface_destroy(frame.surface);
+    const auto frames = ImageDecoder::decodeFrames(c.bytes);
+    EXPECT_EQ(frames.size(), 2u) << c.what;
+    for (const auto& frame : frames) cairo_surface_destroy(frame.surface);
   }
   // A damaged first frame is no picture.
   EXPECT_FALSE(AnimatedImage::fromData(withDamagedFrame(gif, 0)));
