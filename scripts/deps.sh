@@ -2,7 +2,7 @@
 TAVEMO_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libsqlite3-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev libpq-dev libboost1.81-dev
-  libpango1.0-dev libcairo2-dev fonts-noto-cjk liblitehtml-dev libsdl2-dev libgif-dev libturbojpeg0-dev
+  libpango1.0-dev libcairo2-dev fonts-noto-cjk liblitehtml-dev libgumbo-dev libsdl2-dev libgif-dev libturbojpeg0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev postgresql
   xvfb xauth wrk chromium chromium-driver python3-selenium
   openssl iproute2

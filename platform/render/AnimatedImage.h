@@ -1,6 +1,9 @@
 #pragma once
 // The frames of a moving picture (GIF) with how long each stays on screen, for a view that
 // plays frames 0…n-1 in a loop. A still picture is an animation of one frame.
+//
+// A GIF's frames are decoded as they are first asked for (on the thread that shows them), and
+// kept. A frame that turns out damaged, and every one after it, shows the last good frame.
 
 #include <cstddef>
 #include <filesystem>
@@ -11,6 +14,8 @@
 #include "platform/render/Image.h"
 
 namespace platform::render {
+
+class GifDecoder;
 
 class AnimatedImage {
  public:
@@ -26,15 +31,24 @@ class AnimatedImage {
   // The number of frames in the bytes (0 when unreadable), without keeping them in memory.
   static std::size_t frameCount(std::string_view bytes);
 
-  std::size_t frameCount() const { return frames_.size(); }
-  const Frame& frame(std::size_t index) const { return frames_.at(index); }
+  AnimatedImage();
+  ~AnimatedImage();
+
+  std::size_t frameCount() const { return delays_.size(); }
+  // Throws std::out_of_range past the last frame.
+  const Frame& frame(std::size_t index) const;
+  // Frames decoded so far.
+  std::size_t decodedFrameCount() const { return frames_.size(); }
   // One pass through every frame, in seconds.
   double duration() const;
   // The frame on screen `seconds` after the animation started, looping.
   std::size_t frameAt(double seconds) const;
 
  private:
-  std::vector<Frame> frames_;
+  std::vector<double> delays_;
+  double scale_ = 1;
+  mutable std::vector<Frame> frames_;
+  mutable std::unique_ptr<GifDecoder> decoder_;  // the frames still to decode; null once it ended
 };
 
 }  // namespace platform::render

@@ -31,10 +31,27 @@ struct GifCloser {
     DGifCloseFile(gif, &error);
   }
 };
+using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
-void destroyAll(std::vector<DecodedFrame>& frames) {
-  for (auto& frame : frames) cairo_surface_destroy(frame.surface);
-  frames.clear();
+GifHandle open(Reader& reader) {
+  int error = 0;
+  GifHandle gif(DGifOpen(&reader, readFromMemory, &error));
+  if (gif && !ImageDecoder::sizeIsSane(gif->SWidth, gif->SHeight)) gif.reset();
+  return gif;
+}
+
+constexpr GraphicsControlBlock kNoControl{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+
+// Reads an extension record; a graphic control block sets `control`.
+bool readExtension(GifFileType* gif, GraphicsControlBlock& control) {
+  int code = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+  if (code == GRAPHICS_EXT_FUNC_CODE && block && DGifExtensionToGCB(block[0], block + 1, &control) == GIF_ERROR)
+    control = kNoControl;
+  while (block)
+    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+  return true;
 }
 
 // Rows of an interlaced frame arrive in four passes: every 8th from 0, every 8th from 4,
@@ -68,101 +85,137 @@ cairo_surface_t* surfaceOf(const std::vector<std::uint32_t>& canvas, int width, 
   return surface;
 }
 
-// Walks the records; with `frames` it composites the first `limit` frames into it. Answers the
-// frame count, 0 when the picture is unreadable.
-std::size_t walk(std::string_view bytes, std::vector<DecodedFrame>* frames, std::size_t limit) {
-  Reader reader{bytes};
-  int error = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, readFromMemory, &error));
-  if (!gif) return 0;
-  const int width = gif->SWidth, height = gif->SHeight;
-  if (!ImageDecoder::sizeIsSane(width, height)) return 0;
-  const std::size_t screenPixels = static_cast<std::size_t>(width) * height;
+}  // namespace
 
+struct GifDecoder::State {
+  Reader reader;
+  GifHandle gif;
   std::vector<std::uint32_t> canvas, saved;  // transparent until a frame paints it
-  if (frames) canvas.assign(screenPixels, 0);
-  std::vector<DecodedFrame> decoded;
-  std::size_t count = 0;
-  GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-  auto fail = [&decoded] {
-    destroyAll(decoded);
-    return std::size_t{0};
-  };
+  std::size_t decoded = 0;
+};
 
+GifDecoder::GifDecoder(std::string bytes) : bytes_(std::move(bytes)) {
+  scan();
+  ended_ = delays_.empty();
+}
+
+GifDecoder::~GifDecoder() = default;
+
+// The records without their pixel data: the frames there are and their delays.
+void GifDecoder::scan() {
+  Reader reader{bytes_};
+  GifHandle gif = open(reader);
+  if (!gif) return;
+  const std::size_t screenPixels = static_cast<std::size_t>(gif->SWidth) * gif->SHeight;
+  std::size_t framePixels = 0;
+  GraphicsControlBlock control = kNoControl;
+  // Whatever is damaged ends the frames before it; a file without its trailer shows what it has.
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
-    // A file that ends after a whole frame without its trailer still shows what it has.
-    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
-      if (count == 0) return fail();
-      break;
-    }
-    if (type == TERMINATE_RECORD_TYPE) break;
+    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR || type == TERMINATE_RECORD_TYPE) return;
     if (type == EXTENSION_RECORD_TYPE) {
-      int code = 0;
-      GifByteType* block = nullptr;
-      if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) return fail();
-      if (code == GRAPHICS_EXT_FUNC_CODE && block && DGifExtensionToGCB(block[0], block + 1, &control) == GIF_ERROR)
-        control = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-      while (block)
-        if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) return fail();
+      if (!readExtension(gif.get(), control)) return;
       continue;
     }
-    if (type != IMAGE_DESC_RECORD_TYPE) return fail();
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return fail();
+    if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif.get()) == GIF_ERROR) return;
     const GifImageDesc& desc = gif->Image;
-    if (!ImageDecoder::sizeIsSane(desc.Width, desc.Height)) return fail();
+    if (!ImageDecoder::sizeIsSane(desc.Width, desc.Height) || (!desc.ColorMap && !gif->SColorMap)) return;
     // Past the memory budget the animation ends with the frames it has.
-    if ((count + 1) * screenPixels > ImageDecoder::kMaxAnimationPixels || count == ImageDecoder::kMaxFrames) break;
+    const std::size_t count = delays_.size();
+    if ((count + 1) * screenPixels > ImageDecoder::kMaxAnimationPixels || count == ImageDecoder::kMaxFrames) return;
+    framePixels += static_cast<std::size_t>(desc.Width) * desc.Height;
+    if (framePixels > kMaxDecodedPixels) {
+      delays_.clear();
+      return;
+    }
+    int codeSize = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetCode(gif.get(), &codeSize, &block) == GIF_ERROR) return;
+    while (block)
+      if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) return;
+    const double delay = control.DelayTime / 100.0;
+    delays_.push_back(delay < kShortestDelay ? kDefaultDelay : delay);
+    control = kNoControl;
+  }
+}
 
+cairo_surface_t* GifDecoder::next() {
+  if (ended_) return nullptr;
+  if (!state_) {  // the screen's memory is taken when the first frame is
+    state_ = std::make_unique<State>();
+    state_->reader = {bytes_};
+    state_->gif = open(state_->reader);
+    if (!state_->gif) {
+      state_.reset();
+      ended_ = true;
+      return nullptr;
+    }
+    state_->canvas.assign(static_cast<std::size_t>(state_->gif->SWidth) * state_->gif->SHeight, 0);
+  }
+  State& s = *state_;
+  GifFileType* gif = s.gif.get();
+  const int width = gif->SWidth, height = gif->SHeight;
+  GraphicsControlBlock control = kNoControl;
+  cairo_surface_t* surface = nullptr;
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR || type == TERMINATE_RECORD_TYPE) break;
+    if (type == EXTENSION_RECORD_TYPE) {
+      if (!readExtension(gif, control)) break;
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) == GIF_ERROR) break;
+    const GifImageDesc& desc = gif->Image;
     const ColorMapObject* colors = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (!colors) return fail();
-    // Every frame's pixels are decoded, so a damaged one is found even where only counting or
-    // past the limit; only the frames asked for are composited.
-    const bool composite = frames && count < limit;
-    if (composite && control.DisposalMode == DISPOSE_PREVIOUS) saved = canvas;
+    if (!ImageDecoder::sizeIsSane(desc.Width, desc.Height) || !colors) break;
+    if (control.DisposalMode == DISPOSE_PREVIOUS) s.saved = s.canvas;
     std::vector<GifPixelType> line(desc.Width);
+    bool whole = true;
     for (int row : rowOrder(desc.Height, desc.Interlace)) {
-      if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) return fail();
+      if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) {
+        whole = false;
+        break;
+      }
       const long y = static_cast<long>(desc.Top) + row;
-      if (!composite || y < 0 || y >= height) continue;
+      if (y < 0 || y >= height) continue;
       for (int column = 0; column < desc.Width; ++column) {
         const int index = line[column];
         const long x = static_cast<long>(desc.Left) + column;
         if (x < 0 || x >= width || index == control.TransparentColor || index >= colors->ColorCount) continue;
         const GifColorType& c = colors->Colors[index];
-        canvas[y * width + x] = 0xFF000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue;
+        s.canvas[y * width + x] = 0xFF000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue;
       }
     }
-    ++count;
-    if (composite) {
-      cairo_surface_t* surface = surfaceOf(canvas, width, height);
-      if (!surface) return fail();
-      const double delay = control.DelayTime / 100.0;
-      decoded.push_back({surface, delay < GifDecoder::kShortestDelay ? GifDecoder::kDefaultDelay : delay});
-      // What this frame leaves for the next one.
-      if (control.DisposalMode == DISPOSE_BACKGROUND) {
-        const long top = std::max(0, desc.Top), bottom = std::min<long>(height, long{desc.Top} + desc.Height);
-        const long left = std::max(0, desc.Left), right = std::min<long>(width, long{desc.Left} + desc.Width);
-        for (long y = top; y < bottom; ++y)
-          for (long x = left; x < right; ++x) canvas[y * width + x] = 0;
-      } else if (control.DisposalMode == DISPOSE_PREVIOUS) {
-        canvas.swap(saved);
-      }
+    if (whole) surface = surfaceOf(s.canvas, width, height);
+    if (!surface) break;
+    // What this frame leaves for the next one.
+    if (control.DisposalMode == DISPOSE_BACKGROUND) {
+      const long top = std::max(0, desc.Top), bottom = std::min<long>(height, long{desc.Top} + desc.Height);
+      const long left = std::max(0, desc.Left), right = std::min<long>(width, long{desc.Left} + desc.Width);
+      for (long y = top; y < bottom; ++y)
+        for (long x = left; x < right; ++x) s.canvas[y * width + x] = 0;
+    } else if (control.DisposalMode == DISPOSE_PREVIOUS) {
+      s.canvas.swap(s.saved);
     }
-    control = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    break;
   }
-  if (frames) *frames = std::move(decoded);
-  return count;
+  if (surface && ++s.decoded < delays_.size()) return surface;
+  state_.reset();  // the last frame, or one that did not decode
+  ended_ = true;
+  return surface;
 }
 
-}  // namespace
-
 std::vector<DecodedFrame> GifDecoder::decode(std::string_view bytes, std::size_t limit) {
+  GifDecoder decoder{std::string(bytes)};
   std::vector<DecodedFrame> frames;
-  walk(bytes, &frames, limit);
+  while (frames.size() < std::min(limit, decoder.frameCount())) {
+    cairo_surface_t* surface = decoder.next();
+    if (!surface) break;
+    frames.push_back({surface, decoder.delays()[frames.size()]});
+  }
   return frames;
 }
 
-std::size_t GifDecoder::frameCount(std::string_view bytes) { return walk(bytes, nullptr, SIZE_MAX); }
+std::size_t GifDecoder::frameCount(std::string_view bytes) { return GifDecoder{std::string(bytes)}.frameCount(); }
 
 }  // namespace platform::render

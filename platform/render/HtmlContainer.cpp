@@ -34,6 +34,12 @@ geometry::Color colorOf(const litehtml::web_color& c) { return geometry::Color::
 
 geometry::Rect rectOf(const litehtml::position& p) { return {double(p.x), double(p.y), double(p.width), double(p.height)}; }
 
+// Lengths from a page's style sheet arrive as ints of any size (a border of 2^31 px): sums of
+// them are taken in double, each clamped to what a page could sensibly measure.
+constexpr double kMaxLength = 1e7;
+double px(int length) { return std::clamp(double(length), -kMaxLength, kMaxLength); }
+double bottomOf(const litehtml::position& p) { return px(p.y) + px(p.height); }
+
 bool sameColor(const litehtml::web_color& a, const litehtml::web_color& b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
@@ -140,9 +146,9 @@ bool isTag(const litehtml::element::ptr& el, const char* name) {
 
 geometry::Rect borderBoxOf(const litehtml::element::ptr& el) {
   litehtml::position p = el->get_placement();
-  const int left = el->padding_left() + el->border_left(), top = el->padding_top() + el->border_top();
-  return {double(p.x - left), double(p.y - top), double(p.width + left + el->padding_right() + el->border_right()),
-          double(p.height + top + el->padding_bottom() + el->border_bottom())};
+  const double left = px(el->padding_left()) + px(el->border_left()), top = px(el->padding_top()) + px(el->border_top());
+  return {px(p.x) - left, px(p.y) - top, px(p.width) + left + px(el->padding_right()) + px(el->border_right()),
+          px(p.height) + top + px(el->padding_bottom()) + px(el->border_bottom())};
 }
 
 // Every element in document order, shown or not, with the index of the form it is inside.
@@ -191,22 +197,35 @@ double HtmlContainer::measureHeight() const {
     const bool text = el->get_children_count() == 0 && !el->is_replaced();
     if (!text && el->get_display() != litehtml::display_inline) {
       litehtml::position p = el->get_placement();
-      double edge = p.bottom() + el->padding_bottom() + el->border_bottom();
-      if (el->is_body()) edge += el->margin_bottom();
+      double edge = bottomOf(p) + px(el->padding_bottom()) + px(el->border_bottom());
+      if (el->is_body()) edge += px(el->margin_bottom());
       bottom = std::max(bottom, edge);
     }
     // What an element clips does not reach beyond it.
     return el->get_overflow() == litehtml::overflow_visible;
   });
-  return bottom + root->padding_bottom() + root->border_bottom() + root->margin_bottom();
+  return bottom + px(root->padding_bottom()) + px(root->border_bottom()) + px(root->margin_bottom());
+}
+
+int HtmlContainer::depth() const {
+  int deepest = 0;
+  std::vector<std::pair<litehtml::element::ptr, int>> pending;
+  if (auto root = document_ ? document_->root() : nullptr) pending.emplace_back(root, 1);
+  while (!pending.empty()) {
+    auto [el, depth] = std::move(pending.back());
+    pending.pop_back();
+    deepest = std::max(deepest, depth);
+    for (std::size_t i = 0; i < el->get_children_count(); ++i) pending.emplace_back(el->get_child(static_cast<int>(i)), depth + 1);
+  }
+  return deepest;
 }
 
 double HtmlContainer::bodyOffsetHeight() const {
   auto root = document_ ? document_->root() : nullptr;
   auto body = root ? root->select_one("body") : nullptr;
   if (!body) return 0;
-  return body->get_position().height + body->padding_top() + body->padding_bottom() + body->border_top() +
-         body->border_bottom();
+  return px(body->get_position().height) + px(body->padding_top()) + px(body->padding_bottom()) +
+         px(body->border_top()) + px(body->border_bottom());
 }
 
 double HtmlContainer::bodyScrollHeight(double viewportHeight) const {
@@ -214,7 +233,7 @@ double HtmlContainer::bodyScrollHeight(double viewportHeight) const {
   auto root = document_ ? document_->root() : nullptr;
   auto body = root ? root->select_one("body") : nullptr;
   if (!body) return 0;
-  return body->get_position().height + body->padding_top() + body->padding_bottom();
+  return px(body->get_position().height) + px(body->padding_top()) + px(body->padding_bottom());
 }
 
 void HtmlContainer::draw(Canvas& canvas, const geometry::Rect& clip) {
@@ -234,7 +253,7 @@ std::string HtmlContainer::textIn(const geometry::Rect& area) const {
     litehtml::position p = el->get_placement();
     // Glyph boxes may overhang their lines: a box counts where its middle is.
     const double middle = p.y + p.height / 2.0;
-    if (middle < area.y || middle >= area.maxY() || p.x > area.maxX() || p.x + p.width < area.x) return false;
+    if (middle < area.y || middle >= area.maxY() || p.x > area.maxX() || px(p.x) + px(p.width) < area.x) return false;
     if (el->is_break()) {
       if (!text.empty()) text += '\n';
       lineBottom = -1;
@@ -256,7 +275,7 @@ std::string HtmlContainer::textIn(const geometry::Rect& area) const {
       text += ' ';
     }
     pendingSpace = false;
-    lineBottom = std::max(lineBottom, double(p.y + std::max(1, p.height)));
+    lineBottom = std::max(lineBottom, px(p.y) + std::max(1.0, px(p.height)));
     text += piece;
     return false;
   });
@@ -301,7 +320,7 @@ std::optional<double> HtmlContainer::anchorTop(const std::string& name) const {
     const char* anchor = el->get_attr("name");
     const char* tag = el->get_tagName();
     if ((id && name == id) || (anchor && name == anchor && tag && litehtml::t_strcasecmp(tag, "a") == 0)) {
-      top = el->get_placement().y - el->padding_top() - el->border_top();
+      top = px(el->get_placement().y) - px(el->padding_top()) - px(el->border_top());
       return false;
     }
     return true;
@@ -543,7 +562,8 @@ void HtmlContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     roundedPath(cr, box, borders.radius);
     litehtml::border_radiuses inner = borders.radius;
-    for (int* v : {&inner.top_left_x, &inner.top_right_x, &inner.bottom_right_x, &inner.bottom_left_x}) *v = std::max(0, *v - int(w));
+    for (int* v : {&inner.top_left_x, &inner.top_right_x, &inner.bottom_right_x, &inner.bottom_left_x})
+      *v = static_cast<int>(std::max(0.0, px(*v) - w));
     if (box.width > 2 * w && box.height > 2 * w) roundedPath(cr, {box.x + w, box.y + w, box.width - 2 * w, box.height - 2 * w}, inner);
     cairo_fill(cr);
   } else {

@@ -74,6 +74,8 @@ class HtmlContainer final : public litehtml::document_container {
   bool isStandardsMode() const { return standards_; }
   const std::string& title() const { return title_; }
   const std::string& baseURL() const { return baseURL_; }
+  // How deeply the document's elements nest, text included (the root counts 1).
+  int depth() const;
 
   // Paints the part of the page inside `clip` (document coordinates) at the canvas origin.
   void draw(Canvas& canvas, const geometry::Rect& clip);

@@ -40,11 +40,12 @@ class ImageDecoder {
   static ImageFormat formatOf(std::string_view bytes);
   // The picture (a GIF's first frame); null when it does not decode. Caller destroys it.
   static cairo_surface_t* decode(std::string_view bytes);
-  // Every frame, composited as it is shown (a GIF's disposal methods applied); one frame for
-  // a still picture, none when it does not decode. Caller destroys the surfaces.
+  // Every frame, composited as it is shown (a GIF's disposal methods applied, its frames up
+  // to one that does not decode); one frame for a still picture, none when it does not
+  // decode. Caller destroys the surfaces.
   static std::vector<DecodedFrame> decodeFrames(std::string_view bytes);
   // How many frames the picture has (1 for a still picture, 0 when unreadable), without
-  // keeping a GIF's frames in memory.
+  // decoding a GIF's frames.
   static std::size_t frameCount(std::string_view bytes);
 
   // Within kMaxSide and kMaxPixels, and not empty.

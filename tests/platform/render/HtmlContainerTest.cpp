@@ -73,6 +73,25 @@ TEST(HtmlContainerTest, BrokenMarkupAndBytesStillMakeAPage) {
   EXPECT_EQ(empty.bodyScrollHeight(480), 480);  // no doctype: at least the viewport
 }
 
+TEST(HtmlContainerTest, LengthsNearTheIntLimitAreMeasuredWithoutOverflow) {
+  // A border and padding near 2^31 px used to wrap the height measured from them (under the
+  // sanitizers: a signed overflow).
+  for (const char* style : {"border-bottom:2147483000px solid", "padding-bottom:2147483000px;border-bottom:2147483000px solid",
+                            "margin-top:-2147483000px;border-top:2147483000px solid"}) {
+    HtmlContainer page(std::string("<body style='margin:0'><div style='") + style + "'>x</div><a href=/b>b</a>", "");
+    page.layout(320, 480);
+    EXPECT_GE(page.height(), 0) << style;
+    EXPECT_LE(page.height(), 1e8) << style;
+    EXPECT_GE(page.bodyOffsetHeight(), 0) << style;
+    page.textIn({0, 0, 320, 480});
+    page.links();
+    page.anchorTop("x");
+  }
+  HtmlContainer tall("<div style='border-bottom:2147483000px solid'>x</div>", "");
+  tall.layout(320, 480);
+  EXPECT_GE(tall.height(), 1e6);
+}
+
 
 TEST(HtmlContainerTest, FormControlsAreBoxesOfTheirOwnSizeListedInDocumentOrder) {
   HtmlContainer page(R"(<body style="margin: 0; font-size: 16px">

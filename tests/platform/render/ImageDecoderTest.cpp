@@ -100,6 +100,27 @@ std::string fourFrameGif() {
                          {7, 7, 1, 1, DISPOSAL_UNSPECIFIED, 5, NO_TRANSPARENT_COLOR, false, {kWhite}}});
 }
 
+// The pixel data of frame `index` (after its descriptor, without a local palette) turned into
+// codes the decoder refuses, its blocks left whole.
+std::string withDamagedFrame(std::string bytes, int index) {
+  std::size_t at = bytes.find("\x21\xF9");  // each frame's control block comes first
+  for (int i = 0; i < index; ++i) at = bytes.find("\x21\xF9", at + 1);
+  const std::size_t data = bytes.find('\x2C', at + 8) + 10 + 1;  // descriptor, then the code size
+  const auto length = static_cast<unsigned char>(bytes[data]);
+  for (std::size_t k = 1; k <= length; ++k) bytes[data + k] = '\xFF';
+  return bytes;
+}
+
+// A 1 × 1 screen over `frames` frames of 4096 × 4096: one frame encoded, its bytes repeated.
+std::string gifBomb(int frames) {
+  const std::string one = gifBytes(1, 1, {{0, 0, 4096, 4096, DISPOSE_DO_NOT, 10, NO_TRANSPARENT_COLOR, false,
+                                            std::vector<GifPixelType>(4096 * 4096, kRed)}});
+  const std::size_t start = one.find("\x21\xF9");
+  std::string bytes = one.substr(0, start);
+  for (int i = 0; i < frames; ++i) bytes += one.substr(start, one.size() - 1 - start);
+  return bytes + ";";
+}
+
 TEST(ImageDecoderTest, PicturesAreToldApartByTheirBytesNotTheirNames) {
   tavemo::test::TestEnvironment env;
   const struct {
@@ -167,7 +188,6 @@ TEST(ImageDecoderTest, WhatDoesNotDecodeIsNoPicture) {
       {"a JPEG marker and then garbage", "\xFF\xD8\xFF" + garbage},
       {"half a PNG", png.substr(0, png.size() / 2)},
       {"half a JPEG", jpeg.substr(0, jpeg.size() / 2)},
-      {"a GIF cut inside its third frame", gif.substr(0, gif.find("\x2C\x04\x00\x04\x00", 0, 5) + 12)},
       {"a PNG of 60000 × 60000", withAbsurdSize(png)},
       {"a JPEG of 60000 × 60000", withAbsurdSize(jpeg)},
       {"a GIF of 60000 × 60000", bigGif},
@@ -193,7 +213,10 @@ TEST(ImageDecoderTest, DamagedPicturesNeverCrash) {
       for (int n = 0; n < 1 + round % 4; ++n) bytes[6 + random() % (bytes.size() - 6)] = static_cast<char>(random());
       if (round % 3 == 0) bytes.erase(10 + random() % (bytes.size() - 20), 1 + random() % 8);
       const auto frames = ImageDecoder::decodeFrames(bytes);
-      EXPECT_EQ(ImageDecoder::frameCount(bytes), frames.size());
+      // Counting skips a GIF's pixel data: damage in it ends the decoded frames early.
+      EXPECT_LE(frames.size(), ImageDecoder::frameCount(bytes));
+      if (auto animation = AnimatedImage::fromData(bytes))
+        for (std::size_t i = 0; i < animation->frameCount(); ++i) EXPECT_TRUE(animation->frame(i).image);
       for (const auto& frame : frames) {
         EXPECT_TRUE(ImageDecoder::sizeIsSane(cairo_image_surface_get_width(frame.surface),
                                              cairo_image_surface_get_height(frame.surface)));
@@ -244,6 +267,65 @@ TEST(ImageDecoderTest, GifFramesAreCompositedByTheirDisposalMethods) {
   ASSERT_TRUE(still);
   EXPECT_TRUE(pixelAt(still->surface(), 0, 0).near(255, 0, 0));
   EXPECT_EQ(pixelAt(still->surface(), 7, 7).a, 255);
+}
+
+TEST(ImageDecoderTest, GifFramesAreDecodedWhenAskedFor) {
+  std::vector<GifFrame> frames;
+  for (int i = 0; i < 50; ++i)
+    frames.push_back({0, 0, 2, 2, DISPOSE_DO_NOT, 10, NO_TRANSPARENT_COLOR, false, std::vector<GifPixelType>(4, i % 2 ? kRed : kBlue)});
+  const std::string bytes = gifBytes(2, 2, frames);
+  auto animation = AnimatedImage::fromData(bytes);
+  ASSERT_TRUE(animation);
+  EXPECT_EQ(animation->frameCount(), 50u);
+  EXPECT_DOUBLE_EQ(animation->duration(), 5.0);
+  EXPECT_EQ(animation->decodedFrameCount(), 1u);
+  EXPECT_TRUE(pixelAt(animation->frame(3).image->surface(), 0, 0).near(255, 0, 0));
+  EXPECT_EQ(animation->decodedFrameCount(), 4u);
+
+  // A still picture of a GIF whose later frames are damaged is its first frame: they are not read.
+  auto still = Image::fromData(withDamagedFrame(bytes, 1));
+  ASSERT_TRUE(still);
+  EXPECT_TRUE(pixelAt(still->surface(), 0, 0).near(0, 0, 255));
+}
+
+TEST(ImageDecoderTest, ADamagedLaterGifFrameLeavesTheLastGoodOneShown) {
+  const std::string gif = fourFrameGif();
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::size_t counted;  // frames found without decoding
+  } cases[] = {
+      {"the third frame's pixels damaged", withDamagedFrame(gif, 2), 4},
+      {"the file cut inside the third frame", gif.substr(0, gif.find("\x2C\x04\x00\x04\x00", 0, 5) + 12), 2},
+  };
+  for (const auto& c : cases) {
+    auto animation = AnimatedImage::fromData(c.bytes);
+    ASSERT_TRUE(animation) << c.what;
+    ASSERT_EQ(animation->frameCount(), c.counted) << c.what;
+    const auto second = animation->frame(1).image;
+    for (std::size_t i = 2; i < c.counted; ++i) EXPECT_EQ(animation->frame(i).image, second) << c.what;
+    EXPECT_EQ(animation->decodedFrameCount(), 2u) << c.what;
+    EXPECT_TRUE(pixelAt(second->surface(), 0, 0).near(0, 255, 0)) << c.what;
+    const auto frames = ImageDecoder::decodeFrames(c.bytes);
+    EXPECT_EQ(frames.size(), 2u) << c.what;
+    for (const auto& frame : frames) cairo_surface_destroy(frame.surface);
+  }
+  // A damaged first frame is no picture.
+  EXPECT_FALSE(AnimatedImage::fromData(withDamagedFrame(gif, 0)));
+  EXPECT_FALSE(Image::fromData(withDamagedFrame(gif, 0)));
+}
+
+TEST(ImageDecoderTest, AGifWhoseFramesWouldTakeTooManyPixelsIsRefusedUnread) {
+  // 200 frames of 4096 × 4096 on a 1 × 1 screen: 2.3 MB that would decode 3.4 billion pixels.
+  const std::string bomb = gifBomb(200);
+  EXPECT_FALSE(Image::fromData(bomb));
+  EXPECT_FALSE(AnimatedImage::fromData(bomb));
+  EXPECT_EQ(ImageDecoder::frameCount(bomb), 0u);
+  // Within the budget such frames still decode.
+  auto few = AnimatedImage::fromData(gifBomb(2));
+  ASSERT_TRUE(few);
+  EXPECT_EQ(few->frameCount(), 2u);
+  EXPECT_TRUE(pixelAt(few->frame(1).image->surface(), 0, 0).near(255, 0, 0));
 }
 
 }  // namespace
