@@ -34,7 +34,7 @@ cd build-sanitize
 # - tests that measure a process's memory would measure ASan's quarantine of freed blocks
 #   and its heap-allocated stack frames, so both are off for them.
 shell_tests="^WindowShell"
-memory_tests="LeaveTheServersMemoryAsItWas"
+memory_tests="LeaveTheServersMemoryAsItWas|ServerAttackTest"
 status=0
 ctest -j "$jobs" --output-on-failure --timeout 900 -E "$shell_tests|$memory_tests" "$@" || status=1
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
