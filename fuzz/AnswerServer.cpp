@@ -17,7 +17,7 @@ AnswerServer::AnswerServer() {
   port_ = server_.bind_to_any_port("127.0.0.1");
   FUZZ_CHECK(port_ > 0);
   thread_ = std::thread([this] { server_.listen_after_bind(); });
-  server_.wait_until_ready();
+  // Bound already: connections wait in the backlog until the loop runs.
   Settings settings = Settings::current();
   settings.requestEndpoint = settings.imageHost = settings.mobileHost = "http://127.0.0.1:" + std::to_string(port_);
   Settings::setCurrent(settings);

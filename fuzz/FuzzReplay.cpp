@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "FuzzHarnesses.h"
+#include <FuzzHarnesses.h>  // made by the build, in its folder
+
+// Test names say which harness.
+void PrintTo(const FuzzHarness& harness, std::ostream* out) { *out << harness.name; }
 
 namespace {
 

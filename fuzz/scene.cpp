@@ -20,10 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       content->description();
     }
   for (const auto& [group, keys] : scene->groups) scene->pageKeysOfGroup(group);
-  scene->sceneVersion = "1";
+  const std::string version(1, '1');
+  scene->sceneVersion = version;
   if (auto document = SceneParser::getSceneDicFromJsonString(text)) {
     scene->persistServerResponseJson(*document, "7");
-    if (auto stored = Scene::getServerResponseJson("7", scene->sceneID, "1"))
+    if (auto stored = Scene::getServerResponseJson("7", scene->sceneID, version))
       FUZZ_CHECK(SceneParser::getSceneFromJsonString(*stored).has_value());
   }
   platform::RunLoop::main().runUntilIdle();

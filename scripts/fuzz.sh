@@ -44,10 +44,13 @@ mkdir -p "$runs" "$findings"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 log="$findings/run.log"
+# Tokens of the input's format, which mutation alone is slow to find.
+dict=()
+[ -f "fuzz/dict/$name.dict" ] && dict=(-dict="fuzz/dict/$name.dict")
 status=0
 nice -n 10 "build-fuzz/fuzz/fuzz_$name" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
-  -artifact_prefix="$findings/" "$@" "$runs" "fuzz/corpus/$name" </dev/null >"$log" 2>&1 || status=$?
+  -artifact_prefix="$findings/" "${dict[@]}" "$@" "$runs" "fuzz/corpus/$name" </dev/null >"$log" 2>&1 || status=$?
 # Fork mode's last status line: "#EXECS: cov: … exec/s: … oom/timeout/crash: O/T/C time: Ns …"
 summary=$(grep -E '^#[0-9]+: ' "$log" | tail -1 || true)
 echo "$name: ${summary:-no figures (see $log)}; findings: $(find "$findings" -type f ! -name run.log | wc -l)"
