@@ -1,11 +1,8 @@
 // A GIF as the picture views take it: its frames counted for the player, the first frame
 // decoded for a still, then every frame for the animation.
 
-#include "fuzz/FuzzSupport.h"
+#include "fuzz/DecodedPicture.h"
 #include "platform/render/GifDecoder.h"
-#include "platform/render/ImageDecoder.h"
-
-#include <cairo.h>
 
 using namespace platform::render;
 
@@ -13,7 +10,7 @@ namespace {
 void release(std::vector<DecodedFrame>& frames) {
   for (DecodedFrame& frame : frames) {
     FUZZ_CHECK(frame.surface != nullptr);
-    cairo_surface_destroy(frame.surface);
+    tavemo::fuzz::checkAndRelease(frame.surface);
   }
 }
 }  // namespace
@@ -29,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The player is told how many frames there are: decoding never finds more.
   FUZZ_CHECK(all.size() <= count);
   release(all);
-  if (cairo_surface_t* still = ImageDecoder::decode(bytes)) cairo_surface_destroy(still);
+  tavemo::fuzz::checkAndRelease(ImageDecoder::decode(bytes));
   return 0;
 }
