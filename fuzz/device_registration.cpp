@@ -1,8 +1,9 @@
 // The push registration ("tavemo.device.register") built from what the device reports (its
 // token's text, user-given name, model, versions), sent as a signed URL: the server's
-// check takes the URL the app built and finds the same values in it. The packed parameters
-// escape no "&": a value holding one followed by "=" reads as a pair of its own, so such
-// values are left out of the round trip (a limit of the request format).
+// check takes the URL the app built and finds the same values in it. Left out of the round
+// trip: values holding "&" (the packed parameters escape none, so "&" then "=" reads as a
+// pair of its own: a limit of the request format) and values that are no clean text, which
+// the server refuses by design.
 
 #include <algorithm>
 
@@ -41,9 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto query = url.find('?');
   FUZZ_CHECK(query != std::string::npos);
   server::RequestVerifier::Verdict verdict = verifier.verify(std::string_view(url).substr(query + 1));
-  const bool splits = std::any_of(request.parametersDict().begin(), request.parametersDict().end(),
-                                  [](const auto& pair) { return pair.second.find('&') != std::string::npos; });
-  if (splits) return 0;
+  const bool outside = std::any_of(request.parametersDict().begin(), request.parametersDict().end(), [](const auto& pair) {
+    return pair.second.find('&') != std::string::npos || !server::isCleanText(pair.second);
+  });
+  if (outside) return 0;
   if (!verdict.request) std::fprintf(stderr, "refused: %s\n", verdict.failure.c_str());
   FUZZ_CHECK(verdict.request.has_value());
   FUZZ_CHECK(verdict.request->parameter("devicetoken") == deviceTokenText(device.deviceToken));
