@@ -6,7 +6,8 @@ namespace tavemo::fuzz {
 
 AnswerServer::AnswerServer() {
   sandbox();
-  server_.set_keep_alive_max_count(100);
+  // Each answer closes its connection, so stopping waits on no idle one.
+  server_.set_keep_alive_max_count(1);
   server_.set_tcp_nodelay(true);  // else small answers wait on delayed acknowledgements
   auto answer = [this](const httplib::Request&, httplib::Response& res) {
     std::lock_guard lock(mutex_);
