@@ -1,7 +1,9 @@
 #include "fuzz/FuzzSupport.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,9 +19,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::string_view kPrefix = "tavemo-fuzz-";
+
+// A run that crashed left its sandbox behind (an abort runs no destructors): those of
+// processes that are gone are removed, so long runs with many findings do not fill the disk.
+void removeLeftSandboxes(const fs::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(kPrefix)) continue;
+    const std::string pid = name.substr(kPrefix.size());
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
+  }
+}
+
 struct Sandbox {
   Sandbox() {
-    fs::path root = fs::temp_directory_path() / ("tavemo-fuzz-" + std::to_string(::getpid()));
+    removeLeftSandboxes(fs::temp_directory_path());
+    fs::path root = fs::temp_directory_path() / (std::string(kPrefix) + std::to_string(::getpid()));
     fs::remove_all(root);
     folders = platform::AppFolders::at(root);
     folders.create();
