@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "account/ServerRefusal.h"
@@ -57,6 +58,15 @@ void playGif(ImageView& pictureView, Size size, const fs::path& file) {
   for (const auto& old : std::vector(pictureView.subviews()))
     if (std::dynamic_pointer_cast<GifView>(old)) old->removeFromSuperview();
   pictureView.addSubview(GifView::initWithFrame({0, 0, size.width, size.height}, file));
+}
+
+// A count the server sends as a number of any size, as the whole number the panel shows;
+// beyond what that can hold it shows the largest.
+long long wholeCount(double count) {
+  constexpr double kLimit = 9223372036854775807.0;  // 2^63 once rounded
+  if (count >= kLimit) return std::numeric_limits<long long>::max();
+  if (count <= -kLimit) return std::numeric_limits<long long>::min();
+  return static_cast<long long>(count);
 }
 
 }  // namespace
@@ -393,7 +403,7 @@ void PageViewController::voteAnswered(const http::Response& response, const std:
   // An answer without a count is no count: the panel stays as it was.
   if (!data || !data->is_object() || !data->contains("count")) return voteFailed();
   voteBG_->setHighlighted(true);
-  setILikeCount(static_cast<long long>(sceneNumber(*data, "count")));
+  setILikeCount(wholeCount(sceneNumber(*data, "count")));
 }
 
 void PageViewController::voteFailed() {
@@ -401,7 +411,9 @@ void PageViewController::voteFailed() {
 }
 
 std::string PageViewController::groupedCount(long long count) {
-  std::string digits = std::to_string(count < 0 ? -count : count);
+  // Unsigned, since the lowest count has no positive counterpart.
+  const auto magnitude = count < 0 ? 0ULL - static_cast<unsigned long long>(count) : static_cast<unsigned long long>(count);
+  std::string digits = std::to_string(magnitude);
   std::string text;
   for (std::size_t i = 0; i < digits.size(); ++i) {
     if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';

@@ -60,6 +60,8 @@ const std::vector<Row> kLayers = {
     // Every layer but the driver.
     {"tools", {"app", "server", "pictures"}},
     {"bench", {"app", "server", "pictures"}},
+    // The fuzzing harnesses lay screens out through the driver.
+    {"fuzz", {"app", "server", "platform/ui/testing"}},
     {"tests", {"tools", "bench", "platform/ui/testing"}},
 };
 

@@ -44,6 +44,10 @@ class SceneTestServer : public LoopbackServer {
         res.set_content(R"({"status":"failure","status_msg":")" + failure_ + R"("})", "application/json");
         return;
       }
+      if (!answer_.empty()) {
+        res.set_content(answer_, "application/json");
+        return;
+      }
       if (r.parameter("vote") == "doVote") ++counts_[page];
       res.set_content(R"({"status":"success","data":{"count":)" + std::to_string(counts_[page]) + "}}",
                       "application/json");
@@ -56,6 +60,11 @@ class SceneTestServer : public LoopbackServer {
   void setCount(const std::string& page, int count) {
     std::lock_guard lock(mutex_);
     counts_[page] = count;
+  }
+  // Answered as it is, instead of the count.
+  void setAnswer(std::string body) {
+    std::lock_guard lock(mutex_);
+    answer_ = std::move(body);
   }
   void setStatus(int status) {
     std::lock_guard lock(mutex_);
@@ -77,6 +86,7 @@ class SceneTestServer : public LoopbackServer {
   std::vector<std::string> requests_;
   int status_ = 200;
   std::string failure_;
+  std::string answer_;
 };
 
 class DocumentSource : public SceneDataSource {

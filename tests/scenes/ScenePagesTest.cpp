@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "foods/SupermarketCell.h"
 #include "more/GifView.h"
 #include "more/ToastNoticeView.h"
@@ -266,6 +268,21 @@ TEST_F(ScenePageVoteTest, AVoteIsSentRememberedAndCounted) {
   EXPECT_FALSE(page->voteButton()->isEnabled());
   EXPECT_EQ(PageViewController::groupedCount(1234567), "1,234,567");
   EXPECT_EQ(PageViewController::groupedCount(12), "12");
+}
+
+TEST_F(ScenePageVoteTest, CountsBeyondAWholeNumberShowTheLargestAndTheLowestKeepsItsDigits) {
+  open(kGuide);
+  auto page = firstPage();
+  for (const auto& [count, shown] : std::vector<std::pair<std::string, std::string>>{
+           {"1e300", "9,223,372,036,854,775,807"}, {"-1e300", "-9,223,372,036,854,775,808"}, {"\"12345.9\"", "12,345"}}) {
+    server.setAnswer(R"({"status":"success","data":{"count":)" + count + "}}");
+    page->voteBG()->setHighlighted(false);
+    page->getNewILikeCount(false);
+    ASSERT_TRUE(waitFor([&] { return page->voteBG()->isHighlighted(); })) << count;
+    driver.advance(1);
+    EXPECT_EQ(page->voteButton()->titleForState(ControlStateDisabled), shown) << count;
+  }
+  EXPECT_EQ(PageViewController::groupedCount(std::numeric_limits<long long>::min()), "-9,223,372,036,854,775,808");
 }
 
 TEST_F(ScenePageVoteTest, AFailureAnswerShowsItsMessageAndABrokenAnswerIsOnlyReported) {
