@@ -58,6 +58,7 @@ struct FaultySqliteVfs::State : std::enable_shared_from_this<State> {
   std::vector<Active> faults;
   std::map<std::pair<Op, std::string>, int> calls;
   int failures = 0;
+  std::atomic<bool> syncsReachTheDisk{true};
 };
 
 namespace {
@@ -105,6 +106,7 @@ int fileTruncate(sqlite3_file* file, sqlite3_int64 size) {
 
 int fileSync(sqlite3_file* file, int flags) {
   if (int rc = check(file, Op::Sync)) return rc;
+  if (!(*fileOf(file)->state)->syncsReachTheDisk) return SQLITE_OK;
   return realOf(file)->pMethods->xSync(realOf(file), flags);
 }
 
@@ -266,6 +268,8 @@ void FaultySqliteVfs::clear() {
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->faults.clear();
 }
+
+void FaultySqliteVfs::setSyncsReachTheDisk(bool reach) { state_->syncsReachTheDisk = reach; }
 
 int FaultySqliteVfs::calls(Op op, const std::string& pattern) const {
   std::lock_guard<std::mutex> lock(state_->mutex);

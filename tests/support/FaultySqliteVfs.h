@@ -35,6 +35,9 @@ class FaultySqliteVfs {
 
   void inject(Fault fault);
   void clear();
+  // A disk whose cache answers a sync at once (for runs of many transactions, where the wait
+  // for the platter is not what they are about). Faults on Sync still apply.
+  void setSyncsReachTheDisk(bool reach);
   // Calls of `op` on files matching `pattern` so far, failed or not.
   int calls(Op op, const std::string& pattern) const;
   // Calls failed so far.
