@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/TextConventions.h"
+#include "server/catalog/ServerContent.h"
 #include "tests/server/ServerFixture.h"
 
 namespace tavemo::test {
@@ -201,7 +202,7 @@ TEST_F(BoardEndpointTest, TheReverseGeocoderNamesTheCityOfACoordinate) {
 TEST_F(BoardEndpointTest, BrokenContentStopsTheStartAndNamesTheFile) {
   server->stop();
   fs::path content = env.root() / "content";
-  for (const char* file : {"geo/cities.json", "board/weather.json", "board/items.json"}) {
+  for (const char* file : {"geo/cities.json", "board/weather.json", "board/items.json", "rules/tags.json", "rules/rules.json"}) {
     fs::create_directories((content / file).parent_path());
     fs::copy_file(server::LocalServer::defaultContentDir() / file, content / file);
   }
@@ -215,9 +216,29 @@ TEST_F(BoardEndpointTest, BrokenContentStopsTheStartAndNamesTheFile) {
   EXPECT_FALSE(broken.start(error));
   EXPECT_NE(error.find("items.json"), std::string::npos) << error;
   EXPECT_NE(error.find("kind"), std::string::npos) << error;
+  // A tag the vocabulary does not hold, and an item without its tags.
+  std::unique_ptr<server::ServerContent> loaded;
+  writeFile(content / "board/items.json", replaced(items, "\"foot-soak\"", "\"footbath\""));
+  EXPECT_FALSE(server::ServerContent::load(content, loaded, error));
+  EXPECT_NE(error.find("footbath"), std::string::npos) << error;
+  writeFile(content / "board/items.json", replaced(items, "天亮就起床。\", []]", "天亮就起床。\"]"));
+  EXPECT_FALSE(server::ServerContent::load(content, loaded, error));
+  EXPECT_NE(error.find("[tags]"), std::string::npos) << error;
+  // Without the rule table the board's tags mean nothing: no start either (a folder of its
+  // own, since a folder's rules are read once).
+  fs::path unruled = env.root() / "unruled";
+  fs::copy(content, unruled, fs::copy_options::recursive);
+  writeFile(unruled / "board/items.json", items);
+  fs::remove(unruled / "rules/rules.json");
+  options.contentDir = unruled;
+  server::LocalServer noRules(options);
+  EXPECT_FALSE(noRules.start(error));
+  EXPECT_NE(error.find("rules"), std::string::npos) << error;
+  options.contentDir = content;
   // A folder without board content (a picture host) starts, and the board is not served.
   fs::remove_all(content / "board");
   fs::remove_all(content / "geo");
+  fs::remove_all(content / "rules");
   startServer(options);
   EXPECT_EQ(stringForKey(answer(board().url()), "status_msg"), "该功能暂未开放");
 }
