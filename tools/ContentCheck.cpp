@@ -1,15 +1,23 @@
 // tavemo-content-check FILE: checks the analyzer's content file with the rules the app reads
-// it by. Run by the build before the file is copied into the resources; a fault fails the build.
+// it by. tavemo-content-check --board CONTENT: checks the server's daily board against its
+// rule table (BoardContentCheck). Run by the build; a fault fails the build.
 
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "constitution/TizhiContent.h"
 #include "platform/foundation/FileSystem.h"
+#include "tools/BoardContentCheck.h"
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--board") == 0) {
+    auto faults = tavemo::tools::checkBoardContent(argv[2]);
+    for (const auto& line : faults) std::fprintf(stderr, "%s: %s\n", argv[2], line.c_str());
+    return faults.empty() ? 0 : 1;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: tavemo-content-check FILE\n");
+    std::fprintf(stderr, "usage: tavemo-content-check FILE | --board CONTENT\n");
     return 2;
   }
   // A tool of its own process: no environment, the real files.
