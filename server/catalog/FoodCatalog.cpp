@@ -75,21 +75,34 @@ std::shared_ptr<const FoodCatalog> FoodCatalog::forContent(const fs::path& conte
   std::lock_guard<std::mutex> lock(mutex);
   auto found = loaded.find(contentDir);
   if (found != loaded.end()) return found->second;
-  std::shared_ptr<const FoodCatalog> catalog = load(contentDir / "foods", error);
+  auto rules = ContentRules::forContent(contentDir, error);
+  if (!rules) return nullptr;
+  std::shared_ptr<const FoodCatalog> catalog = load(contentDir / "foods", rules, error);
   if (catalog) loaded.emplace(contentDir, catalog);
   return catalog;
 }
 
-std::unique_ptr<FoodCatalog> FoodCatalog::load(const fs::path& foodsDir, std::string& error) {
+std::unique_ptr<FoodCatalog> FoodCatalog::load(const fs::path& foodsDir, std::shared_ptr<const ContentRules> rules,
+                                               std::string& error) {
   auto catalog = readJson(foodsDir / "catalog.json", error);
   auto foods = catalog ? readJson(foodsDir / "foods.json", error) : std::nullopt;
   auto recipes = foods ? readJson(foodsDir / "recipes.json", error) : std::nullopt;
   if (!recipes) return nullptr;
   auto out = std::make_unique<FoodCatalog>();
+  out->rules_ = std::move(rules);
   std::string where = "catalog.json";
   auto fail = [&](const std::string& what) {
     error = (foodsDir / where).string() + ": " + what;
     return nullptr;
+  };
+  // Known tags, and the one nature tag a food's nature names.
+  auto tagsOf = [&](const Json& list, std::set<std::string>& into) -> std::string {
+    for (const auto& tag : list) {
+      std::string id = tag.get<std::string>();
+      if (!out->rules_->tag(id)) return "unknown tag " + id;
+      into.insert(id);
+    }
+    return into.empty() ? "no tags" : "";
   };
   try {
     out->catalog_ = *catalog;
@@ -122,7 +135,10 @@ std::unique_ptr<FoodCatalog> FoodCatalog::load(const fs::path& foodsDir, std::st
       for (const auto& alias : item.at("aliases")) food.aliases.push_back(alias.get<std::string>());
       food.suits = textSet(item.at("suits"));
       food.avoid = textSet(item.at("avoid"));
-      food.diseases = textSet(item.at("diseases"));
+      if (std::string fault = tagsOf(item.at("tags"), food.tags); !fault.empty()) return fail(food.name + ": " + fault);
+      std::string nature = ContentRules::natureTag(item.at("nature").get<std::string>());
+      for (const char* n : ContentRules::kNatures)
+        if (food.tags.count(n) != (nature == n)) return fail(food.name + ": its nature tag must be " + nature);
       for (const auto& m : item.at("months")) food.months.insert(m.get<int>());
       food.tonic = item.at("tonic").get<bool>();
       for (const auto& t : food.suits)
@@ -141,14 +157,11 @@ std::unique_ptr<FoodCatalog> FoodCatalog::load(const fs::path& foodsDir, std::st
       for (const char* type : {"A", "B", "C", "D", "E", "F", "G", "H", "I"}) {
         const Json& advice = item.at("advices").at(type);
         if (!checkAdvice(advice)) return fail(food.name + ": incomplete advice for " + type);
-        // An advice in favour must agree with the lists.
+        // An advice in favour must agree with the lists, and the lists with the rule table.
         if ((advice.at("color") == "1") != (food.suits.count(type) == 1))
           return fail(food.name + ": advice for " + type + " disagrees with its lists");
-      }
-      for (const auto& d : food.diseases) {
-        if (!isDigits(d, kIdDigits)) return fail(food.name + ": bad disease id " + d);
-        const Json& note = item.at("diseaseNotes").at(d);
-        if (!checkAdvice(note) || note.at("color") == "1") return fail(food.name + ": disease note " + d + " must warn");
+        if (!out->rules_->mayOffer({type, {}}, food.tags) && (!food.avoid.count(type) || advice.at("color") != "3"))
+          return fail(food.name + ": advice for " + type + " disagrees with the rule table");
       }
       out->foodById_[food.id] = out->foods_.size();
       out->foods_.push_back(std::move(food));
@@ -171,11 +184,20 @@ std::unique_ptr<FoodCatalog> FoodCatalog::load(const fs::path& foodsDir, std::st
       if (item.at("methods").empty()) return fail(title + ": no steps");
       recipe.suits = textSet(item.at("suits"));
       recipe.avoid = textSet(item.at("avoid"));
-      recipe.diseases = textSet(item.at("diseases"));
-      // A recipe is unsuitable wherever one of its foods is.
-      for (std::size_t index : recipe.ingredients)
-        for (const auto& d : out->foods_[index].diseases)
-          if (!recipe.diseases.count(d)) return fail(title + ": misses disease " + d + " of an ingredient");
+      if (std::string fault = tagsOf(item.at("ruleTags"), recipe.tags); !fault.empty()) return fail(title + ": " + fault);
+      // A recipe carries the facts of its foods; of a spice, all but its nature and heat
+      // (seasoning amounts).
+      for (std::size_t index : recipe.ingredients) {
+        const Food& food = out->foods_[index];
+        bool spice = food.data.at("kind") == "spice";
+        for (const auto& tag : food.tags) {
+          bool seasoning = out->rules_->tag(tag)->kind == "nature" || tag == "spicy" || tag == "dry-heat";
+          if (!(spice && seasoning) && !recipe.tags.count(tag)) return fail(title + ": misses tag " + tag + " of " + food.name);
+        }
+      }
+      for (const char* type : {"A", "B", "C", "D", "E", "F", "G", "H", "I"})
+        if (!out->rules_->mayOffer({type, {}}, recipe.tags) && !recipe.avoid.count(type))
+          return fail(title + ": offered to " + type + " against the rule table");
       out->recipes_.push_back(std::move(recipe));
     }
   } catch (const Json::exception& e) {
@@ -188,17 +210,25 @@ bool FoodCatalog::hasCategory(int cid) const { return catalog_.at("categories").
 
 bool FoodCatalog::hasCollection(const std::string& id) const { return catalog_.at("collections").contains(id); }
 
+RulePerson FoodCatalog::rulePerson(const Person& person) {
+  RulePerson out;
+  if (isType(person.tizhi)) out.types = person.tizhi;
+  // parsePeople let through digits only, nine at most.
+  for (const auto& d : person.diseases) out.diseases.insert(std::stoi(d));
+  return out;
+}
+
 FoodCatalog::Verdict FoodCatalog::verdictFor(const std::set<std::string>& suits, const std::set<std::string>& avoid,
-                                             const std::set<std::string>& diseases, const Person& person) {
-  for (const auto& d : person.diseases)
-    if (diseases.count(d)) return Verdict::Bad;
-  if (avoid.count(person.tizhi)) return Verdict::Bad;
+                                             const std::set<std::string>& tags, const Person& person) const {
+  RulePerson ruled = rulePerson(person);
+  if (!rules_->mayOffer(ruled, tags) || avoid.count(person.tizhi)) return Verdict::Bad;
+  if (!rules_->cautions(ruled, tags).empty()) return Verdict::Caution;
   if (suits.count(person.tizhi)) return Verdict::Good;
   return Verdict::Neutral;
 }
 
 FoodCatalog::Verdict FoodCatalog::verdict(const Food& food, const Person& person) const {
-  return verdictFor(food.suits, food.avoid, food.diseases, person);
+  return verdictFor(food.suits, food.avoid, food.tags, person);
 }
 
 std::string FoodCatalog::typeNames(const std::vector<Person>& people) const {
@@ -235,12 +265,15 @@ Json FoodCatalog::foodItem(std::size_t index, const std::vector<Person>& people)
   };
   for (const auto& person : people) {
     bool warned = false;
-    // A listed disease the food is unsuitable for outweighs whatever the type would say.
-    for (const auto& d : person.diseases)
-      if (food.diseases.count(d)) {
-        add(data.at("diseaseNotes").at(d));
-        warned = true;
-      }
+    // The rule table's line for a listed disease outweighs whatever the type would say.
+    for (const auto& line : rules_->cautions(rulePerson(person), food.tags)) {
+      if (!line.fromDisease) continue;
+      Json advice = {{"color", "3"}, {"tag", "慎"}, {"label", line.name + "慎"},
+                     {"title", line.who + (line.never ? "少吃" : "注意")}, {"description", food.name + line.text + "。"},
+                     {"msgtag", "提醒"}};
+      add(advice);
+      warned = true;
+    }
     if (!warned && isType(person.tizhi)) add(data.at("advices").at(person.tizhi));
   }
   Json tags = Json::array();
@@ -274,9 +307,8 @@ Json FoodCatalog::foodItem(std::size_t index, const std::vector<Person>& people)
   return item;
 }
 
-Json FoodCatalog::advicePage(int cid, const std::vector<Person>& people, int page, int month) const {
-  const Json& category = catalog_.at("categories").at(std::to_string(cid));
-  const std::string rule = category.at("rule").get<std::string>();
+std::vector<std::size_t> FoodCatalog::listed(int cid, const std::vector<Person>& people, int month) const {
+  const std::string rule = catalog_.at("categories").at(std::to_string(cid)).at("rule").get<std::string>();
   bool anyType = std::any_of(people.begin(), people.end(), [](const Person& p) { return isType(p.tizhi); });
   struct Ranked {
     std::size_t index;
@@ -289,7 +321,7 @@ Json FoodCatalog::advicePage(int cid, const std::vector<Person>& people, int pag
     for (const auto& person : people) {
       Verdict v = verdict(food, person);
       good += v == Verdict::Good;
-      bad += v == Verdict::Bad;
+      bad += v == Verdict::Bad || v == Verdict::Caution;
     }
     bool take = false;
     if (rule == "avoid") take = bad > 0;
@@ -300,11 +332,18 @@ Json FoodCatalog::advicePage(int cid, const std::vector<Person>& people, int pag
     if (take) chosen.push_back({i, rule == "avoid" ? bad : good});
   }
   std::stable_sort(chosen.begin(), chosen.end(), [](const Ranked& a, const Ranked& b) { return a.weight > b.weight; });
+  std::vector<std::size_t> out;
+  for (const auto& c : chosen) out.push_back(c.index);
+  return out;
+}
 
+Json FoodCatalog::advicePage(int cid, const std::vector<Person>& people, int page, int month) const {
+  const Json& category = catalog_.at("categories").at(std::to_string(cid));
+  const std::string rule = category.at("rule").get<std::string>();
+  std::vector<std::size_t> chosen = listed(cid, people, month);
   Json items = Json::array();
   std::size_t first = static_cast<std::size_t>(page) * static_cast<std::size_t>(pageSize_);
-  for (std::size_t i = first; i < chosen.size() && i < first + pageSize_; ++i)
-    items.push_back(foodItem(chosen[i].index, people));
+  for (std::size_t i = first; i < chosen.size() && i < first + pageSize_; ++i) items.push_back(foodItem(chosen[i], people));
   bool last = first + pageSize_ >= chosen.size();
 
   std::string names = typeNames(people);
@@ -328,6 +367,7 @@ Json FoodCatalog::search(const std::string& keyword, const std::vector<Person>& 
     for (const auto& person : people) {
       Verdict v = verdict(food, person);
       if (v == Verdict::Bad) overall = Verdict::Bad;
+      else if (v == Verdict::Caution && overall != Verdict::Bad) overall = Verdict::Caution;
       else if (v == Verdict::Good && overall == Verdict::Neutral) overall = Verdict::Good;
     }
     found[overall].push_back(foodItem(i, people));
@@ -336,9 +376,15 @@ Json FoodCatalog::search(const std::string& keyword, const std::vector<Person>& 
   for (const auto& s : catalog_.at("searchSections")) {
     std::string name = s.at("verdict").get<std::string>();
     Verdict v = name == "good" ? Verdict::Good : name == "bad" ? Verdict::Bad : Verdict::Neutral;
-    auto it = found.find(v);
-    if (it == found.end()) continue;
-    sections.push_back(section(s.at("title").get<std::string>(), s.at("color").get<std::string>(), true, it->second));
+    // A food with a caution line is one to eat with care, not one to avoid.
+    std::vector<Verdict> shown{v};
+    if (v == Verdict::Neutral) shown.push_back(Verdict::Caution);
+    Json items = Json::array();
+    for (Verdict w : shown)
+      if (auto it = found.find(w); it != found.end())
+        for (const auto& item : it->second) items.push_back(item);
+    if (items.empty()) continue;
+    sections.push_back(section(s.at("title").get<std::string>(), s.at("color").get<std::string>(), true, std::move(items)));
   }
   return sections;
 }
@@ -355,9 +401,9 @@ Json FoodCatalog::recipes(const std::string& collection, const std::vector<Perso
     int good = 0;
     bool bad = false;
     for (const auto& person : people) {
-      Verdict v = verdictFor(recipe.suits, recipe.avoid, recipe.diseases, person);
+      Verdict v = verdictFor(recipe.suits, recipe.avoid, recipe.tags, person);
       good += v == Verdict::Good;
-      bad = bad || v == Verdict::Bad;
+      bad = bad || v == Verdict::Bad || v == Verdict::Caution;
     }
     if (!bad) chosen.push_back({&recipe, good});
   }

@@ -1,5 +1,5 @@
-// The food content as the server loads it: every type finds advice in every list, and nothing
-// is offered to a person against one of their chronic diseases.
+// The food content as the server loads it: every type finds advice in every list, and the lists
+// offer nothing the rule table forbids for a person's type or chronic diseases.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@ namespace tavemo::test {
 namespace {
 
 namespace fs = std::filesystem;
+using server::ContentRules;
 using server::FoodCatalog;
 using People = std::vector<FoodCatalog::Person>;
 
@@ -38,11 +39,15 @@ class FoodContentTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::string error;
-    catalog = FoodCatalog::load(server::LocalServer::defaultContentDir() / "foods", error).release();
+    rules = ContentRules::forContent(server::LocalServer::defaultContentDir(), error);
+    ASSERT_TRUE(rules) << error;
+    catalog = FoodCatalog::load(server::LocalServer::defaultContentDir() / "foods", rules, error).release();
     ASSERT_TRUE(catalog) << error;
-    // The diseases each food is unsuitable for, read from the content rather than through the catalogue.
+    // Each food's tags, read from the content rather than through the catalogue.
     for (const auto& food : readJsonFile(server::LocalServer::defaultContentDir() / "foods/foods.json"))
-      for (const auto& d : food.at("diseases")) unsuitable[food.at("foodid").get<std::string>()].insert(d.get<std::string>());
+      for (const auto& t : food.at("tags")) tagsOf[food.at("foodid").get<std::string>()].insert(t.get<std::string>());
+    for (const auto& recipe : readJsonFile(server::LocalServer::defaultContentDir() / "foods/recipes.json"))
+      for (const auto& t : recipe.at("ruleTags")) recipeTags[recipe.at("title").get<std::string>()].insert(t.get<std::string>());
   }
   static void TearDownTestSuite() { delete catalog; }
 
@@ -54,16 +59,17 @@ class FoodContentTest : public ::testing::Test {
     return items;
   }
 
+  // Whether the rule table forbids offering the item to one of the people.
   static bool harms(const Json& item, const People& people) {
-    const auto& bad = unsuitable[item.at("foodid").get<std::string>()];
+    const auto& tags = tagsOf[item.at("foodid").get<std::string>()];
     for (const auto& p : people)
-      for (const auto& d : p.diseases)
-        if (bad.count(d)) return true;
+      if (!rules->mayOffer(FoodCatalog::rulePerson(p), tags)) return true;
     return false;
   }
 
+  static inline std::shared_ptr<const ContentRules> rules;
   static inline FoodCatalog* catalog = nullptr;
-  static inline std::map<std::string, std::set<std::string>> unsuitable;
+  static inline std::map<std::string, std::set<std::string>> tagsOf, recipeTags;
 };
 
 TEST_F(FoodContentTest, HoldsSeveralHundredFoodsAndDozensOfRecipes) {
@@ -98,7 +104,7 @@ TEST_F(FoodContentTest, EveryTypeFindsAdviceInEveryCategoryAndEveryMonth) {
   }
 }
 
-TEST_F(FoodContentTest, NothingIsOfferedAgainstAListedDisease) {
+TEST_F(FoodContentTest, NothingIsOfferedAgainstTheRuleTable) {
   for (const char* type : kTypes)
     for (int d = 1; d <= kDiseaseCount; ++d) {
       // The second person's disease must count as much as the first's.
@@ -113,8 +119,9 @@ TEST_F(FoodContentTest, NothingIsOfferedAgainstAListedDisease) {
         }
       for (const char* collection : {"1", "2", "3", "4"})
         for (const auto& recipe : catalog->recipes(collection, people, "http://host"))
-          for (const auto& food : recipe.at("ingredients"))
-            EXPECT_FALSE(harms(food, people)) << recipe.at("title") << " with disease " << d;
+          for (const auto& p : people)
+            EXPECT_TRUE(rules->mayOffer(FoodCatalog::rulePerson(p), recipeTags[recipe.at("title").get<std::string>()]))
+                << recipe.at("title") << " with disease " << d;
     }
   People diabetic{{"B", {"6"}}};
   auto found = catalog->search("枣", diabetic);
@@ -174,15 +181,34 @@ TEST_F(FoodContentTest, InconsistentContentIsRefused) {
        "disagrees"},
       {"unsafe id", [](Json& f, Json&) { f[0]["foodid"] = "../x"; }, "bad id"},
       {"unknown ingredient", [](Json&, Json& r) { r[0]["ingredients"].push_back("999999"); }, "unknown ingredient"},
-      {"recipe hides a disease",
+      {"recipe hides a tag of its foods",
        [](Json&, Json& r) {
          for (auto& recipe : r)
-           if (!recipe["diseases"].empty()) {
-             recipe["diseases"] = Json::array();
-             return;
+           if (recipe["title"] == "冬瓜虾仁") {
+             Json kept = Json::array();
+             for (const auto& tag : recipe["ruleTags"])
+               if (tag != "shellfish") kept.push_back(tag);
+             recipe["ruleTags"] = kept;
            }
        },
-       "misses disease"},
+       "misses tag shellfish of 虾"},
+      {"unknown tag", [](Json& f, Json&) { f[0]["tags"].push_back("tasty"); }, "unknown tag tasty"},
+      {"no nature tag",
+       [](Json& f, Json&) {
+         for (auto& food : f)
+           if (food["foodname"] == "黄酒") food["tags"] = Json::array({"alcohol"});
+       },
+       "黄酒: its nature tag must be warm"},
+      {"no tags", [](Json& f, Json&) { f[0].erase("tags"); }, "foods.json"},
+      {"advice against the table",
+       [](Json& f, Json&) {
+         for (auto& food : f)
+           if (food["foodname"] == "豆腐") {
+             food["avoid"] = Json::array();
+             food["advices"]["I"]["color"] = "2";
+           }
+       },
+       "豆腐: advice for I disagrees with the rule table"},
       {"wrong type", [](Json& f, Json&) { f[0]["suits"] = 5; }, "foods.json"},
   };
   for (const auto& c : cases) {
@@ -194,11 +220,11 @@ TEST_F(FoodContentTest, InconsistentContentIsRefused) {
     std::ofstream(dir / "foods.json") << foods.dump();
     std::ofstream(dir / "recipes.json") << recipes.dump();
     std::string error;
-    EXPECT_FALSE(FoodCatalog::load(dir, error)) << c.name;
+    EXPECT_FALSE(FoodCatalog::load(dir, rules, error)) << c.name;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
   }
   std::string error;
-  EXPECT_FALSE(FoodCatalog::load(env.root() / "missing", error));
+  EXPECT_FALSE(FoodCatalog::load(env.root() / "missing", rules, error));
   EXPECT_NE(error.find("catalog.json"), std::string::npos) << error;
 }
 

@@ -299,7 +299,7 @@ namespace fs = std::filesystem;
 // the test's own, to be changed there.
 fs::path copyOfGuides(const fs::path& root) {
   fs::path from = server::LocalServer::defaultContentDir(), to = root / "content";
-  for (const char* part : {"scenes", "foods", "m/kx/scenes"}) {
+  for (const char* part : {"scenes", "foods", "rules", "m/kx/scenes"}) {
     fs::create_directories(to / part);
     fs::copy(from / part, to / part, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
