@@ -4,7 +4,10 @@
 #include <regex>
 #include <set>
 
+#include "common/Json.h"
 #include "server/catalog/BoardPicker.h"
+#include "server/catalog/ContentFile.h"
+#include "server/catalog/FoodCatalog.h"
 #include "server/catalog/ServerContent.h"
 
 namespace tavemo::tools {
@@ -131,6 +134,49 @@ std::vector<server::BoardMoment> moments() {
   return out;
 }
 
+// The guides' goods: every entry a food of the catalogue, and a guide written for one type
+// (its audience names it) lists only what that type may be offered, since the server leaves
+// out what a type's rules forbid.
+void checkGoods(const std::filesystem::path& contentDir, const server::ContentRules& rules,
+                std::vector<std::string>& faults) {
+  std::string error;
+  auto shared = server::ContentRules::forContent(contentDir, error);
+  auto foods = shared ? server::FoodCatalog::load(contentDir / "foods", shared, error) : nullptr;
+  if (!foods) {
+    faults.push_back(error);
+    return;
+  }
+  std::error_code ec;
+  for (const auto& file : std::filesystem::directory_iterator(contentDir / "scenes" / "guides", ec)) {
+    auto json = server::readContentFile(file.path());
+    auto guide = json ? parseJson(*json) : std::nullopt;
+    if (!guide || !guide->is_object()) {
+      faults.push_back(file.path().filename().string() + ": not a guide");
+      continue;
+    }
+    const Json* document = objectForKeyNotNull(*guide, "document");
+    if (!document) continue;
+    std::string types;
+    for (const Json& t : guide->value("audience", Json::object()).value("tizhi", Json::array()))
+      if (t.is_string()) types += t.get<std::string>();
+    const Json pages = document->value("pages", Json::object());
+    for (const auto& [key, page] : pages.items())
+      for (const Json& section : page.value("goodslist", Json::array()))
+        for (const Json& id : section.value("items", Json::array())) {
+          auto food = id.is_string() ? foods->foodIndex(id.get<std::string>()) : std::nullopt;
+          const std::string where = file.path().filename().string() + ": goods " + jsonText(id);
+          if (!food) {
+            faults.push_back(where + " is no food");
+            continue;
+          }
+          for (char type : types)
+            if (!rules.mayOffer({std::string(1, type), {}}, foods->foodTags(*food)))
+              faults.push_back(where + " (" + foods->foodName(*food) + ") is offered to its own type " + type +
+                               " against the rule table");
+        }
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> checkBoardContent(const std::filesystem::path& contentDir) {
@@ -163,6 +209,8 @@ std::vector<std::string> checkBoardContent(const std::filesystem::path& contentD
     implied.insert(item.tags.begin(), item.tags.end());
     judged.push_back(std::move(implied));
   }
+
+  checkGoods(contentDir, rules, faults);
 
   // The sweep: no person may be offered an item that is against the table for them.
   server::BoardPicker picker(board);

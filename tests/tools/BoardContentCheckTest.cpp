@@ -63,6 +63,16 @@ TEST_F(BoardContentCheckTest, ATagTakenFromAnItemFailsByItsWordsAndInTheSweep) {
   EXPECT_NE(out.find("吃只秋蟹 is offered against the rule table to type C"), std::string::npos) << out;
 }
 
+TEST_F(BoardContentCheckTest, ATypesOwnGuideListingWhatTheTypeMustNotBeOfferedFails) {
+  // 羊肉 (发物) in the allergic type's guide, in place of 猪瘦肉.
+  std::string out;
+  fs::path copy = brokenCopy("scenes/guides/tizhi-I.json", R"("183",
+       "179")", R"("183",
+       "184")");
+  EXPECT_EQ(check(copy, out), 1);
+  EXPECT_NE(out.find("tizhi-I.json: goods \"184\" (羊肉) is offered to its own type I"), std::string::npos) << out;
+}
+
 TEST_F(BoardContentCheckTest, ARuleTakenFromTheTableAndAPromiseOfCureFail) {
   std::string out;
   fs::path copy = brokenCopy("rules/rules.json", R"({"tag": "foot-soak", "text": "要用热水泡，糖尿病患者脚上的感觉常会变迟钝，容易烫伤，不宜泡脚，想泡先问医生"}, )", "");
