@@ -240,6 +240,7 @@ TEST_F(BoardAdviceTest, PeriodAdviceComesOnAtMostOneDayInSeven) {
     return out;
   };
   auto first = periodDays("12"), second = periodDays("13");
+  RecordProperty("periodDays", std::to_string(first.size()) + "," + std::to_string(second.size()));
   EXPECT_LE(first.size(), 53u);
   EXPECT_GE(first.size(), 30u) << "still an occasional tip";
   EXPECT_LE(second.size(), 53u);
