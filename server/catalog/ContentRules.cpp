@@ -15,17 +15,6 @@ namespace {
 
 constexpr const char* kTypeCodes = "ABCDEFGHI";
 
-std::optional<Json> readJson(const fs::path& file, std::string& error) {
-  auto text = readContentFile(file);
-  if (!text) {
-    error = "cannot read " + file.string();
-    return std::nullopt;
-  }
-  auto json = parseJson(*text);
-  if (!json) error = file.string() + ": not JSON";
-  return json;
-}
-
 std::string filled(std::string text, const std::string& who) {
   const std::string mark = "{who}";
   for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + who.size()))
@@ -52,8 +41,8 @@ const ContentRules::Tag* ContentRules::tag(const std::string& id) const {
 }
 
 std::optional<ContentRules> ContentRules::load(const fs::path& rulesDir, std::string& error) {
-  auto tagsJson = readJson(rulesDir / "tags.json", error);
-  auto rulesJson = tagsJson ? readJson(rulesDir / "rules.json", error) : std::nullopt;
+  auto tagsJson = readContentJson(rulesDir / "tags.json", error);
+  auto rulesJson = tagsJson ? readContentJson(rulesDir / "rules.json", error) : std::nullopt;
   if (!rulesJson) return std::nullopt;
   ContentRules out;
   std::string where = "tags.json";

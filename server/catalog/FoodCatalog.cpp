@@ -23,17 +23,6 @@ bool isType(const std::string& code) {
   return code.size() == 1 && std::string_view(kTypes).find(code[0]) != std::string_view::npos;
 }
 
-std::optional<Json> readJson(const fs::path& file, std::string& error) {
-  auto text = readContentFile(file);
-  if (!text) {
-    error = "cannot read " + file.string();
-    return std::nullopt;
-  }
-  auto json = parseJson(*text);
-  if (!json) error = file.string() + ": not JSON";
-  return json;
-}
-
 std::set<std::string> textSet(const Json& list) {
   std::set<std::string> out;
   for (const auto& item : list) out.insert(item.get<std::string>());
@@ -84,9 +73,9 @@ std::shared_ptr<const FoodCatalog> FoodCatalog::forContent(const fs::path& conte
 
 std::unique_ptr<FoodCatalog> FoodCatalog::load(const fs::path& foodsDir, std::shared_ptr<const ContentRules> rules,
                                                std::string& error) {
-  auto catalog = readJson(foodsDir / "catalog.json", error);
-  auto foods = catalog ? readJson(foodsDir / "foods.json", error) : std::nullopt;
-  auto recipes = foods ? readJson(foodsDir / "recipes.json", error) : std::nullopt;
+  auto catalog = readContentJson(foodsDir / "catalog.json", error);
+  auto foods = catalog ? readContentJson(foodsDir / "foods.json", error) : std::nullopt;
+  auto recipes = foods ? readContentJson(foodsDir / "recipes.json", error) : std::nullopt;
   if (!recipes) return nullptr;
   auto out = std::make_unique<FoodCatalog>();
   out->rules_ = std::move(rules);
