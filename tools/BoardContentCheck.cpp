@@ -148,10 +148,9 @@ void checkGoods(const std::filesystem::path& contentDir, const server::ContentRu
   }
   std::error_code ec;
   for (const auto& file : std::filesystem::directory_iterator(contentDir / "scenes" / "guides", ec)) {
-    auto json = server::readContentFile(file.path());
-    auto guide = json ? parseJson(*json) : std::nullopt;
+    auto guide = server::readContentJson(file.path(), error);
     if (!guide || !guide->is_object()) {
-      faults.push_back(file.path().filename().string() + ": not a guide");
+      faults.push_back(guide ? file.path().filename().string() + ": not a guide" : error);
       continue;
     }
     const Json* document = objectForKeyNotNull(*guide, "document");
