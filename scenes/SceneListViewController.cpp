@@ -1,5 +1,6 @@
 #include "scenes/SceneListViewController.h"
 
+#include "account/User.h"
 #include "foods/FoodSectionHeader.h"
 #include "foods/SupermarketCell.h"
 #include "more/ToastNoticeView.h"
@@ -7,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Image.h"
 #include "platform/ui/controls/Button.h"
+#include "scenes/GoodsCaution.h"
 #include "shopping/Todo.h"
 
 namespace tavemo {
@@ -84,6 +86,28 @@ std::shared_ptr<TableViewCell> SceneListViewController::cellForRowAtIndexPath(Ta
   const Json* item = itemAt(indexPath);
   if (!item || !item->is_object()) return cell;
   cell->showItem(*item, indexPath, *supermarket_);
+  // The user's diseases are read now, not when the guide was stored: they may have changed.
+  std::string caution;
+  for (const std::string& line : goodsCautions(*item, User::getInstance()->diseases()))
+    caution += (caution.empty() ? "" : "；") + line;
+  if (!caution.empty()) {
+    // Name and tags move up to make room for two lines of caution.
+    Rect t = cell->title()->frame();
+    cell->title()->setFrame({t.x, 4, t.width, t.height});
+    if (auto tags = cell->tagsBox()) {
+      Rect f = tags->frame();
+      tags->setFrame({f.x, 26, f.width, f.height});
+    }
+    auto label = std::make_shared<Label>(Rect{85, 50, 165, 30});
+    label->setTag(kCautionTag);
+    label->setFont(Font::systemFontOfSize(10));
+    label->setTextColor(Color::rgb(190, 70, 30));
+    label->setBackgroundColor(Color::clear());
+    label->setNumberOfLines(2);
+    label->setLineBreakMode(platform::render::LineBreakMode::CharacterWrap);
+    label->setText(caution);
+    cell->contentView()->addSubview(label);
+  }
   // The food is put on the shopping list from its row; the row itself does nothing.
   auto add = std::make_shared<Button>(ButtonType::Custom, Rect{0, 0, 74, 26});
   add->setTag(kAddButtonTag);

@@ -1,6 +1,7 @@
 #pragma once
 // A goods-list page of a scene: the page's foods in sections with coloured flags, each row
-// with a button that puts the food on today's shopping list.
+// with a button that puts the food on today's shopping list, and a caution line under a food
+// that does not suit one of the signed-in user's diseases.
 
 #include <memory>
 #include <string>
@@ -23,6 +24,8 @@ class SceneListViewController : public platform::ui::ViewController,
   static constexpr const char* kAddedToast = "已加入购物清单";
   static constexpr const char* kAlreadyToast = "购物清单里已经有了";
   static constexpr int kAddButtonTag = 2201;
+  // The line under a food that does not suit one of the signed-in user's diseases.
+  static constexpr int kCautionTag = 2202;
 
   static std::shared_ptr<SceneListViewController> initWithPage(std::shared_ptr<ScenePage> page);
   ~SceneListViewController() override;

@@ -72,7 +72,30 @@ struct Reader {
     if (!item.gender.empty() && item.gender != "1" && item.gender != "2") return fail("gender must be \"1\" or \"2\"");
     if (!range(group, "age", 0, 150, item.age) || !range(group, "hours", 0, 23, item.hours)) return false;
     if (!texts(group, "weather", kWeatherTags, item.weather)) return false;
+    if (const Json* every = objectForKeyNotNull(group, "everyDays")) {
+      if (!every->is_number_integer() || *every < 1 || *every > 366) return fail("everyDays must be 1 to 366");
+      item.everyDays = every->get<int>();
+    }
     return ints(group, "for", 1, 9999, item.forDiseases) && ints(group, "unsuitable", 1, 9999, item.unsuitable);
+  }
+
+  // An item's own exclusions: {"unsuitable": [disease ids], "unsuitableTypes": [codes]}.
+  bool exclusions(const Json& extra, BoardItem& item) {
+    if (!extra.is_object()) return fail("the fourth element is not an object");
+    for (const auto& [key, value] : extra.items())
+      if (key != "unsuitable" && key != "unsuitableTypes") return fail("unknown key " + key);
+    std::set<std::string> codes;
+    if (!texts(extra, "unsuitableTypes", {"A", "B", "C", "D", "E", "F", "G", "H", "I"}, codes)) return false;
+    for (const auto& c : codes) item.unsuitableTypes.insert(c[0]);
+    return ints(extra, "unsuitable", 1, 9999, item.unsuitable);
+  }
+
+  bool tags(const Json& list, const ContentRules& rules, BoardItem& item) {
+    for (const Json& v : list) {
+      if (!v.is_string() || !rules.tag(v.get<std::string>())) return fail("unknown tag " + jsonText(v));
+      item.tags.insert(v.get<std::string>());
+    }
+    return true;
   }
 };
 
@@ -80,7 +103,8 @@ struct Reader {
 
 const std::set<std::string>& BoardContent::weatherTags() { return kWeatherTags; }
 
-std::optional<BoardContent> BoardContent::load(const std::filesystem::path& file, std::string& error) {
+std::optional<BoardContent> BoardContent::load(const std::filesystem::path& file,
+                                               std::shared_ptr<const ContentRules> rules, std::string& error) {
   auto text = readContentFile(file);
   auto json = text ? parseJson(*text) : std::nullopt;
   const Json* groups = json ? objectForKeyNotNull(*json, "groups") : nullptr;
@@ -89,6 +113,7 @@ std::optional<BoardContent> BoardContent::load(const std::filesystem::path& file
     return std::nullopt;
   }
   BoardContent content;
+  content.rules_ = std::move(rules);
   if (const Json* counts = objectForKeyNotNull(*json, "picks")) {
     const Json* yi = objectForKeyNotNull(*counts, "yi");
     const Json* ji = objectForKeyNotNull(*counts, "ji");
@@ -114,21 +139,19 @@ std::optional<BoardContent> BoardContent::load(const std::filesystem::path& file
       return std::nullopt;
     }
     for (const Json& entry : *items) {
-      // [title, desc] or [title, desc, [disease ids it is unsuitable for]]
-      bool shaped = entry.is_array() && (entry.size() == 2 || entry.size() == 3) && entry[0].is_string() &&
-                    entry[1].is_string() && (entry.size() == 2 || entry[2].is_array());
+      // [title, desc, [tags]] or [title, desc, [tags], {exclusions}]: the tags are never left out.
+      bool shaped = entry.is_array() && (entry.size() == 3 || entry.size() == 4) && entry[0].is_string() &&
+                    entry[1].is_string() && entry[2].is_array();
       BoardItem item = base;
       if (shaped) {
         item.title = entry[0].get<std::string>();
         item.desc = entry[1].get<std::string>();
-        if (entry.size() == 3) {
-          Json extra = {{"unsuitable", entry[2]}};
-          shaped = reader.ints(extra, "unsuitable", 1, 9999, item.unsuitable);
-          if (!shaped) return std::nullopt;
-        }
+        Reader at{error, reader.where + ", item " + jsonText(entry[0])};
+        if (!at.tags(entry[2], *content.rules_, item) || (entry.size() == 4 && !at.exclusions(entry[3], item)))
+          return std::nullopt;
       }
       if (!shaped || item.title.empty() || item.desc.empty()) {
-        error = reader.where + ": an item is not [title, desc] or [title, desc, [ids]]: " + jsonText(entry);
+        error = reader.where + ": an item is not [title, desc, [tags]] or [title, desc, [tags], {…}]: " + jsonText(entry);
         return std::nullopt;
       }
       item.id = static_cast<int>(content.items_.size());

@@ -4,11 +4,14 @@
 // picks among them (BoardPicker).
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "server/catalog/ContentRules.h"
 
 namespace tavemo::server {
 
@@ -30,21 +33,30 @@ struct BoardItem {
   std::optional<std::pair<int, int>> hours;      // inclusive, may wrap past midnight
   std::set<int> forDiseases;                     // only for people who have one of these
   std::set<int> unsuitable;                      // never for people who have one of these
+  std::set<char> unsuitableTypes;                // never for people of one of these types
+  int everyDays = 1;                             // a candidate on one day in this many
+  // Facts of the vocabulary (rules/tags.tsv): a 宜 item is offered only where the rule table
+  // allows every one of them; a 忌 item's tags name what it warns against.
+  std::set<std::string> tags;
 };
 
 class BoardContent {
  public:
-  // Nothing, with `error` naming the group or item, when the file is not in the format.
-  static std::optional<BoardContent> load(const std::filesystem::path& file, std::string& error);
+  // Nothing, with `error` naming the group or item, when the file is not in the format or an
+  // item names a tag the rules' vocabulary does not hold.
+  static std::optional<BoardContent> load(const std::filesystem::path& file,
+                                          std::shared_ptr<const ContentRules> rules, std::string& error);
 
   const std::vector<BoardItem>& items() const { return items_; }
   int yiCount() const { return yiCount_; }  // items per board
   int jiCount() const { return jiCount_; }
+  const ContentRules& rules() const { return *rules_; }
 
   static const std::set<std::string>& weatherTags();
 
  private:
   std::vector<BoardItem> items_;
+  std::shared_ptr<const ContentRules> rules_;
   int yiCount_ = 4;
   int jiCount_ = 3;
 };

@@ -82,8 +82,17 @@ BoardSeason BoardPicker::seasonOfJieqi(int jieqi) {
   return BoardSeason::Spring;
 }
 
-bool BoardPicker::suits(const BoardItem& item, const BoardPerson& person, const BoardMoment& moment) {
+bool BoardPicker::suits(const BoardItem& item, const BoardPerson& person, const BoardMoment& moment) const {
   if (intersects(item.unsuitable, person.diseases)) return false;
+  // A board has no room for a caution line, so a caution rule keeps a 宜 item off it as well.
+  if (item.yi && !content_.rules().cautions({person.types, person.diseases}, item.tags).empty()) return false;
+  if (std::any_of(person.types.begin(), person.types.end(), [&](char c) { return item.unsuitableTypes.count(c) > 0; }))
+    return false;
+  // An occasional tip comes on one day in `everyDays`, each person on their own days.
+  if (item.everyDays > 1 &&
+      (static_cast<std::uint64_t>(moment.day) + person.key % static_cast<std::uint64_t>(item.everyDays)) %
+              static_cast<std::uint64_t>(item.everyDays) != 0)
+    return false;
   if (!item.forDiseases.empty() && !intersects(item.forDiseases, person.diseases)) return false;
   if (!item.tizhi.empty() &&
       std::none_of(person.types.begin(), person.types.end(), [&](char c) { return item.tizhi.count(c) > 0; }))

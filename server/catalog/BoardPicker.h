@@ -1,6 +1,7 @@
 #pragma once
 // Chooses one person's 宜 and 忌 items for one day from the board content: only items whose
-// conditions all hold, never one that is unsuitable for a disease the person has, the most
+// conditions all hold, never one that is unsuitable for a disease or type the person has (by
+// the item's own lists or by the rule table for its tags), the most
 // specific first, ties broken by a hash of the person and day (see content/board/README.md).
 
 #include <cstdint>
@@ -18,6 +19,7 @@ struct BoardPerson {
   std::string gender;  // "1", "2" or anything else for not chosen
   std::optional<int> age;
   std::set<int> diseases;
+  std::uint64_t key = 0;  // who the person is (uid, rid): spreads occasional tips over the days
 
   // From the request's texts: "tizhi" ("B", "BC", "B,C"; "N" or other text → none), "gender",
   // "birthday" ("yyyyMMdd", counted to `dayText`, also "yyyyMMdd"), "disease" ("1,6").
@@ -28,6 +30,7 @@ struct BoardPerson {
 struct BoardMoment {
   BoardSeason season = BoardSeason::Spring;
   int jieqi = 0;  // 1–24, 0 when unknown
+  int day = 0;    // Julian day number of the board's day
   std::optional<int> hour;
   std::set<std::string> weather;  // tags of today's weather; empty when there is none
 };
@@ -39,8 +42,9 @@ class BoardPicker {
  public:
   explicit BoardPicker(const BoardContent& content) : content_(content) {}
 
-  // Whether every condition of the item holds for the person at the moment.
-  static bool suits(const BoardItem& item, const BoardPerson& person, const BoardMoment& moment);
+  // Whether every condition of the item holds for the person at the moment, and a 宜 item's
+  // tags meet no rule of the person's diseases and types.
+  bool suits(const BoardItem& item, const BoardPerson& person, const BoardMoment& moment) const;
 
   // Up to the content's count of the column's items, in the order they are shown.
   std::vector<const BoardItem*> pick(BoardColumn column, const BoardPerson& person, const BoardMoment& moment,

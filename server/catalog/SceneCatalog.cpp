@@ -242,20 +242,40 @@ std::vector<const SceneCatalog::Entry*> SceneCatalog::entriesOf(const Section& s
   return out;
 }
 
+Json SceneCatalog::goodsItem(std::size_t food, const std::vector<FoodCatalog::Person>& people) const {
+  Json item = foods_->foodItem(food, people);
+  const auto& tags = foods_->foodTags(food);
+  // A guide is stored per version while a person's diseases change, so every disease's line
+  // comes with the entry and the app shows those of the signed-in user.
+  Json cautions = Json::array();
+  for (const auto& [id, group] : foods_->rules().diseases()) {
+    auto lines = foods_->rules().cautions({"", {id}}, tags);
+    if (!lines.empty()) cautions.push_back({{"disease", std::to_string(id)}, {"text", foods_->foodName(food) + lines.front().text}});
+  }
+  return {{"foodid", item.at("foodid")}, {"foodname", item.at("foodname")}, {"tags", item.at("tags")},
+          {"facts", tags}, {"cautions", std::move(cautions)}};
+}
+
 Json SceneCatalog::filledDocument(const Entry& entry, const std::string& tizhi) const {
   Json doc = entry.document;
   std::vector<FoodCatalog::Person> people;
   if (tizhi.size() == 1 && tizhi[0] >= 'A' && tizhi[0] <= 'I') people.push_back({tizhi, {}});
+  const RulePerson viewer{people.empty() ? "" : tizhi, {}};
   for (auto& [key, page] : doc.at("pages").items()) {
     if (!page.contains("goodslist")) continue;
+    Json sections = Json::array();
     for (auto& section : page.at("goodslist")) {
       Json items = Json::array();
       for (const auto& id : section.at("items")) {
-        Json food = foods_->foodItem(*foods_->foodIndex(id.get<std::string>()), people);
-        items.push_back({{"foodid", food.at("foodid")}, {"foodname", food.at("foodname")}, {"tags", food.at("tags")}});
+        std::size_t food = *foods_->foodIndex(id.get<std::string>());
+        // The version is per type: what the viewer's type must never be offered is left out.
+        if (foods_->rules().mayOffer(viewer, foods_->foodTags(food))) items.push_back(goodsItem(food, people));
       }
+      if (items.empty()) continue;
       section["items"] = std::move(items);
+      sections.push_back(std::move(section));
     }
+    page["goodslist"] = std::move(sections);
   }
   return doc;
 }

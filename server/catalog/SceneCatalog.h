@@ -5,7 +5,8 @@
 //
 // In the content files a picture is named "picture:<file>"; it is served from
 // "/m/kx/scenes/<scene id>/<file>" and its reference becomes that URL. Goods lists name foods
-// by id; they are filled from the food catalogue for the viewer's constitution type.
+// by id; they are filled from the food catalogue for the viewer's constitution type, through
+// the rule table.
 
 #include <filesystem>
 #include <map>
@@ -80,8 +81,11 @@ class SceneCatalog {
   bool matches(const Entry& entry, const Viewer& viewer) const;
   int rank(const Entry& entry, const Section& section) const;
   std::vector<const Entry*> entriesOf(const Section& section, const Viewer& viewer) const;
-  // The document with its goods filled for `tizhi`, pictures still named "picture:…".
+  // The document with its goods filled for `tizhi`, pictures still named "picture:…": each
+  // entry with its facts (the food's tags) and every disease's caution line for it, and none
+  // that the type must never be offered.
   Json filledDocument(const Entry& entry, const std::string& tizhi) const;
+  Json goodsItem(std::size_t food, const std::vector<FoodCatalog::Person>& people) const;
   std::string versionOf(const Entry& entry, const std::string& tizhi) const;
 
   std::vector<Section> sections_;

@@ -14,7 +14,10 @@ bool ServerContent::load(const std::filesystem::path& contentDir, std::unique_pt
   if (!cities) return false;
   auto weather = WeatherSimulator::load(files[1], error);
   if (!weather) return false;
-  auto board = BoardContent::load(files[2], error);
+  // The board's tags mean what the rule table says, so the board is not served without it.
+  auto rules = ContentRules::forContent(contentDir, error);
+  if (!rules) return false;
+  auto board = BoardContent::load(files[2], rules, error);
   if (!board) return false;
   content = std::make_unique<ServerContent>(ServerContent{std::move(*cities), std::move(*weather), std::move(*board)});
   return true;

@@ -52,9 +52,9 @@ std::set<std::string> weatherTags(const DayWeather& today) {
   return tags;
 }
 
-std::uint64_t seedOf(const SignedRequest& r, const std::string& dayText) {
+std::uint64_t hashOf(std::initializer_list<std::string> parts) {
   std::uint64_t h = 1469598103934665603ULL;
-  for (const std::string& part : {r.parameter("uid"), r.parameter("rid"), r.parameter("tizhi"), dayText}) {
+  for (const std::string& part : parts) {
     for (unsigned char c : part) h = (h ^ c) * 1099511628211ULL;
     h = (h ^ 0x1f) * 1099511628211ULL;
   }
@@ -85,6 +85,7 @@ void handleYijiBoard(const RequestContext& context, Json& packet) {
 
   BoardMoment moment;
   moment.jieqi = solarTermOfDay(day);
+  moment.day = day;
   moment.season = BoardPicker::seasonOfJieqi(moment.jieqi);
   moment.hour = hour;
 
@@ -98,8 +99,9 @@ void handleYijiBoard(const RequestContext& context, Json& packet) {
 
   BoardPerson person = BoardPerson::fromRequest(r.parameter("tizhi"), r.parameter("gender"), r.parameter("birthday"),
                                                 r.parameter("disease"), dayText);
+  person.key = hashOf({r.parameter("uid"), r.parameter("rid")});
   BoardPicker picker(content.board);
-  std::uint64_t seed = seedOf(r, dayText);
+  std::uint64_t seed = hashOf({r.parameter("uid"), r.parameter("rid"), r.parameter("tizhi"), dayText});
   data["yiji"] = {{"1", itemsJson(picker.pick(BoardColumn::Yi, person, moment, seed))},
                   {"2", itemsJson(picker.pick(BoardColumn::Ji, person, moment, seed))}};
   data["date"] = dayText;

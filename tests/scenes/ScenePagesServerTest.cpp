@@ -12,6 +12,7 @@
 #include "scenes/PageViewController.h"
 #include "scenes/SceneListViewController.h"
 #include "scenes/SceneParser.h"
+#include "scenes/ScenePage.h"
 #include "shopping/Todo.h"
 #include "store/dao.h"
 #include "tests/support/AccountClient.h"
@@ -198,6 +199,46 @@ TEST_F(ScenePagesOverTlsTest, AGuideWithHttpsPictureAddressesLoadsItsPictures) {
     EXPECT_TRUE(waitFor([&] { return item->hasLocalCache(); })) << item->imageName;
   }
   EXPECT_GT(pictures, 0) << "the page's remote picture";
+}
+
+TEST_F(ScenePagesServerTest, AGoodsListCautionsUnderWhatDoesNotSuitTheUsersDiseasesAsTheyAreNow) {
+  ASSERT_TRUE(server);
+  ASSERT_FALSE(signInWithServer("goods@example.com", "secret-123", true).empty());
+  guide->scene = fetchGuide("winter");
+  ASSERT_TRUE(guide->scene && guide->scene->pages.count("goods"));
+  auto page = std::make_shared<ScenePage>(guide->scene->pages.at("goods"));
+  // The caution line of each row of a goods screen opened now, by food name ("" for none).
+  auto cautions = [&] {
+    auto list = SceneListViewController::initWithPage(page);
+    show(list);
+    std::map<std::string, std::string> lines;
+    auto table = list->listTableView();
+    for (int section = 0; section < table->numberOfSections(); ++section)
+      for (int row = 0; row < table->numberOfRowsInSection(section); ++row) {
+        auto cell = table->cellForRowAtIndexPath({section, row});
+        const Json& item = list->listDataSource()[section]["items"][row];
+        auto label = cell ? std::dynamic_pointer_cast<Label>(cell->contentView()->viewWithTag(SceneListViewController::kCautionTag)) : nullptr;
+        EXPECT_TRUE(!label || driver.isVisible(*label));
+        lines[stringForKey(item, "foodname")] = label ? label->text() : "";
+      }
+    return lines;
+  };
+  // 痛风: 羊肉, 牛肉 and 鸡肉 are high in purine; 大白菜 is not. The guide was stored before
+  // the diseases changed, and the screen follows them.
+  User::getInstance()->setDiseases("7");
+  auto gout = cautions();
+  ASSERT_TRUE(gout.count("羊肉") && gout.count("大白菜"));
+  EXPECT_NE(gout["羊肉"].find("痛风"), std::string::npos) << gout["羊肉"];
+  EXPECT_TRUE(gout["羊肉"].starts_with("羊肉"));
+  EXPECT_NE(gout["鸡肉"].find("痛风"), std::string::npos);
+  EXPECT_EQ(gout["大白菜"], "");
+  User::getInstance()->setDiseases("");
+  for (const auto& [food, line] : cautions()) EXPECT_EQ(line, "") << food;
+  // Two diseases: both lines, the first disease's first.
+  User::getInstance()->setDiseases("3,7");
+  auto both = cautions()["羊肉"];
+  EXPECT_NE(both.find("高脂血症"), std::string::npos) << both;
+  EXPECT_NE(both.find("痛风"), std::string::npos) << both;
 }
 
 }  // namespace

@@ -47,6 +47,13 @@ class BoardContentTest : public ::testing::Test {
     return BoardPicker(content->board).pick(column, p, m, seed);
   }
 
+  // Whether the item is one a person with the disease must not be offered: by its own list,
+  // or, for a 宜 item, by a rule of the disease for one of its tags.
+  static bool against(const BoardItem& item, int disease) {
+    return item.unsuitable.count(disease) ||
+           (item.yi && !content->board.rules().cautions({"", {disease}}, item.tags).empty());
+  }
+
   static inline std::unique_ptr<server::ServerContent> content;
 };
 
@@ -72,7 +79,7 @@ TEST_F(BoardContentTest, IsARealTableOfShortTitlesWithExplanationsAndKnownDiseas
     EXPECT_TRUE(titles.insert({item.yi, item.title}).second) << "twice: " << item.title;
     for (int id : item.unsuitable) EXPECT_TRUE(known.count(id)) << item.title << " names disease " << id;
     for (int id : item.forDiseases) EXPECT_TRUE(known.count(id)) << item.title << " names disease " << id;
-    conflicts += !item.unsuitable.empty();
+    conflicts += !item.unsuitable.empty() || !item.tags.empty();
   }
   EXPECT_GE(conflicts, 40);
   // Every disease has advice of its own of both kinds.
@@ -103,7 +110,8 @@ TEST_F(BoardContentTest, EveryTypeSexAndSeasonGetsAFullBoard) {
     for (BoardColumn column : {BoardColumn::Yi, BoardColumn::Ji}) {
       auto items = pick(column, p, moment(term, {"rain"}, 21));
       EXPECT_FALSE(items.empty()) << term;
-      for (const BoardItem* item : items) EXPECT_TRUE(item->unsuitable.empty()) << item->title;
+      for (const BoardItem* item : items)
+        for (int id = 1; id <= 33; ++id) EXPECT_FALSE(against(*item, id)) << item->title << " and disease " << id;
     }
   }
 }
@@ -120,7 +128,7 @@ TEST_F(BoardContentTest, AnItemUnsuitableForADiseaseIsNeverSuggestedToSomeoneWho
             BoardPerson p = person(type, term % 2 ? "1" : "2", list);
             for (BoardColumn column : {BoardColumn::Yi, BoardColumn::Ji})
               for (const BoardItem* item : pick(column, p, moment(term, weather, hour), term * 31 + (hour ? *hour : 0)))
-                offered += item->unsuitable.count(disease) > 0;
+                offered += against(*item, disease);
           }
     return offered;
   };

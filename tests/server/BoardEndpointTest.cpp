@@ -3,7 +3,9 @@
 
 #include <map>
 
+#include "calendar/JulianDay.h"
 #include "common/TextConventions.h"
+#include "server/catalog/ServerContent.h"
 #include "tests/server/ServerFixture.h"
 
 namespace tavemo::test {
@@ -156,6 +158,95 @@ TEST_F(BoardEndpointTest, MalformedValuesGetASoundBoard) {
   }
 }
 
+// The board of one day ("yyyyMMdd") over the wire: its 宜 and 忌 texts, title and desc.
+struct DayBoard {
+  std::vector<std::string> yi, ji;
+  std::string text() const {
+    std::string all;
+    for (const auto* list : {&yi, &ji})
+      for (const auto& t : *list) all += t + "\n";
+    return all;
+  }
+  bool says(const std::string& word) const { return yiSays(word) || in(ji, word); }
+  bool yiSays(const std::string& word) const { return in(yi, word); }
+  static bool in(const std::vector<std::string>& list, const std::string& word) {
+    return std::any_of(list.begin(), list.end(), [&](const std::string& t) { return t.find(word) != std::string::npos; });
+  }
+};
+
+class BoardAdviceTest : public BoardEndpointTest {
+ protected:
+  DayBoard on(const Overrides& overrides, const std::string& day) {
+    std::string url = board(overrides).url();
+    url = url.substr(0, url.find("currentdate=") + std::string("currentdate=").size()) + day;
+    Json p = answer(url);
+    EXPECT_EQ(stringForKey(p, "status"), "success") << day << " " << jsonText(p).substr(0, 200);
+    DayBoard b;
+    for (const auto& [kind, list] : {std::pair{"1", &b.yi}, std::pair{"2", &b.ji}})
+      for (const Json& item : p["data"]["yiji"].value(kind, Json::array()))
+        list->push_back(stringForKey(item, "title") + "：" + stringForKey(item, "desc"));
+    return b;
+  }
+  // Every day of 2026 from `from` ("MMdd") for `count` days.
+  static std::vector<std::string> days(int from, int count) {
+    std::vector<std::string> out;
+    int first = calendar::JulianDay::numberOfDate(2026, from / 100, from % 100);
+    for (int d = first; d < first + count; ++d) out.push_back(calendar::JulianDay::dayText(d));
+    return out;
+  }
+};
+
+TEST_F(BoardAdviceTest, NoFootSoakForDiabetics) {
+  // 寒露 (8 to 22 October) brings 寒露护脚; autumn and winter add the other foot soaks, 失眠
+  // (28) its own. Without 糖尿病 the same people are told to soak their feet.
+  int soaksWithout = 0;
+  for (const char* type : {"A", "C", "G", "N"})
+    for (const std::string& day : days(1001, 100)) {
+      for (const char* diseases : {"6", "6,28", "28,6,1"}) {
+        DayBoard b = on({{"tizhi", type}, {"disease", diseases}, {"hour", "21"}}, day);
+        EXPECT_FALSE(b.says("泡脚")) << type << " " << day << "\n" << b.text();
+      }
+      soaksWithout += on({{"tizhi", type}, {"disease", "28"}, {"hour", "21"}}, day).says("泡脚");
+    }
+  EXPECT_GT(soaksWithout, 10);
+}
+
+TEST_F(BoardAdviceTest, NoCrabForTheAllergicOrTheColdProne) {
+  // 秋分 (23 September to 7 October) brings 吃只秋蟹 to those it suits, never to 特禀 (I) or
+  // 阳虚 (C), alone or combined, nor to people with 痛风 or 湿疹. (Their 忌 side may warn
+  // against seafood.)
+  int crabs = 0;
+  for (const std::string& day : days(923, 15)) {
+    for (const char* type : {"I", "C", "CI", "B,I", "D,C"})
+      for (const char* diseases : {"", "0"}) {
+        DayBoard b = on({{"tizhi", type}, {"disease", diseases}, {"uid", day}}, day);
+        EXPECT_FALSE(b.yiSays("蟹") || b.yiSays("海鲜")) << type << " " << day << "\n" << b.text();
+      }
+    for (const char* diseases : {"7", "30"}) EXPECT_FALSE(on({{"tizhi", "D"}, {"disease", diseases}}, day).yiSays("蟹"));
+    crabs += on({{"tizhi", "D"}, {"disease", ""}, {"uid", day}}, day).yiSays("蟹");
+  }
+  EXPECT_GT(crabs, 0) << "the crab still reaches the types it suits";
+}
+
+TEST_F(BoardAdviceTest, PeriodAdviceComesOnAtMostOneDayInSeven) {
+  // A woman of 30, every day of a year: one in seven of 365 days is 52.1, so 53 at most. Her
+  // days are her own: another woman's differ.
+  auto periodDays = [&](const char* uid) {
+    std::set<std::string> out;
+    for (const std::string& day : days(101, 365))
+      if (DayBoard b = on({{"uid", uid}, {"gender", "2"}, {"birthday", "19960310"}, {"disease", ""}, {"tizhi", "A"}}, day);
+          b.says("经期") || b.says("月经"))
+        out.insert(day);
+    return out;
+  };
+  auto first = periodDays("12"), second = periodDays("13");
+  RecordProperty("periodDays", std::to_string(first.size()) + "," + std::to_string(second.size()));
+  EXPECT_LE(first.size(), 53u);
+  EXPECT_GE(first.size(), 30u) << "still an occasional tip";
+  EXPECT_LE(second.size(), 53u);
+  EXPECT_NE(first, second);
+}
+
 TEST_F(BoardEndpointTest, TheReverseGeocoderNamesTheCityOfACoordinate) {
   struct Case {
     const char* latitude;
@@ -201,7 +292,7 @@ TEST_F(BoardEndpointTest, TheReverseGeocoderNamesTheCityOfACoordinate) {
 TEST_F(BoardEndpointTest, BrokenContentStopsTheStartAndNamesTheFile) {
   server->stop();
   fs::path content = env.root() / "content";
-  for (const char* file : {"geo/cities.json", "board/weather.json", "board/items.json"}) {
+  for (const char* file : {"geo/cities.json", "board/weather.json", "board/items.json", "rules/tags.json", "rules/rules.json"}) {
     fs::create_directories((content / file).parent_path());
     fs::copy_file(server::LocalServer::defaultContentDir() / file, content / file);
   }
@@ -215,9 +306,29 @@ TEST_F(BoardEndpointTest, BrokenContentStopsTheStartAndNamesTheFile) {
   EXPECT_FALSE(broken.start(error));
   EXPECT_NE(error.find("items.json"), std::string::npos) << error;
   EXPECT_NE(error.find("kind"), std::string::npos) << error;
+  // A tag the vocabulary does not hold, and an item without its tags.
+  std::unique_ptr<server::ServerContent> loaded;
+  writeFile(content / "board/items.json", replaced(items, "\"foot-soak\"", "\"footbath\""));
+  EXPECT_FALSE(server::ServerContent::load(content, loaded, error));
+  EXPECT_NE(error.find("footbath"), std::string::npos) << error;
+  writeFile(content / "board/items.json", replaced(items, "天亮就起床。\", []]", "天亮就起床。\"]"));
+  EXPECT_FALSE(server::ServerContent::load(content, loaded, error));
+  EXPECT_NE(error.find("[tags]"), std::string::npos) << error;
+  // Without the rule table the board's tags mean nothing: no start either (a folder of its
+  // own, since a folder's rules are read once).
+  fs::path unruled = env.root() / "unruled";
+  fs::copy(content, unruled, fs::copy_options::recursive);
+  writeFile(unruled / "board/items.json", items);
+  fs::remove(unruled / "rules/rules.json");
+  options.contentDir = unruled;
+  server::LocalServer noRules(options);
+  EXPECT_FALSE(noRules.start(error));
+  EXPECT_NE(error.find("rules"), std::string::npos) << error;
+  options.contentDir = content;
   // A folder without board content (a picture host) starts, and the board is not served.
   fs::remove_all(content / "board");
   fs::remove_all(content / "geo");
+  fs::remove_all(content / "rules");
   startServer(options);
   EXPECT_EQ(stringForKey(answer(board().url()), "status_msg"), "该功能暂未开放");
 }

@@ -399,6 +399,60 @@ TEST_P(SceneMethodsTest, TheServerCountsEveryWholeFetchOfEachPicture) {
   EXPECT_EQ(server->fileFetchCounts().count("/m/kx/scenes/spring/none.png"), 0u);
 }
 
+// The goods of a served guide, every section's items in order.
+std::vector<Json> goodsOf(const Json& answer) {
+  std::vector<Json> items;
+  for (const auto& [key, page] : answer["data"]["pages"].items())
+    for (const auto& section : page.value("goodslist", Json::array()))
+      for (const auto& item : section.at("items")) items.push_back(item);
+  return items;
+}
+
+const Json* cautionFor(const Json& item, const std::string& disease) {
+  const Json* cautions = objectForKeyNotNull(item, "cautions");
+  if (cautions && cautions->is_array())
+    for (const auto& c : *cautions)
+      if (stringForKey(c, "disease") == disease) return &c;
+  return nullptr;
+}
+
+TEST_P(SceneMethodsTest, GoodsCarryTheirFactsAndTheCautionOfEveryDiseaseTheyDoNotSuit) {
+  // Every entry of every guide has its facts; every one high in purine brings the line for
+  // 痛风 (7), which the app shows to a user who has it, whatever the guide's version.
+  int purine = 0;
+  for (const std::string& id : {"winter", "women", "autumn", "tizhi-A", "tizhi-C", "teasoup"}) {
+    Json answer = scene(id, "B");
+    ASSERT_EQ(statusOf(answer), "success") << id;
+    for (const Json& item : goodsOf(answer)) {
+      SCOPED_TRACE(id + " " + stringForKey(item, "foodname"));
+      ASSERT_TRUE(item.contains("facts") && item["facts"].is_array() && !item["facts"].empty());
+      bool high = std::find(item["facts"].begin(), item["facts"].end(), "purine") != item["facts"].end();
+      const Json* gout = cautionFor(item, "7");
+      if (high) EXPECT_TRUE(gout);
+      if (gout) EXPECT_NE(stringForKey(*gout, "text").find("痛风"), std::string::npos) << jsonText(*gout);
+      purine += high;
+    }
+  }
+  EXPECT_GE(purine, 5);
+  // 羊肉 in the winter guide: the lines for 痛风 and 高脂血症, none for 颈椎病.
+  std::optional<Json> lamb;
+  for (const Json& item : goodsOf(scene("winter", "B")))
+    if (stringForKey(item, "foodname") == "羊肉") lamb = item;
+  ASSERT_TRUE(lamb);
+  ASSERT_TRUE(cautionFor(*lamb, "7") && cautionFor(*lamb, "3"));
+  EXPECT_TRUE(stringForKey(*cautionFor(*lamb, "7"), "text").starts_with("羊肉"));
+  EXPECT_FALSE(cautionFor(*lamb, "21"));
+  // A type is never offered what its rules forbid: 羊肉 (性热) is left out for 阴虚 (D), and
+  // the allergic type's own guide keeps every entry, none of them an allergen.
+  for (const Json& item : goodsOf(scene("winter", "D"))) EXPECT_NE(stringForKey(item, "foodname"), "羊肉");
+  auto allergic = goodsOf(scene("tizhi-I", "I"));
+  EXPECT_EQ(allergic.size(), 12u);
+  for (const Json& item : allergic)
+    for (const char* tag : {"soy", "fish", "shellfish", "egg", "milk", "fawu"})
+      EXPECT_EQ(std::find(item["facts"].begin(), item["facts"].end(), tag), item["facts"].end())
+          << stringForKey(item, "foodname") << " " << tag;
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SceneMethodsTest, allEngines(), engineName);
 
 }  // namespace
