@@ -125,16 +125,20 @@ TEST(RequestLimitsBinary, ForgedFourMegabytePostsLeaveTheServersMemoryAsItWas) {
   const char* const types[] = {"application/x-www-form-urlencoded", "application/json", "text/plain",
                                "multipart/form-data; boundary=xyz", "application/octet-stream"};
   const std::string body(4 * 1024 * 1024, 'z');
-  auto post = [&](int i) {
-    auto res = http.Post(forged.c_str(), body, types[i % 5]);
+  auto post = [&](int i, const std::string& sent) {
+    auto res = http.Post(forged.c_str(), sent, types[i % 5]);
     return res && stringForKey(*parseJson(res->body), "status_msg") == "签名验证失败";
   };
+  // A small post of each kind first, so that what the server sets up once (threads' caches, a
+  // sanitizer's record of new call paths) is not counted; small, so the peak still tells
+  // whether a 4 MB body was ever held.
+  int refused = 0;
+  for (int i = 0; i < 5; ++i) refused += post(i, std::string(1024, 'z'));
   const std::int64_t rssBefore = residentKilobytes(server.pid, "VmRSS:");
   const std::int64_t peakBefore = residentKilobytes(server.pid, "VmHWM:");
   ASSERT_GT(rssBefore, 0);
-  int refused = 0;
-  for (int i = 0; i < 40; ++i) refused += post(i);
-  EXPECT_EQ(refused, 40);
+  for (int i = 0; i < 40; ++i) refused += post(i, body);
+  EXPECT_EQ(refused, 45);
   const std::int64_t rssAfter = residentKilobytes(server.pid, "VmRSS:");
   const std::int64_t peakAfter = residentKilobytes(server.pid, "VmHWM:");
   // Not even one body was ever held: the peak stays below a single 4 MB body above the start.
