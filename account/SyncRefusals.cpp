@@ -100,6 +100,20 @@ std::map<std::string, SyncRefusals::Standing> SyncRefusals::standing(const std::
   return out;
 }
 
+std::map<std::string, std::string> SyncRefusals::reasons(const std::string& field, dao& db, const std::string& uid) {
+  std::map<std::string, std::string> out;
+  for (const auto& [id, refusal] : standing(field, db, uid)) out[id] = refusal.reason;
+  return out;
+}
+
+std::map<std::string, std::string> SyncRefusals::reasonsByPerson(dao& db, const std::string& uid) {
+  std::map<std::string, std::string> out;
+  for (const auto& [id, refusal] : standing("tizhi", db, uid)) out[text(refusal.row, "rid")] = refusal.reason;
+  for (const auto& [id, refusal] : standing("relations", db, uid)) out[id] = refusal.reason;
+  for (const auto& [id, refusal] : standing("user", db, uid)) out["-1"] = refusal.reason;
+  return out;
+}
+
 bool SyncRefusals::forgetAccount(dao& db, const std::string& uid) {
   return ensureTable(db) && db.executeWithResult("DELETE FROM sync_refusal WHERE uid = ?", {uid});
 }

@@ -35,6 +35,11 @@ class SyncRefusals {
     RowMap row;
   };
   static std::map<std::string, Standing> standing(const std::string& field, dao& db, const std::string& uid);
+  // The reasons of `field` by id, for rows that stand refused.
+  static std::map<std::string, std::string> reasons(const std::string& field, dao& db, const std::string& uid);
+  // The reasons by person, for a person's row (the member's rid, "-1" for the user) or a
+  // result of the person that stands refused.
+  static std::map<std::string, std::string> reasonsByPerson(dao& db, const std::string& uid);
   // Forgets the account's refusals (its data is erased from the device).
   static bool forgetAccount(dao& db, const std::string& uid);
   // The alert's text for a row that stands refused.
