@@ -65,11 +65,21 @@ platform::http::FormFields DataUploadAllOperation::collectFields() {
   sent_.user = !user.empty();
   if (sent_.user) fields.emplace_back("user", uploadJsonText(user.begin()->second));
   if (sent_.user) sentRows_["user"] = std::move(user);
+  SentIds heldMembers;
   for (const UploadKind& kind : UploadKinds::current().all()) {
     userData_.clear();
     if (!kind.collect(userData_, baseDAO_, uid_)) continue;
-    SyncRefusals::holdBack(kind.field, userData_, baseDAO_, uid_,
-                           kind.field == "tizhi" ? sent_.kinds["relations"] : SentIds{});
+    const bool exams = kind.field == "tizhi";
+    SentIds held = SyncRefusals::holdBack(kind.field, userData_, baseDAO_, uid_,
+                                          exams ? sent_.kinds["relations"] : SentIds{});
+    if (kind.field == "relations") heldMembers = std::move(held);
+    // A new result of a member held back waits with it, so that it never names an id the
+    // server has not given.
+    if (exams)
+      std::erase_if(userData_, [&](const auto& entry) {
+        auto rid = entry.second.find("rid");
+        return rid != entry.second.end() && heldMembers.contains(rid->second);
+      });
     if (userData_.empty()) continue;
     fields.emplace_back(kind.field, uploadJsonText(userData_));
     SentIds& ids = sent_.kinds[kind.field];

@@ -45,15 +45,21 @@ std::map<std::string, RowMap> collected(const std::string& field, dao& db, const
 
 }  // namespace
 
-void SyncRefusals::holdBack(const std::string& field, std::map<std::string, RowMap>& rows, dao& db,
-                            const std::string& uid, const SentIds& membersSent) {
+SentIds SyncRefusals::holdBack(const std::string& field, std::map<std::string, RowMap>& rows, dao& db,
+                               const std::string& uid, const SentIds& membersSent) {
+  SentIds held;
   for (const auto& [id, refusal] : stored(field, db, uid)) {
     auto row = rows.find(id);
     const bool unchanged = row != rows.end() && uploadJsonText(row->second) == refusal.second &&
                            !membersSent.contains(text(row->second, "rid"));
-    if (unchanged) rows.erase(row);
-    else db.execute("DELETE FROM sync_refusal WHERE uid = ? AND field = ? AND id = ?", {uid, field, id});
+    if (unchanged) {
+      rows.erase(row);
+      held.insert(id);
+    } else {
+      db.execute("DELETE FROM sync_refusal WHERE uid = ? AND field = ? AND id = ?", {uid, field, id});
+    }
   }
+  return held;
 }
 
 int SyncRefusals::record(const Json& refused, const SentRows& sent, dao& db, const std::string& uid) {

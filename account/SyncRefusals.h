@@ -22,9 +22,9 @@ using SentRows = std::map<std::string, std::map<std::string, RowMap>>;
 class SyncRefusals {
  public:
   // Takes out of `rows` (the collected rows of `field`) each one refused before and unchanged
-  // since, and forgets the refusals of rows that changed. An exam whose member goes up in
-  // this upload (`membersSent`) goes up with it.
-  static void holdBack(const std::string& field, std::map<std::string, RowMap>& rows, dao& db,
+  // since, and forgets the refusals of rows that changed; answers the ids held back. An exam
+  // whose member goes up in this upload (`membersSent`) goes up with it.
+  static SentIds holdBack(const std::string& field, std::map<std::string, RowMap>& rows, dao& db,
                        const std::string& uid, const SentIds& membersSent = {});
   // Keeps the answer's refusals of rows the upload sent; answers how many it took.
   static int record(const Json& refused, const SentRows& sent, dao& db, const std::string& uid);

@@ -119,13 +119,21 @@ TEST_P(SyncRefusalTest, AMemberBeyondTheLimitAndItsExamGoUpOnceTheNameIsMended) 
   EXPECT_EQ(standing("tizhi").size(), 1u);
   EXPECT_TRUE(remote("SELECT * FROM members WHERE uid = ?", {uid}).empty());
 
+  // A new result of the waiting member waits with it instead of naming the device's id.
+  ASSERT_GT(dao::getInstance()->insertInto("exam", {{"id", "1001"}, {"uid", uid}, {"rid", mother.rid()}, {"tizhi", "C"},
+                                                    {"detail", "1:3"}, {"has_local_change", "1"}}),
+            0);
+  sync();
+  EXPECT_TRUE(remote("SELECT * FROM exams WHERE uid = ?", {uid}).empty());
+  EXPECT_EQ(refusalsReported(), 1u);
+
   dao::getInstance()->update("relations", {{"name", "妈妈"}}, {{"rid", mother.rid()}});
   sync();
   auto members = remote("SELECT * FROM members WHERE uid = ?", {uid});
   ASSERT_EQ(members.size(), 1u);
   auto exams = remote("SELECT * FROM exams WHERE uid = ?", {uid});
-  ASSERT_EQ(exams.size(), 1u);
-  EXPECT_EQ(exams[0]["rid"], members[0]["rid"]);
+  ASSERT_EQ(exams.size(), 2u);
+  for (auto& exam : exams) EXPECT_EQ(exam["rid"], members[0]["rid"]);
   EXPECT_TRUE(standing("relations").empty());
   EXPECT_TRUE(standing("tizhi").empty());
   EXPECT_TRUE(local("SELECT * FROM exam WHERE has_local_change = '1'").empty());
