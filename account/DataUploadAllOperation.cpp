@@ -2,6 +2,7 @@
 
 #include "account/ServerRefusal.h"
 #include "account/StepTransaction.h"
+#include "account/SyncRefusals.h"
 #include "account/UploadKinds.h"
 #include "account/User.h"
 #include "net/HiRequest.h"
@@ -56,15 +57,34 @@ std::string DataUploadAllOperation::makeURL() const {
 platform::http::FormFields DataUploadAllOperation::collectFields() {
   platform::http::FormFields fields;
   sent_ = {};
-  RowMap user;
-  sent_.user = User::detectUserLocalChange(user, baseDAO_, uid_);
-  if (sent_.user) fields.emplace_back("user", uploadJsonText(user));
+  sentRows_.clear();
+  // Rows the server refused as they stand now are held back, each kind on its own.
+  std::map<std::string, RowMap> user;
+  if (User::detectUserLocalChange(user[uid_], baseDAO_, uid_)) SyncRefusals::holdBack("user", user, baseDAO_, uid_);
+  else user.clear();
+  sent_.user = !user.empty();
+  if (sent_.user) fields.emplace_back("user", uploadJsonText(user.begin()->second));
+  if (sent_.user) sentRows_["user"] = std::move(user);
+  SentIds heldMembers;
   for (const UploadKind& kind : UploadKinds::current().all()) {
     userData_.clear();
     if (!kind.collect(userData_, baseDAO_, uid_)) continue;
+    const bool exams = kind.field == "tizhi";
+    SentIds held = SyncRefusals::holdBack(kind.field, userData_, baseDAO_, uid_,
+                                          exams ? sent_.kinds["relations"] : SentIds{});
+    if (kind.field == "relations") heldMembers = std::move(held);
+    // A new result of a member held back waits with it, so that it never names an id the
+    // server has not given.
+    if (exams)
+      std::erase_if(userData_, [&](const auto& entry) {
+        auto rid = entry.second.find("rid");
+        return rid != entry.second.end() && heldMembers.contains(rid->second);
+      });
+    if (userData_.empty()) continue;
     fields.emplace_back(kind.field, uploadJsonText(userData_));
     SentIds& ids = sent_.kinds[kind.field];
     for (const auto& [id, row] : userData_) ids.insert(ids.end(), id);
+    sentRows_[kind.field] = std::move(userData_);
   }
   userData_.clear();
   return fields;
@@ -106,7 +126,12 @@ void DataUploadAllOperation::requestFinished(const std::string& body) {
     return;
   }
   const Json* data = objectForKeyNotNull(*answer, "data");
-  if (data) applyAcknowledgement(*data, sent_, baseDAO_, uid_);
+  if (!data) return;
+  applyAcknowledgement(*data, sent_, baseDAO_, uid_);
+  // An older server answers no refusal list: whatever it did not acknowledge stays marked.
+  const Json* refused = objectForKeyNotNull(*data, "refused");
+  if (refused && SyncRefusals::record(*refused, sentRows_, baseDAO_, uid_) > 0)
+    platform::Analytics::shared().logError("-1003", "DataUploadAllOperation REFUSED:" + jsonText(*refused));
 }
 
 void DataUploadAllOperation::applyAcknowledgement(const Json& data, const Sent& sent, dao& db,

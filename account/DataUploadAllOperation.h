@@ -3,7 +3,8 @@
 // UploadKinds: members, exams and what the app adds), posts them as one signed form, and
 // applies the server's acknowledgement through its own database object. A server "failure"
 // leaves every mark in place for the next run; its text is shown (ServerRefusal), and a
-// refusal of the account's sign-in signs the device out.
+// refusal of the account's sign-in signs the device out. Entries the server refused one by
+// one are kept by SyncRefusals and held back while they stay as they were.
 
 #include <string>
 
@@ -50,6 +51,7 @@ class DataUploadAllOperation : public platform::Operation {
   std::string usecret_;
   std::map<std::string, RowMap> userData_;
   Sent sent_;  // filled by collectFields, read by the acknowledgement
+  std::map<std::string, std::map<std::string, RowMap>> sentRows_;  // what was sent, for the refusals
   dao baseDAO_;
 };
 

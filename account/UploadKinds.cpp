@@ -10,7 +10,8 @@
 namespace tavemo {
 
 UploadKinds::UploadKinds()
-    : kinds_{{"relations", "relations", &Relations::detectUserLocalChange, &DataUploadAllOperation::acknowledgeRelations},
+    : kinds_{{"relations", "relations", &Relations::detectUserLocalChange, &DataUploadAllOperation::acknowledgeRelations,
+               "rid", "status = '0'"},
              {"tizhi", "exam", &ExamRow::detectUserLocalChange, &DataUploadAllOperation::acknowledgeTizhi}} {}
 
 UploadKinds& UploadKinds::current() { return *platform::Environment::current().object<UploadKinds>(); }

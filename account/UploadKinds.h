@@ -28,6 +28,10 @@ struct UploadKind {
   std::string table;  // the local table of its rows, by "uid" (an account deleted here clears it)
   Collect collect = nullptr;
   Acknowledge acknowledge = nullptr;
+  std::string idColumn = "id";  // the column of the ids the upload keys its rows by
+  // The condition that holds for a row the person deleted (a row the server refused is then
+  // dropped); empty for a kind whose rows are never deleted.
+  std::string removed;
 };
 
 class UploadKinds {

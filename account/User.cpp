@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "account/SyncRefusals.h"
 #include "account/UploadKinds.h"
 #include "common/TextConventions.h"
 #include "platform/foundation/Clock.h"
@@ -72,7 +73,7 @@ bool User::setCurrentEmailAccount(const std::string& email) {
 }
 
 bool User::eraseLocalAccount(dao& db, const std::string& uid) {
-  if (uid.empty() || !db.executeWithResult("BEGIN IMMEDIATE;")) return false;
+  if (uid.empty() || !SyncRefusals::forgetAccount(db, uid) || !db.executeWithResult("BEGIN IMMEDIATE;")) return false;
   bool erased = db.executeWithResult("DELETE FROM user WHERE uid = ?", {uid});
   // Table names come from the kinds' registrations, never from outside.
   for (const UploadKind& kind : UploadKinds::current().all())

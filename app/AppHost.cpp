@@ -7,8 +7,11 @@
 
 #include <unistd.h>
 
+#include "account/DataTransmitter.h"
+#include "account/User.h"
 #include "app/AppDelegate.h"
 #include "app/AppScreens.h"
+#include "common/Limits.h"
 #include "platform/device/LocationManager.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
@@ -16,6 +19,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/render/Image.h"
 #include "platform/shell/WindowShell.h"
 #include "platform/ui/controllers/Application.h"
@@ -23,6 +27,7 @@
 #include "platform/ui/views/Animation.h"
 #include "platform/ui/views/View.h"
 #include "platform/ui/views/Window.h"
+#include "shopping/Todo.h"
 
 namespace tavemo {
 
@@ -97,6 +102,13 @@ int AppHost::runTour() {
   // real time, as a phone's clock follows the network's.
   auto clockToRealTime = platform::NotificationCenter::defaultCenter().addObserver(
       kTourClockToRealTime, [clock](const platform::Notification&) { clock->set(std::chrono::system_clock::now()); });
+  auto olderItem = platform::NotificationCenter::defaultCenter().addObserver(
+      kTourOlderShoppingItem, [](const platform::Notification&) {
+        std::string name = "旧版应用存下的条目：";
+        while (platform::utf16Length(name) <= kMaxShoppingItemUnits) name += "土豆、白菜、萝卜、";
+        Todo::getInstance()->addNew(name);
+        DataTransmitter::initWithUserID(User::currentLogInID())->startUpload();
+      });
   options_.scale = 2;
   std::string error;
   auto script = platform::ui::DriverScript::load(platform::AppFolders::current().resources / "tour" / "tour.json", &error);

@@ -38,6 +38,9 @@ class AppHost {
   int runTour();
   // Posted by the tour: its manual clock jumps back to the real time.
   static constexpr const char* kTourClockToRealTime = "tourClockToRealTime";
+  // Posted by the tour: a shopping item beyond today's limit, as an older app could have
+  // stored it, is added and uploaded at once, so the walk can show the server's refusal.
+  static constexpr const char* kTourOlderShoppingItem = "tourOlderShoppingItem";
 
  private:
   void launch();

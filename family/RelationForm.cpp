@@ -19,6 +19,7 @@ bool RelationForm::isComplete(const EditInfo& info, const std::string& name) {
 std::optional<FormRefusal> RelationForm::checkName(const std::string& name, bool isRelation, const std::string& rid,
                                                    const std::string& userName) {
   if (platform::utf16Length(name) > kMaxPersonNameUnits) return FormRefusal{kTooLongTitle, ""};
+  if (!isStorableText(name)) return FormRefusal{kBadTextTitle, ""};
   const bool taken = isRelation ? Relations::hasDuplicateName(name, rid) || name == userName
                                 : Relations::hasDuplicateName(name, "-1");
   if (taken) return FormRefusal{kDuplicateTitle, name + "已存在，是不是已经添加过了？"};

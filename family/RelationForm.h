@@ -36,6 +36,7 @@ class RelationForm {
  public:
   static constexpr const char* kIncompleteTitle = "信息填写不完整，请完善后继续。";
   static constexpr const char* kTooLongTitle = "名字太长了，取个短一点的吧。";
+  static constexpr const char* kBadTextTitle = "名字里有无法保存的字符";
   static constexpr const char* kDuplicateTitle = "错误";
   // Whether an incomplete form is told with an alert.
   enum class Alerts { Shown, Quiet };

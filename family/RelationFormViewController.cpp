@@ -2,6 +2,7 @@
 
 #include "account/User.h"
 #include "board/TavemoUtils.h"
+#include "common/Limits.h"
 #include "family/FamilyAlert.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/controllers/NavigationItem.h"
@@ -252,6 +253,11 @@ void RelationFormViewController::didSelectRow(PickerView&, int row, int componen
 }
 
 void RelationFormViewController::textFieldDidBeginEditing(TextField&) { closePickers(); }
+
+bool RelationFormViewController::textFieldShouldChangeCharacters(TextField&, platform::ui::TextRange,
+                                                                 const std::string& replacement) {
+  return isStorableText(replacement);
+}
 
 bool RelationFormViewController::textFieldShouldReturn(TextField& field) {
   field.resignFirstResponder();

@@ -72,6 +72,9 @@ class RelationFormViewController : public platform::ui::TableScreen,
 
   void textFieldDidBeginEditing(platform::ui::TextField& field) override;
   bool textFieldShouldReturn(platform::ui::TextField& field) override;
+  // Typing or pasting never brings in a character the server would not store.
+  bool textFieldShouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
+                                       const std::string& replacement) override;
 
   int numberOfComponentsInPickerView(platform::ui::PickerView& picker) override { return 2; }
   int numberOfRowsInComponent(platform::ui::PickerView& picker, int component) override;

@@ -1,5 +1,7 @@
 #include "family/RelationsViewController.h"
 
+#include "account/SyncRefusals.h"
+#include "account/UnsyncedMark.h"
 #include "constitution/Tizhi.h"
 #include "family/AddRelationViewController.h"
 #include "family/FamilyAlert.h"
@@ -65,6 +67,7 @@ void RelationsViewController::reload() {
   user_->reloadAllUserData();
   members_.clear();
   for (const auto& [rid, member] : user_->relationDictionary()) members_.push_back(member);
+  unsynced_ = SyncRefusals::reasonsByPerson(*dao::getInstance(), user_->uid());
   if (!members_.empty() && !navigationItem()->rightBarButtonItem())
     navigationItem()->setRightBarButtonItem(editButtonItem());
   const bool untested = user_->tizhi() == "N";
@@ -110,6 +113,8 @@ std::shared_ptr<TableViewCell> RelationsViewController::cellForRowAtIndexPath(Ta
       centredPicture(person->tizhi() + "SPoint.png", "point_highlighted.png", {20, 25}));
   cell->detailTextLabel()->setText(Tizhi::tizhiNameByTizhi(person->tizhi()).value_or(""));
   cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+  auto unsynced = unsynced_.find(indexPath.row == 0 ? std::string("-1") : person->rid());
+  if (unsynced != unsynced_.end()) cell->contentView()->addSubview(unsyncedMark({176, 12}, unsynced->second));
   // The cell's own colour, under its disclosure indicator.
   if (isNew_ && indexPath.row == 0) cell->setBackgroundColor(Color::white());
   return cell;

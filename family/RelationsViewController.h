@@ -3,7 +3,9 @@
 // Until the user has entered a birthday and taken the test, members can be neither added nor
 // opened; the three flags saying where the user stands are recomputed on every appearance.
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "account/User.h"
@@ -59,6 +61,7 @@ class RelationsViewController : public platform::ui::TableScreen, public AddRela
 
   std::shared_ptr<User> user_;
   std::vector<std::shared_ptr<Relations>> members_;
+  std::map<std::string, std::string> unsynced_;  // person's rid ("-1": the user) → the server's refusal
   bool isNew_ = false;
   bool isNewButNotTested_ = false;
   bool isNewButTested_ = false;

@@ -1,6 +1,8 @@
 #include "shopping/ShoppingCartAddItemViewController.h"
 
+#include "common/Limits.h"
 #include "kit/NavigationButtons.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/render/Image.h"
 #include "platform/ui/controllers/AlertView.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -61,6 +63,11 @@ std::optional<std::string> ShoppingCartAddItemViewController::titleForFooterInSe
   return "可修改条目名称，如：土豆2斤";
 }
 
+bool ShoppingCartAddItemViewController::textFieldShouldChangeCharacters(TextField&, platform::ui::TextRange,
+                                                                        const std::string& replacement) {
+  return isStorableText(replacement);
+}
+
 bool ShoppingCartAddItemViewController::textFieldShouldReturn(TextField&) {
   submit();
   return true;
@@ -68,8 +75,13 @@ bool ShoppingCartAddItemViewController::textFieldShouldReturn(TextField&) {
 
 void ShoppingCartAddItemViewController::submit() {
   const std::string name = textField_ ? textField_->text() : todoName_;
-  if (name.empty()) {
-    auto alert = std::make_shared<AlertView>("请填写信息", "", std::weak_ptr<AlertViewDelegate>(),
+  // The server's own limits, so that no item is made that it would refuse.
+  const char* refusal = name.empty()                                              ? "请填写信息"
+                        : platform::utf16Length(name) > kMaxShoppingItemUnits ? "购物项太长了，请写短一点"
+                        : !isStorableText(name)                                  ? "内容里有无法保存的字符"
+                                                                                 : nullptr;
+  if (refusal) {
+    auto alert = std::make_shared<AlertView>(refusal, "", std::weak_ptr<AlertViewDelegate>(),
                                              std::optional<std::string>("好"), std::vector<std::string>{});
     alert->show();
     return;

@@ -28,6 +28,9 @@ class ShoppingCartAddItemViewController : public platform::ui::TableScreen, publ
   void submit();
   void back();
   bool textFieldShouldReturn(platform::ui::TextField& field) override;
+  // Typing or pasting never brings in a character the server would not store.
+  bool textFieldShouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
+                                       const std::string& replacement) override;
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;

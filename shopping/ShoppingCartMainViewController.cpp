@@ -1,5 +1,8 @@
 #include "shopping/ShoppingCartMainViewController.h"
 
+#include "account/SyncRefusals.h"
+#include "account/UnsyncedMark.h"
+#include "account/User.h"
 #include "kit/NavigationButtons.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Image.h"
@@ -92,6 +95,7 @@ void ShoppingCartMainViewController::viewDidAppear(bool) { updateReadme(); }
 
 void ShoppingCartMainViewController::loadTodoList() {
   todayList_ = Todo::getInstance()->getTodayTodoList();
+  unsynced_ = SyncRefusals::reasons("todolist", *dao::getInstance(), User::currentLogInID());
   tableView()->reloadData();
   // Items arriving take the guide away at once; an empty list shows it when the screen has appeared.
   if (!todayList_.empty()) updateReadme();
@@ -206,6 +210,8 @@ std::shared_ptr<TableViewCell> ShoppingCartMainViewController::cellForRowAtIndex
     if (auto self = weak.lock()) self->checkTodo(static_cast<Button&>(sender));
   });
   cell->contentView()->addSubview(tick);
+  auto unsynced = unsynced_.find(field(row, "id"));
+  if (unsynced != unsynced_.end()) cell->contentView()->addSubview(unsyncedMark({232, 12}, unsynced->second));
   return cell;
 }
 

@@ -3,7 +3,9 @@
 // swipe, rename them, and send the whole list as a text message. The add screen and the
 // history are pushed from here.
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "platform/ui/controllers/ActionSheet.h"
 #include "platform/ui/controllers/MessageComposeViewController.h"
@@ -67,6 +69,7 @@ class ShoppingCartMainViewController : public platform::ui::TableScreen,
   void updateReadme();
 
   Rows todayList_;
+  std::map<std::string, std::string> unsynced_;  // item id → the server's refusal
   std::shared_ptr<platform::ui::Toolbar> toolBar_;
   std::shared_ptr<platform::ui::ImageView> readme_;
 };

@@ -100,7 +100,8 @@ void Todo::acknowledgeUpload(const Json& ack, const SentIds& sent, dao& db, cons
 }
 
 void registerTodoUpload() {
-  UploadKinds::current().add({"todolist", "todo", &Todo::detectUserLocalChange, &Todo::acknowledgeUpload});
+  UploadKinds::current().add(
+      {"todolist", "todo", &Todo::detectUserLocalChange, &Todo::acknowledgeUpload, "id", "\"delete\" = '1'"});
 }
 
 }  // namespace tavemo

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "common/Limits.h"
 #include "common/TextConventions.h"
 #include "platform/foundation/Utf8.h"
 #include "protocol/Base64.h"
@@ -30,13 +31,8 @@ bool equalInConstantTime(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool isCleanText(std::string_view text) {
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7f) return false;
-  }
-  return platform::isValidUtf8(text);
-}
+// The same rule as every stored text field's.
+bool isCleanText(std::string_view text) { return platform::isValidUtf8(text) && isStorableText(text); }
 
 std::string SignedRequest::parameter(const std::string& key) const {
   const std::string* value = parameters.objectForKey(key);

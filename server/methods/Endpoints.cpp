@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "common/Json.h"
+#include "common/Limits.h"
 #include "common/TextConventions.h"
 #include "common/URLFormat.h"
 #include "platform/foundation/Clock.h"
@@ -405,7 +406,9 @@ HttpResponse Endpoints::feedbackForm(Started started, const std::map<std::string
     if (typed[i] != '\r') feedback.content += typed[i];
     else if (i + 1 == typed.size() || typed[i + 1] != '\n') feedback.content += '\n';
   feedback.contact = trim(field("contact"));
-  if (!platform::isValidUtf8(feedback.content) || !platform::isValidUtf8(feedback.contact)) return refuse(400, kMalformed);
+  // Valid text, and no control character but tabs and line breaks, as on every stored field.
+  for (const std::string* text : {&feedback.content, &feedback.contact})
+    if (!platform::isValidUtf8(*text) || !isStorableText(*text)) return refuse(400, kMalformed);
   if (trim(feedback.content).empty())
     return page(std::move(started), 200, MobilePages::feedbackForm(signedFields, kEmptyFeedback, {}, feedback.contact));
   const RequestLimits& limits = config_.limits;

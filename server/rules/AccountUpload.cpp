@@ -16,12 +16,13 @@ constexpr const char* kNameTooLong = "名字太长了，取个短一点的吧。
 constexpr const char* kItemTooLong = "购物项太长了，请写短一点";
 constexpr const char* kIncompleteExam = "上传的测试结果不完整";
 constexpr const char* kOtherAccount = "上传的数据不属于这个账户，请重新登录";
+constexpr const char* kBadText = "内容里有无法保存的字符";
+constexpr const char* kValueTooLong = "内容太长了，请写短一点";
+constexpr const char* kMemberRefused = "这个测试结果所属的家人没能同步";
 
 // The form's fields in the order they are applied: members before the exams that name them.
 const char* const kFields[] = {"user", "relations", "tizhi", "todolist"};
 
-constexpr std::size_t kMaxValueBytes = 4096;
-constexpr std::size_t kMaxItemUnits = 100;  // a shopping item's text
 constexpr std::size_t kMaxDeviceBytes = 128;
 
 // Wire key → column. Only keys the entry carries are written, so a field the app left out
@@ -91,13 +92,11 @@ std::optional<std::int64_t> insertKeys(ServerDatabase& db, const char* table,
                    values);
 }
 
-// An entry of a field: an object of texts (numbers are taken as their decimal text), none too long.
+// An entry of a field: an object of texts (numbers are taken as their decimal text).
 bool isFlatEntry(const Json& entry) {
   if (!entry.is_object()) return false;
-  for (const auto& [key, value] : entry.items()) {
+  for (const auto& [key, value] : entry.items())
     if (value.is_object() || value.is_array()) return false;
-    if (value.is_string() && value.get_ref<const std::string&>().size() > kMaxValueBytes) return false;
-  }
   return true;
 }
 
@@ -136,6 +135,8 @@ bool AccountUpload::apply() {
     // Run again from the start when the database asks for it (a race with another process).
     ack_ = Json::object();
     rids_.clear();
+    refusedMembers_.clear();
+    refused_ = Json::array();
     error_.clear();
     for (const char* name : kFields) {
       auto it = fields_.find(name);
@@ -143,37 +144,55 @@ bool AccountUpload::apply() {
       const std::string field = name;
       Json& answer = ack_[field] = Json::object();
       if (field == "user") {
-        if (!it->second.empty() && !applyUser(it->second)) return false;
-        if (!it->second.empty()) answer["has_local_change"] = "0";
+        if (it->second.empty()) continue;
+        if (applyUser(it->second)) answer["has_local_change"] = "0";
+        else if (!refuse(field, uid_)) return false;
         continue;
       }
       for (const auto& [key, entry] : it->second.items()) {
         bool done = field == "relations" ? applyMember(key, entry)
                     : field == "tizhi"   ? applyExam(key, entry)
                                          : applyItem(key, entry);
-        if (!done) return false;
+        if (!done && !refuse(field, key)) return false;
+        if (!done && field == "relations") refusedMembers_.insert(key);
       }
     }
+    if (!refused_.empty()) ack_["refused"] = refused_;
     return true;
   });
   if (!ok) ack_ = Json::object();
   return ok;
 }
 
-bool AccountUpload::checkOwner(const Json& entry) {
+bool AccountUpload::refuse(const std::string& field, const std::string& key) {
+  // No reason: the database failed, and the whole upload with it.
+  if (error_.empty()) return false;
+  refused_.push_back(Json{{"field", field}, {"id", key}, {"reason", error_}});
+  error_.clear();
+  return true;
+}
+
+bool AccountUpload::admit(const Json& entry) {
   std::string owner = text(entry, "uid");
-  return owner.empty() || owner == uid_ || fail(kOtherAccount);
+  if (!owner.empty() && owner != uid_) return fail(kOtherAccount);
+  for (const auto& [key, value] : entry.items()) {
+    if (!value.is_string()) continue;
+    const auto& v = value.get_ref<const std::string&>();
+    if (v.size() > kMaxStoredValueBytes) return fail(kValueTooLong);
+    if (!isStorableText(v)) return fail(kBadText);
+  }
+  return true;
 }
 
 bool AccountUpload::applyUser(const Json& entry) {
-  if (!checkOwner(entry)) return false;
+  if (!admit(entry)) return false;
   if (utf16Length(text(entry, "name")) > kMaxPersonNameUnits) return fail(kNameTooLong);
   // "password" in the entry is the access secret the device signs with: never taken from here.
   return write(db_, "accounts", entry, kUserColumns, "uid = ?", {uid_});
 }
 
 bool AccountUpload::applyMember(const std::string& key, const Json& entry) {
-  if (!checkOwner(entry)) return false;
+  if (!admit(entry)) return false;
   const std::string name = text(entry, "name");
   if (name.empty()) return fail(kNoName);
   if (utf16Length(name) > kMaxPersonNameUnits) return fail(kNameTooLong);
@@ -243,8 +262,10 @@ std::optional<std::string> AccountUpload::memberRid(const Json& entry) {
 }
 
 bool AccountUpload::applyExam(const std::string& key, const Json& entry) {
-  if (!checkOwner(entry)) return false;
-  if (text(entry, "tizhi").empty() || text(entry, "detail").empty()) return fail(kIncompleteExam);
+  if (!admit(entry)) return false;
+  // An empty "detail" is a result stored without its answers, which is still a result.
+  if (text(entry, "tizhi").empty()) return fail(kIncompleteExam);
+  if (has(entry, "rid") && refusedMembers_.contains(text(entry, "rid"))) return fail(kMemberRefused);
   auto rid = memberRid(entry);
   if (!rid) return false;
 
@@ -273,8 +294,8 @@ bool AccountUpload::applyExam(const std::string& key, const Json& entry) {
 }
 
 bool AccountUpload::applyItem(const std::string& key, const Json& entry) {
-  if (!checkOwner(entry)) return false;
-  if (utf16Length(text(entry, "name")) > kMaxItemUnits) return fail(kItemTooLong);
+  if (!admit(entry)) return false;
+  if (utf16Length(text(entry, "name")) > kMaxShoppingItemUnits) return fail(kItemTooLong);
   auto found = db_.query("SELECT id FROM shopping_items WHERE uid = ? AND device = ? AND id = ?", {uid_, device_, key});
   if (!found) return false;
   if (found->empty() && !insertKeys(db_, "shopping_items", {{"uid", uid_}, {"device", device_}, {"id", key}}))

@@ -3,11 +3,15 @@
 // JSON object text) applied to the server's tables, and the acknowledgement keyed by the ids
 // the device sent. Applying the same upload again changes nothing more and answers the same
 // ids: members are found again by their server id, by account, device and local id, or by
-// account and name; exams and shopping items by account, device and local id. Anything that does not fit (malformed JSON, a
-// missing field, an id or "uid" of another account, a name too long) refuses the whole upload.
+// account and name; exams and shopping items by account, device and local id. A form that is
+// not what the app sends (malformed JSON, a key that is no id, a nested value) refuses the whole
+// upload. An entry that breaks a rule (a missing field, an id or "uid" of another account, a
+// text too long or holding a control character) is left out of the acknowledgement and named
+// in its "refused" list, [{"field", "id", "reason"}], and every other entry is applied.
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "common/Json.h"
@@ -34,7 +38,11 @@ class AccountUpload {
   bool applyMember(const std::string& key, const Json& entry);
   bool applyExam(const std::string& key, const Json& entry);
   bool applyItem(const std::string& key, const Json& entry);
-  bool checkOwner(const Json& entry);
+  // The checks every entry passes: its owner, and each value's length and characters.
+  bool admit(const Json& entry);
+  // Takes the reason fail() left as the entry's refusal; false when there is none (a
+  // database failure, which fails the whole upload).
+  bool refuse(const std::string& field, const std::string& key);
   std::optional<std::string> memberRid(const Json& entry);
 
   ServerDatabase& db_;
@@ -42,6 +50,8 @@ class AccountUpload {
   std::string device_;
   std::map<std::string, Json> fields_;        // form field → parsed object
   std::map<std::string, std::string> rids_;  // the device's member id → the server's
+  std::set<std::string> refusedMembers_;      // the device's ids of members refused here
+  Json refused_ = Json::array();
   Json ack_ = Json::object();
   std::string error_;
 };

@@ -35,6 +35,7 @@ class SyncFixture : public ::testing::Test {
     server::LocalServer::Options options;
     options.dataDir = env.root() / "server";
     options.passwordIterations = 1000;  // the hash's cost is not what these tests look at
+    options.database = serverDatabase();
     server = std::make_unique<server::LocalServer>(options);
     std::string error;
     ASSERT_TRUE(server->start(error)) << error;
@@ -43,6 +44,9 @@ class SyncFixture : public ::testing::Test {
   void TearDown() override {
     platform::RunLoop::main().runUntilIdle();
   }
+
+  // The server's database: its own SQLite file unless a test names another.
+  virtual std::string serverDatabase() const { return {}; }
 
   // Makes the named app instance the current one (its own folders and shared objects).
   void use(const std::string& instance) {

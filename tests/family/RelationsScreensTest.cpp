@@ -4,7 +4,10 @@
 
 #include "family/RelationsDetailViewController.h"
 
+#include "account/ExamRow.h"
+#include "account/SyncRefusals.h"
 #include "constitution/TizhiResult.h"
+#include "family/RelationForm.h"
 #include "family/AddRelationViewController.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -240,6 +243,45 @@ TEST_F(RelationsScreensTest, ATestTakenOnAMembersPageIsStoredAndShown) {
   driver_.settle();
   EXPECT_EQ(page->tableView()->numberOfRowsInSection(1), 2);
   EXPECT_TRUE(driver_.hasText(*Tizhi::tizhiNameByTizhi(type)));
+}
+
+// A member or a result the server refused shows "未同步" on the person's row, and a tap
+// tells why; the others show nothing. The form takes no character the server would refuse.
+TEST_F(RelationsScreensTest, APersonWithARefusedRowOrResultShowsUnsynced) {
+  signIn("19800101", "B");
+  addMember("1001", "妈妈", "19550302", "C");
+  addMember("1002", "爸爸", "19520302", "A");
+  addMember("1003", "姐姐", "19780302", "A");
+  dao& db = *dao::getInstance();
+  db.update("relations", {{"has_local_change", "1"}}, {{"uid", "42"}});
+  ASSERT_GT(db.insertInto("exam", {{"id", "1004"}, {"uid", "42"}, {"rid", "1002"}, {"tizhi", "A"},
+                                   {"has_local_change", "1"}}),
+            0);
+  SentRows sent;
+  ASSERT_TRUE(Relations::detectUserLocalChange(sent["relations"], db, "42"));
+  ASSERT_TRUE(ExamRow::detectUserLocalChange(sent["tizhi"], db, "42"));
+  const Json refused = Json::array({Json{{"field", "relations"}, {"id", "1001"}, {"reason", "名字太长了，取个短一点的吧。"}},
+                                    Json{{"field", "tizhi"}, {"id", "1004"}, {"reason", "上传的测试结果不完整"}}});
+  ASSERT_EQ(SyncRefusals::record(refused, sent, db, "42"), 2);
+  openList();
+
+  std::map<std::string, std::string> marks;
+  for (int row = 0; row < listTable().numberOfRowsInSection(1); ++row) {
+    auto cell = listTable().cellForRowAtIndexPath({1, row});
+    std::string name, mark;
+    for (const auto& v : cell->contentView()->subviews()) {
+      if (auto label = std::dynamic_pointer_cast<Label>(v); label && name.empty()) name = label->text();
+      if (auto button = std::dynamic_pointer_cast<Button>(v)) mark = button->displayedText();
+    }
+    marks[name] = mark;
+  }
+  EXPECT_EQ(marks, (std::map<std::string, std::string>{{"我", ""}, {"妈妈", "未同步"}, {"爸爸", "未同步"}, {"姐姐", ""}}));
+  ASSERT_TRUE(driver_.tapText("未同步"));
+  ASSERT_TRUE(driver_.currentAlert());
+  EXPECT_EQ(alertTitle().rfind("这一项没能同步：", 0), 0u) << alertTitle();
+  ASSERT_TRUE(answerAlert("知道了"));
+
+  EXPECT_EQ(RelationForm::checkName("妈\u202e妈", true, "1005", "我")->title, RelationForm::kBadTextTitle);
 }
 
 }  // namespace

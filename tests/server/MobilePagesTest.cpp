@@ -167,6 +167,20 @@ TEST_P(MobilePagesTest, MarkupInFeedbackIsStoredAsTextAndEscapedWhenShown) {
   EXPECT_EQ(entries[0].contact, "<b>me</b>");
 }
 
+// Tabs and line breaks are text; NUL, ESC and bidi controls are refused on either engine.
+TEST_P(MobilePagesTest, FeedbackWithControlCharactersIsRefusedAndNotStored) {
+  for (const std::string content : {std::string("坏\0字", 7), std::string("\x1b[2J清屏"), std::string("反\u202e转")}) {
+    auto res = submit(feedbackLink(), content);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400);
+  }
+  auto res = submit(feedbackLink(), "第一行\r\n\t第二行");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_EQ(stored()[0].content, "第一行\n\t第二行");
+}
+
 TEST_P(MobilePagesTest, LongFeedbackIsKeptWholeAndABodyOverTheLimitIsRefused) {
   std::string tenThousand;
   for (int i = 0; i < 10000; ++i) tenThousand += i % 10 == 9 ? "。" : "好";

@@ -70,6 +70,8 @@ TEST_F(SignedRequestTest, ControlCharactersAndBrokenUtf8InSignedValuesAreRefused
       {"escape sequence", "\x1b[31mred", "DEVICE-1", "请求含有无效字符"},
       {"invalid UTF-8", "\xff\xfe", "DEVICE-1", "请求含有无效字符"},
       {"DEL", "a\x7f", "DEVICE-1", "请求含有无效字符"},
+      {"a C1 control", "a\u0085b", "DEVICE-1", "请求含有无效字符"},
+      {"a bidi override", "反\u202e转", "DEVICE-1", "请求含有无效字符"},
       {"NUL in the device id", "fine", std::string("DEV\0ICE", 7), "请求含有无效字符"},
       {"escape in the device id", "fine", "DEV\x1bICE", "请求含有无效字符"},
       {"line breaks and tabs stay", "第一行\n第二行\t\r", "DEVICE-1", nullptr},

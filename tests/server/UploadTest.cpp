@@ -84,6 +84,8 @@ const std::string kItem =
 const std::string kUser =
     R"({"uid":"%U","name":"小明","password":"%S","lastactive":"","birth":"19860304","gender":"1","tizhi":"A","diseases":"","has_local_change":"1","mobile":"","city":"","province":""})";
 
+bool clearedOnTheWire(const Json& entry) { return stringForKey(entry, "has_local_change") == "0"; }
+
 std::string filled(std::string text, const Account& a) {
   for (auto pos = text.find("%U"); pos != std::string::npos; pos = text.find("%U")) text.replace(pos, 2, a.uid);
   for (auto pos = text.find("%S"); pos != std::string::npos; pos = text.find("%S")) text.replace(pos, 2, a.usecret);
@@ -204,7 +206,9 @@ TEST_P(UploadTest, AnAnswerLostOrCutAfterTheServerAppliedTheUploadIsHarmlessToRe
   EXPECT_EQ(stringForKey(whole["data"]["tizhi"]["1001"], "rid"), stringForKey(whole["data"]["relations"]["1000"], "rid"));
 }
 
-TEST_P(UploadTest, BadInputGetsAFailurePacketAndChangesNothing) {
+// A form that is not what the app sends is refused whole; an entry that breaks a rule is
+// refused alone, named in "refused", while every other entry of the upload is applied.
+TEST_P(UploadTest, BadEntriesAreRefusedOneByOneAndTheRestIsApplied) {
   Json theirs = upload(other, {{"relations", "{\"1000\":" + filled(kMother, other) + "}"},
                                {"tizhi", "{\"1001\":" + filled(kMothersExam, other) + "}"}});
   ASSERT_EQ(stringForKey(theirs, "status"), "success") << jsonText(theirs);
@@ -216,41 +220,109 @@ TEST_P(UploadTest, BadInputGetsAFailurePacketAndChangesNothing) {
     return "{\"1001\":" + exam.replace(exam.find("\"1000\""), 6, "\"" + rid + "\"") + "}";
   };
 
-  struct Case {
+  struct Whole {
     const char* what;
     FormFields fields;
-    const char* message;
-  } cases[] = {
-      {"not JSON", {{"relations", "{\"1000\":{\"name\":"}}, "上传的数据格式不对，请更新应用后再试"},
-      {"an array", {{"tizhi", "[]"}}, "上传的数据格式不对，请更新应用后再试"},
-      {"a key that is no id", {{"todolist", "{\"first\":" + filled(kItem, me) + "}"}}, "上传的数据格式不对，请更新应用后再试"},
-      {"a nested value", {{"relations", R"({"1000":{"name":{"x":"1"}}})"}}, "上传的数据格式不对，请更新应用后再试"},
-      {"an odd status", {{"relations", R"({"1000":{"name":"妈妈","status":"2"}})"}}, "上传的数据格式不对，请更新应用后再试"},
-      {"a member without a name", {{"relations", R"({"1000":{"rid":"1000","status":"1"}})"}}, "上传的家人或购物项没有名字"},
-      {"a very long name", {{"relations", R"({"1000":{"name":"一二三四五六七八九十一二三四五六七八九"}})"}}, "名字太长了，取个短一点的吧。"},
-      {"a very long own name", {{"user", R"({"name":")" + std::string(19, 'x') + "\"}"}}, "名字太长了，取个短一点的吧。"},
-      {"a very long item", {{"todolist", R"({"1":{"name":")" + std::string(101, 'x') + "\"}}"}}, "购物项太长了，请写短一点"},
-      {"an exam without its answers", {{"tizhi", R"({"1001":{"rid":"-1","tizhi":"A"}})"}}, "上传的测试结果不完整"},
-      {"another account's member", {{"relations", "{\"" + theirRid + "\":{\"name\":\"妈妈\"}}"}}, "上传的数据不属于这个账户，请重新登录"},
-      {"an exam of another account's member", {{"tizhi", withRid(theirRid)}}, "上传的数据不属于这个账户，请重新登录"},
-      {"another account's exam", {{"tizhi", "{\"" + theirExam + "\":" + filled(kOwnExam, me) + "}"}}, "上传的数据不属于这个账户，请重新登录"},
-      {"another account's uid", {{"user", filled(kUser, other)}}, "上传的数据不属于这个账户，请重新登录"},
-      {"a good member beside a bad exam", {{"relations", mother}, {"tizhi", R"({"1001":{"rid":"1000"}})"}}, "上传的测试结果不完整"},
+  } wholes[] = {
+      {"not JSON", {{"relations", "{\"1000\":{\"name\":"}}},
+      {"an array", {{"tizhi", "[]"}}},
+      {"a key that is no id", {{"todolist", "{\"first\":" + filled(kItem, me) + "}"}}},
+      {"a nested value", {{"relations", R"({"1000":{"name":{"x":"1"}}})"}}},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : wholes) {
     std::string before = snapshot();
     Json p = upload(me, c.fields);
     EXPECT_EQ(stringForKey(p, "status"), "failure") << c.what;
-    EXPECT_EQ(stringForKey(p, "status_msg"), c.message) << c.what;
+    EXPECT_EQ(stringForKey(p, "status_msg"), "上传的数据格式不对，请更新应用后再试") << c.what;
     EXPECT_EQ(snapshot(), before) << c.what;
   }
 
+  // Each bad entry goes beside a good shopping item, which must arrive whatever the bad one is.
+  struct Entry {
+    const char* what;
+    FormFields fields;
+    const char* field;
+    std::string id;
+    const char* reason;
+  } entries[] = {
+      {"an odd status", {{"relations", R"({"1000":{"name":"妈妈","status":"2"}})"}}, "relations", "1000", "上传的数据格式不对，请更新应用后再试"},
+      {"a member without a name", {{"relations", R"({"1000":{"rid":"1000","status":"1"}})"}}, "relations", "1000", "上传的家人或购物项没有名字"},
+      {"a very long name", {{"relations", R"({"1000":{"name":"一二三四五六七八九十一二三四五六七八九"}})"}}, "relations", "1000", "名字太长了，取个短一点的吧。"},
+      {"a very long own name", {{"user", R"({"name":")" + std::string(19, 'x') + "\"}"}}, "user", me.uid, "名字太长了，取个短一点的吧。"},
+      {"a very long item", {{"todolist", R"({"7":{"name":")" + std::string(101, 'x') + "\"}}"}}, "todolist", "7", "购物项太长了，请写短一点"},
+      {"an exam without its type", {{"tizhi", R"({"1001":{"rid":"-1","detail":"1:1"}})"}}, "tizhi", "1001", "上传的测试结果不完整"},
+      {"a value beyond 4096 bytes", {{"tizhi", R"({"1001":{"rid":"-1","tizhi":"A","detail":")" + std::string(4097, '1') + "\"}}"}}, "tizhi", "1001", "内容太长了，请写短一点"},
+      {"a NUL in a name", {{"todolist", R"({"7":{"name":"土豆\u0000"}})"}}, "todolist", "7", "内容里有无法保存的字符"},
+      {"an ESC in a note", {{"todolist", R"({"7":{"name":"土豆","note":"\u001b[31m"}})"}}, "todolist", "7", "内容里有无法保存的字符"},
+      {"a bidi override in a name", {{"relations", "{\"1000\":{\"name\":\"妈\u202e妈\"}}"}}, "relations", "1000", "内容里有无法保存的字符"},
+      {"another account's member", {{"relations", "{\"" + theirRid + "\":{\"name\":\"妈妈\"}}"}}, "relations", theirRid, "上传的数据不属于这个账户，请重新登录"},
+      {"an exam of another account's member", {{"tizhi", withRid(theirRid)}}, "tizhi", "1001", "上传的数据不属于这个账户，请重新登录"},
+      {"another account's exam", {{"tizhi", "{\"" + theirExam + "\":" + filled(kOwnExam, me) + "}"}}, "tizhi", theirExam, "上传的数据不属于这个账户，请重新登录"},
+      {"another account's uid", {{"user", filled(kUser, other)}}, "user", me.uid, "上传的数据不属于这个账户，请重新登录"},
+      {"the exam of a refused member", {{"relations", R"({"1000":{"name":"妈妈","status":"2"}})"}, {"tizhi", withRid("1000")}}, "tizhi", "1001", "这个测试结果所属的家人没能同步"},
+  };
+  const std::string myName = one("SELECT name FROM accounts WHERE uid = ?", {me.uid});
+  int good = 100;
+  for (const auto& c : entries) {
+    FormFields fields = c.fields;
+    const std::string goodId = std::to_string(++good);
+    const std::string item = R"({")" + goodId + R"(":{"name":"白菜"}})";
+    bool merged = false;
+    for (auto& [name, value] : fields)
+      if (name == "todolist") value.insert(value.size() - 1, "," + item.substr(1, item.size() - 2)), merged = true;
+    if (!merged) fields.emplace_back("todolist", item);
+    Json p = upload(me, fields);
+    ASSERT_EQ(stringForKey(p, "status"), "success") << c.what << ": " << jsonText(p);
+    const Json& data = p["data"];
+    EXPECT_TRUE(clearedOnTheWire(data["todolist"][goodId])) << c.what;
+    const Json& refused = data["refused"];
+    bool named = false;
+    for (const Json& r : refused)
+      named = named || (stringForKey(r, "field") == c.field && stringForKey(r, "id") == c.id &&
+                        stringForKey(r, "reason") == c.reason);
+    EXPECT_TRUE(named) << c.what << ": " << jsonText(refused);
+    if (std::string(c.field) != "user") EXPECT_FALSE(data[c.field].contains(c.id)) << c.what;
+    else EXPECT_FALSE(data["user"].contains("has_local_change")) << c.what;
+    EXPECT_EQ(one("SELECT COUNT(*) FROM shopping_items WHERE uid = ? AND id = ?", {me.uid, goodId}), "1") << c.what;
+    EXPECT_EQ(one("SELECT COUNT(*) FROM members WHERE uid = ?", {me.uid}), "0") << c.what;
+    EXPECT_EQ(one("SELECT COUNT(*) FROM exams WHERE uid = ?", {me.uid}), "0") << c.what;
+    EXPECT_EQ(one("SELECT COUNT(*) FROM shopping_items WHERE uid = ? AND id = '7'", {me.uid}), "0") << c.what;
+    EXPECT_EQ(one("SELECT name FROM accounts WHERE uid = ?", {me.uid}), myName) << c.what;
+  }
+
+  // A good member beside a bad exam: the member arrives, the exam is named.
+  Json mixed = upload(me, {{"relations", mother}, {"tizhi", R"({"1001":{"rid":"1000"}})"}});
+  ASSERT_EQ(stringForKey(mixed, "status"), "success");
+  EXPECT_TRUE(clearedOnTheWire(mixed["data"]["relations"]["1000"]));
+  EXPECT_EQ(jsonText(mixed["data"]["refused"]), R"([{"field":"tizhi","id":"1001","reason":"上传的测试结果不完整"}])");
+
   // A uid that does not exist cannot sign an upload at all.
   EXPECT_EQ(stringForKey(upload({"987654", me.usecret}, {{"relations", mother}}), "status_msg"), "用户验证失败，请重新登录");
-  // Nothing marked: nothing to do, and a plain success.
+  // Nothing marked: nothing to do, and a plain success with no refusal list.
   Json empty = upload(me, {});
   EXPECT_EQ(stringForKey(empty, "status"), "success");
   EXPECT_TRUE(empty["data"].empty());
+}
+
+// A result stored without its answers (an older app's, or a type set by hand) is a result.
+TEST_P(UploadTest, AnExamWithAnEmptyDetailIsTaken) {
+  std::string exam = filled(kOwnExam, me);
+  exam.replace(exam.find(R"("detail":"1:1")"), 14, R"("detail":"")");
+  Json p = upload(me, {{"tizhi", "{\"1002\":" + exam + "}"}});
+  ASSERT_EQ(stringForKey(p, "status"), "success") << jsonText(p);
+  EXPECT_TRUE(clearedOnTheWire(p["data"]["tizhi"]["1002"]));
+  EXPECT_FALSE(p["data"].contains("refused"));
+  EXPECT_EQ(one("SELECT tizhi || '/' || detail FROM exams WHERE uid = ?", {me.uid}), "A/");
+}
+
+// The shopping form's limit: 100 UTF-16 units.
+TEST_P(UploadTest, ShoppingItemsUpToAHundredUnitsAreTakenAndLongerOnesRefusedAlone) {
+  Json p = upload(me, {{"todolist", R"({"1":{"name":")" + std::string(100, 'x') + R"("},"2":{"name":")" +
+                                        std::string(101, 'x') + R"("}})"}});
+  ASSERT_EQ(stringForKey(p, "status"), "success") << jsonText(p);
+  EXPECT_TRUE(clearedOnTheWire(p["data"]["todolist"]["1"]));
+  EXPECT_EQ(jsonText(p["data"]["refused"]), R"([{"field":"todolist","id":"2","reason":"购物项太长了，请写短一点"}])");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM shopping_items WHERE uid = ?", {me.uid}), "1");
 }
 
 // The person form's limit: 18 UTF-16 units, a character beyond the basic plane counting two.
@@ -265,7 +337,8 @@ TEST_P(UploadTest, NamesUpToEighteenUtf16UnitsAreTakenAndLongerOnesRefused) {
   EXPECT_EQ(one("SELECT name FROM members WHERE uid = ?", {me.uid}), nine);
 
   Json refused = upload(me, {{"relations", R"({"1001":{"name":")" + ten + "\"}}"}});
-  EXPECT_EQ(stringForKey(refused, "status_msg"), "名字太长了，取个短一点的吧。");
+  EXPECT_EQ(stringForKey(refused["data"]["refused"][0], "reason"), "名字太长了，取个短一点的吧。");
+  EXPECT_FALSE(refused["data"]["relations"].contains("1001"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UploadTest, allEngines(), engineName);

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "account/SyncRefusals.h"
 #include "account/User.h"
 #include "common/Json.h"
 #include "common/TextConventions.h"
@@ -354,6 +355,49 @@ TEST_F(ShoppingScreensTest, HugeAndOddNamesAreStoredAndShownAsTheyAre) {
   ASSERT_TRUE(composer);
   EXPECT_EQ(composer->body(), "购物清单：" + huge + "，" + odd);
   EXPECT_TRUE(driver.snapshot(env.root() / "odd.png", 1));
+}
+
+// The add screen keeps to the server's limits; a row the server refused all the same (one
+// stored before the limits) shows "未同步", explains itself on a tap, and loses the mark once
+// renamed.
+TEST_F(ShoppingScreensTest, ItemsBeyondTheServersLimitsAreNotMadeAndARefusedOneIsMarkedUntilRenamed) {
+  registerTodoUpload();
+  open();
+  ASSERT_TRUE(driver.tap(toolbarItem(BarButtonSystemItem::Add)));
+  driver.advance(0.5);
+  EXPECT_FALSE(driver.typeText("土豆\x1b[2J")) << "a control character is not typed in";
+  EXPECT_EQ(itemScreen()->textField()->text(), "");
+  ASSERT_TRUE(driver.typeText(std::string(101, 'x')));
+  ASSERT_TRUE(driver.tap(barView(ShoppingCartAddItemViewController::kSubmitButtonTag)));
+  ASSERT_TRUE(driver.currentAlert());
+  EXPECT_EQ(driver.currentAlert()->title(), "购物项太长了，请写短一点");
+  ASSERT_TRUE(driver.tapAlertButton("好"));
+  ASSERT_TRUE(driver.tap(barView(ShoppingCartAddItemViewController::kBackButtonTag)));
+  driver.advance(0.5);
+  EXPECT_TRUE(dao::getInstance()->selectFrom("todo").empty());
+
+  const std::string id = std::to_string(Todo::getInstance()->addNew(std::string(101, 'y')));
+  std::map<std::string, RowMap> collected;
+  ASSERT_TRUE(Todo::detectUserLocalChange(collected, *dao::getInstance(), "7"));
+  const Json refused = Json::array({Json{{"field", "todolist"}, {"id", id}, {"reason", "购物项太长了，请写短一点"}}});
+  ASSERT_EQ(SyncRefusals::record(refused, {{"todolist", collected}}, *dao::getInstance(), "7"), 1);
+  list_->viewWillAppear(false);
+  ASSERT_TRUE(driver.hasText("未同步"));
+  ASSERT_TRUE(driver.tapText("未同步"));
+  ASSERT_TRUE(driver.currentAlert());
+  EXPECT_EQ(driver.currentAlert()->title(), "这一项没能同步：购物项太长了，请写短一点");
+  ASSERT_TRUE(driver.tapAlertButton("知道了"));
+
+  ASSERT_TRUE(driver.tapRow(table(), {0, 0}));
+  driver.advance(0.5);
+  ASSERT_TRUE(itemScreen());
+  ASSERT_TRUE(driver.perform(itemScreen()->textField(), "clear"));
+  ASSERT_TRUE(driver.typeText("白菜"));
+  ASSERT_TRUE(driver.tap(barView(ShoppingCartAddItemViewController::kSubmitButtonTag)));
+  driver.advance(0.5);
+  ASSERT_EQ(driver.visibleViewController(), list_);
+  EXPECT_EQ(stored(id, "name"), "白菜");
+  EXPECT_FALSE(driver.hasText("未同步"));
 }
 
 }  // namespace
