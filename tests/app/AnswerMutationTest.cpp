@@ -227,7 +227,9 @@ TEST_F(AnswerMutationTest, FoodList) {
         ASSERT_TRUE(waitFor([&] { return !screen->isLoadingData(); }));
       },
       [&](bool valid) {
-        if (valid) EXPECT_TRUE(driver.showsText("菠菜") && driver.showsText("补血"));
+        if (valid) {
+          EXPECT_TRUE(driver.showsText("菠菜") && driver.showsText("补血"));
+        }
       });
 }
 
@@ -261,7 +263,9 @@ TEST_F(AnswerMutationTest, Recipes) {
         ASSERT_TRUE(waitFor([&] { return !screen->isLoadingData(); }));
       },
       [&](bool valid) {
-        if (valid) EXPECT_TRUE(driver.showsText("菠菜汤") && driver.showsText("补血"));
+        if (valid) {
+          EXPECT_TRUE(driver.showsText("菠菜汤") && driver.showsText("补血"));
+        }
       });
 }
 
@@ -284,8 +288,12 @@ TEST_F(AnswerMutationTest, ShelfStoresOnlyAShelf) {
       },
       [&](bool valid) {
         auto stored = platform::UserDefaults::standard()->stringForKey(key);
-        if (valid) EXPECT_TRUE(stored);
-        if (stored) EXPECT_TRUE(SceneWholeShelf::initWithJsonFormatString(*stored)) << *stored;
+        if (valid) {
+          EXPECT_TRUE(stored);
+        }
+        if (stored) {
+          EXPECT_TRUE(SceneWholeShelf::initWithJsonFormatString(*stored)) << *stored;
+        }
       });
 }
 
@@ -382,7 +390,9 @@ TEST_F(AnswerMutationTest, ReverseGeocoder) {
         ASSERT_TRUE(waitFor([&] { return recorder->answers > before; }));
       },
       [&](bool valid) {
-        if (valid) EXPECT_EQ(recorder->city, "杭州");
+        if (valid) {
+          EXPECT_EQ(recorder->city, "杭州");
+        }
       });
 }
 

@@ -47,7 +47,9 @@ TEST_F(FoodListAnswerTest, TheListKeepsOnlyWellFormedSectionsAndItems) {
     const Json& sections = screen->listDataSource();
     ASSERT_TRUE(sections.is_array()) << c.data;
     EXPECT_EQ(sections.empty() ? 0u : sections[0]["items"].size(), c.items) << c.data;
-    if (c.items) EXPECT_TRUE(driver.showsText("菠菜")) << c.data;
+    if (c.items) {
+      EXPECT_TRUE(driver.showsText("菠菜")) << c.data;
+    }
   }
 }
 

@@ -189,7 +189,9 @@ TEST_F(ScenePagesOverTlsTest, AGuideWithHttpsPictureAddressesLoadsItsPictures) {
   ASSERT_TRUE(content);
   auto table = content->pageContentsTableView();
   const double bottom = table->contentSize().height - table->frame().height;
-  if (bottom > 0) ASSERT_TRUE(driver.perform(table, "scroll to", "0," + std::to_string(static_cast<int>(bottom))));
+  if (bottom > 0) {
+    ASSERT_TRUE(driver.perform(table, "scroll to", "0," + std::to_string(static_cast<int>(bottom))));
+  }
   // A placeholder of the picture's size stands in until it comes: the cache file tells.
   int pictures = 0;
   for (const auto& [row, cell] : content->contentImages()) {

@@ -73,7 +73,9 @@ TEST_F(MalformedRequestTest, AreRefusedOnceAndNothingAfterThemIsReadAsAnotherReq
     for (auto at = got.find("HTTP/1.1 "); at != std::string::npos; at = got.find("HTTP/1.1 ", at + 1)) ++answers;
     EXPECT_EQ(answers, 1u) << c.what << ": " << got;
     EXPECT_NE(got.find("Connection: close"), std::string::npos) << c.what;
-    if (c.says) EXPECT_NE(got.find(c.says), std::string::npos) << c.what << ": " << got;
+    if (c.says) {
+      EXPECT_NE(got.find(c.says), std::string::npos) << c.what << ": " << got;
+    }
   }
   // Nothing after a refusal was served or logged.
   EXPECT_EQ(server->fileFetchCount(kSmuggledPath), 0u);

@@ -428,8 +428,12 @@ TEST_P(SceneMethodsTest, GoodsCarryTheirFactsAndTheCautionOfEveryDiseaseTheyDoNo
       ASSERT_TRUE(item.contains("facts") && item["facts"].is_array() && !item["facts"].empty());
       bool high = std::find(item["facts"].begin(), item["facts"].end(), "purine") != item["facts"].end();
       const Json* gout = cautionFor(item, "7");
-      if (high) EXPECT_TRUE(gout);
-      if (gout) EXPECT_NE(stringForKey(*gout, "text").find("痛风"), std::string::npos) << jsonText(*gout);
+      if (high) {
+        EXPECT_TRUE(gout);
+      }
+      if (gout) {
+        EXPECT_NE(stringForKey(*gout, "text").find("痛风"), std::string::npos) << jsonText(*gout);
+      }
       purine += high;
     }
   }

@@ -194,7 +194,9 @@ TEST_F(TwoServersTest, FloodCountsAndUsedRequestsAreSharedByBoth) {
     reg.setParameterForKey("email", "user" + std::to_string(i) + "@example.com");
     reg.setParameterForKey("password", "secret-123");
     Json p = get(reg);
-    if (i < 5) EXPECT_EQ(stringForKey(p, "status"), "success") << i << " " << jsonText(p);
+    if (i < 5) {
+      EXPECT_EQ(stringForKey(p, "status"), "success") << i << " " << jsonText(p);
+    }
     else EXPECT_EQ(stringForKey(p, "status_msg"), "注册太频繁，请24小时后再试") << jsonText(p);
   }
   EXPECT_EQ(count("accounts"), "5");

@@ -281,7 +281,9 @@ TEST_P(UploadTest, BadEntriesAreRefusedOneByOneAndTheRestIsApplied) {
       named = named || (stringForKey(r, "field") == c.field && stringForKey(r, "id") == c.id &&
                         stringForKey(r, "reason") == c.reason);
     EXPECT_TRUE(named) << c.what << ": " << jsonText(refused);
-    if (std::string(c.field) != "user") EXPECT_FALSE(data[c.field].contains(c.id)) << c.what;
+    if (std::string(c.field) != "user") {
+      EXPECT_FALSE(data[c.field].contains(c.id)) << c.what;
+    }
     else EXPECT_FALSE(data["user"].contains("has_local_change")) << c.what;
     EXPECT_EQ(one("SELECT COUNT(*) FROM shopping_items WHERE uid = ? AND id = ?", {me.uid, goodId}), "1") << c.what;
     EXPECT_EQ(one("SELECT COUNT(*) FROM members WHERE uid = ?", {me.uid}), "0") << c.what;

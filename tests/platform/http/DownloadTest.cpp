@@ -105,7 +105,9 @@ TEST_F(DownloadTest, AFailingDiskLeavesNoFileUnderTheFinalName) {
       ASSERT_TRUE(waitFor([&] { return rec->calls() == 1; }));
       ASSERT_EQ(rec->failed.size(), 1u);
       EXPECT_EQ(rec->failed[0].kind, Error::Kind::File) << rec->failed[0].message;
-      if (keepsOld) EXPECT_EQ(readFile(folder / name), "the picture we had");
+      if (keepsOld) {
+        EXPECT_EQ(readFile(folder / name), "the picture we had");
+      }
       else EXPECT_FALSE(fs::exists(folder / name));
       EXPECT_TRUE(others(name).empty());
       files->clear();
