@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/Json.h"
 #include "server/storage/ServerDatabase.h"
@@ -36,6 +37,7 @@ class AccountUpload {
   bool applyItem(const std::string& key, const Json& entry);
   bool checkOwner(const Json& entry);
   std::optional<std::string> memberRid(const Json& entry);
+  std::optional<std::vector<std::string>> applyOrder(const std::string& field, const Json& entries);
 
   ServerDatabase& db_;
   std::string uid_;
