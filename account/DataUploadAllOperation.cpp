@@ -56,13 +56,18 @@ std::string DataUploadAllOperation::makeURL() const {
 platform::http::FormFields DataUploadAllOperation::collectFields() {
   platform::http::FormFields fields;
   sent_ = {};
-  sent_.user = User::detectUserLocalChange(sent_.userRow, baseDAO_, uid_);
-  if (sent_.user) fields.emplace_back("user", uploadJsonText(sent_.userRow));
+  sentRows_.clear();
+  RowMap user;
+  sent_.user = User::detectUserLocalChange(user, baseDAO_, uid_);
+  if (sent_.user) fields.emplace_back("user", uploadJsonText(user));
+  if (sent_.user) sentRows_["user"][uid_] = std::move(user);
   for (const UploadKind& kind : UploadKinds::current().all()) {
     userData_.clear();
     if (!kind.collect(userData_, baseDAO_, uid_)) continue;
     fields.emplace_back(kind.field, uploadJsonText(userData_));
-    sent_.kinds[kind.field] = std::move(userData_);
+    SentIds& ids = sent_.kinds[kind.field];
+    for (const auto& [id, row] : userData_) ids.insert(ids.end(), id);
+    sentRows_[kind.field] = std::move(userData_);
   }
   userData_.clear();
   return fields;
@@ -104,10 +109,10 @@ void DataUploadAllOperation::requestFinished(const std::string& body) {
     return;
   }
   const Json* data = objectForKeyNotNull(*answer, "data");
-  if (data) applyAcknowledgement(*data, sent_, baseDAO_, uid_);
+  if (data) applyAcknowledgement(*data, sent_, sentRows_, baseDAO_, uid_);
 }
 
-void DataUploadAllOperation::applyAcknowledgement(const Json& data, const Sent& sent, dao& db,
+void DataUploadAllOperation::applyAcknowledgement(const Json& data, const Sent& sent, const Rows& rows, dao& db,
                                                   const std::string& uid) {
   if (!data.is_object()) return;
   const Json none;
@@ -115,12 +120,17 @@ void DataUploadAllOperation::applyAcknowledgement(const Json& data, const Sent& 
     const Json* value = objectForKeyNotNull(data, key);
     return value ? *value : none;
   };
-  if (sent.user) acknowledgeUser(part("user"), sent.userRow, db, uid);
-  const SentRows nothing;
-  for (const UploadKind& kind : UploadKinds::current().all()) {
-    auto ids = sent.kinds.find(kind.field);
-    kind.acknowledge(part(kind.field.c_str()), ids == sent.kinds.end() ? nothing : ids->second, db, uid);
+  const KindRows nothing;
+  auto sentOf = [&](const std::string& field) -> const KindRows& {
+    auto it = rows.find(field);
+    return it == rows.end() ? nothing : it->second;
+  };
+  if (sent.user) {
+    auto user = sentOf("user").find(uid);
+    if (user != sentOf("user").end()) acknowledgeUser(part("user"), user->second, db, uid);
   }
+  for (const UploadKind& kind : UploadKinds::current().all())
+    if (sent.kinds.contains(kind.field)) kind.acknowledge(part(kind.field.c_str()), sentOf(kind.field), db, uid);
 }
 
 void DataUploadAllOperation::acknowledgeUser(const Json& ack, const RowMap& sent, dao& db, const std::string& uid) {
@@ -132,7 +142,7 @@ void DataUploadAllOperation::acknowledgeUser(const Json& ack, const RowMap& sent
   db.update("user", {{"has_local_change", "0"}}, {{"uid", uid}});
 }
 
-void DataUploadAllOperation::acknowledgeRelations(const Json& ack, const SentRows& sent, dao& db,
+void DataUploadAllOperation::acknowledgeRelations(const Json& ack, const KindRows& sent, dao& db,
                                                   const std::string& uid) {
   // A row already holding the server's id is never overwritten: the member keeps its own id and
   // its mark, and goes again.
@@ -154,7 +164,7 @@ void DataUploadAllOperation::acknowledgeRelations(const Json& ack, const SentRow
   });
 }
 
-void DataUploadAllOperation::acknowledgeTizhi(const Json& ack, const SentRows& sent, dao& db,
+void DataUploadAllOperation::acknowledgeTizhi(const Json& ack, const KindRows& sent, dao& db,
                                               const std::string& uid) {
   static const std::string kExists = "SELECT 1 AS found FROM exam WHERE uid = ? AND id = ?";
   // A download after a lost acknowledgement may already hold the exam under the server's id;

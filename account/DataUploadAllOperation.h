@@ -30,20 +30,22 @@ class DataUploadAllOperation : public platform::Operation {
   void requestFinished(const std::string& body);
   void requestFailed(const platform::http::Error& error);
 
-  // What one upload sent: the user's row or not, and each kind's rows by field.
+  // What one upload sent: the user's row or not, and the ids of each kind's rows by field.
   struct Sent {
     bool user = false;
-    RowMap userRow;
-    std::map<std::string, SentRows> kinds;
+    std::map<std::string, SentIds> kinds;
   };
+  // The rows one upload sent, by field ("user" keyed by the uid) and id.
+  using Rows = std::map<std::string, KindRows>;
 
   // The account's acknowledgement updates, each in one transaction; the upload applies the
   // user's first (only when the user's row was sent), then each kind's in the kinds' order.
   // A row edited since it was collected takes the server's ids but keeps its mark.
   static void acknowledgeUser(const Json& ack, const RowMap& sent, dao& db, const std::string& uid);
-  static void acknowledgeRelations(const Json& ack, const SentRows& sent, dao& db, const std::string& uid);
-  static void acknowledgeTizhi(const Json& ack, const SentRows& sent, dao& db, const std::string& uid);
-  static void applyAcknowledgement(const Json& data, const Sent& sent, dao& db, const std::string& uid);
+  static void acknowledgeRelations(const Json& ack, const KindRows& sent, dao& db, const std::string& uid);
+  static void acknowledgeTizhi(const Json& ack, const KindRows& sent, dao& db, const std::string& uid);
+  static void applyAcknowledgement(const Json& data, const Sent& sent, const Rows& rows, dao& db,
+                                   const std::string& uid);
 
   const std::string& uid() const { return uid_; }
 
@@ -52,6 +54,7 @@ class DataUploadAllOperation : public platform::Operation {
   std::string usecret_;
   std::map<std::string, RowMap> userData_;
   Sent sent_;  // filled by collectFields, read by the acknowledgement
+  Rows sentRows_;  // what was sent, as it was sent
   dao baseDAO_;
 };
 

@@ -16,14 +16,16 @@
 
 namespace tavemo {
 
+// The ids of the rows of one kind that an upload sent.
+using SentIds = std::set<std::string>;
 // The rows of one kind that an upload sent, by id, as they were sent.
-using SentRows = std::map<std::string, RowMap>;
+using KindRows = std::map<std::string, RowMap>;
 
 struct UploadKind {
   // The rows of the account waiting for upload, keyed by their id; false when there are none.
   using Collect = bool (*)(std::map<std::string, RowMap>& userData, dao& db, const std::string& uid);
   // Applies the server's answer for this kind to the rows the upload sent, in one transaction.
-  using Acknowledge = void (*)(const Json& ack, const SentRows& sent, dao& db, const std::string& uid);
+  using Acknowledge = void (*)(const Json& ack, const KindRows& sent, dao& db, const std::string& uid);
 
   std::string field;  // the form field, and the key of the acknowledgement
   std::string table;  // the local table of its rows, by "uid" (an account deleted here clears it)
@@ -58,7 +60,7 @@ inline bool clearedByServer(const Json& entry) {
 // acknowledgement's transaction, so an edit made while the upload was in flight keeps its
 // mark and goes with the next run.
 template <class Collect>
-std::set<std::string> unchangedSince(const SentRows& sent, Collect collect, dao& db, const std::string& uid,
+std::set<std::string> unchangedSince(const KindRows& sent, Collect collect, dao& db, const std::string& uid,
                                      std::initializer_list<const char*> ignored = {}) {
   std::map<std::string, RowMap> now;
   std::set<std::string> same;
@@ -79,8 +81,8 @@ inline const char* markAfterAcknowledgement(const std::set<std::string>& unchang
 
 // Calls `apply(localId, entry)` for each entry of an acknowledgement that names a row the
 // upload sent and clears its mark; any other entry acknowledges nothing.
-template <class Apply>
-void forEachCleared(const Json& ack, const SentRows& sent, Apply apply) {
+template <class Sent, class Apply>
+void forEachCleared(const Json& ack, const Sent& sent, Apply apply) {
   if (!ack.is_object()) return;
   for (const auto& [localId, entry] : ack.items()) {
     if (!clearedByServer(entry) || !sent.contains(localId)) continue;

@@ -93,7 +93,7 @@ bool Todo::detectUserLocalChange(std::map<std::string, RowMap>& userData, dao& d
   return added;
 }
 
-void Todo::acknowledgeUpload(const Json& ack, const SentRows& sent, dao& db, const std::string& uid) {
+void Todo::acknowledgeUpload(const Json& ack, const KindRows& sent, dao& db, const std::string& uid) {
   static const std::string kClear = "UPDATE todo SET has_local_change = '0' WHERE uid = ? AND id = ?";
   StepTransaction transaction(db);
   const std::set<std::string> unchanged = unchangedSince(sent, &Todo::detectUserLocalChange, db, uid);

@@ -196,7 +196,7 @@ TEST_F(SyncFaultTest, AStopBetweenTwoAcknowledgementUpdatesConvergesInAFreshInst
   {
     dao db(dao::getInstance()->databasePath());
     RowMap user;
-    SentRows members;
+    KindRows members;
     ASSERT_TRUE(User::detectUserLocalChange(user, db, uid));
     ASSERT_TRUE(Relations::detectUserLocalChange(members, db, uid));
     DataUploadAllOperation::acknowledgeUser(ack["user"], user, db, uid);
