@@ -48,6 +48,9 @@ class DataUploadAllOperation : public platform::Operation {
                                    const std::string& uid);
 
   const std::string& uid() const { return uid_; }
+  // What the last collectFields gathered, for an acknowledgement applied by hand.
+  const Sent& sent() const { return sent_; }
+  const Rows& sentRows() const { return sentRows_; }
 
  private:
   std::string uid_;
