@@ -7,6 +7,7 @@
 #include "common/TextConventions.h"
 #include "net/HiRequest.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/http/HttpClient.h"
 
 namespace tavemo {
@@ -414,13 +415,16 @@ bool DataTransmitter::downloadRelationsTable() {
       db.update("relations", set, {{"uid", uid}, {"rid", rid}});
       continue;
     }
-    // The member may exist here under a temporary id given offline.
-    Rows byName = db.selectFrom("relations", {{"uid", uid}, {"name", name}});
+    // The member may exist here under a temporary id given offline: the one live row of its
+    // name, never a removed member. A marked one takes the server's id when its upload is
+    // acknowledged.
+    Rows byName = db.selectFrom("relations", {{"uid", uid}, {"name", name}, {"status", "1"}});
     if (!byName.empty()) {
       if (column(byName.front(), "has_local_change") == "1") continue;
       ValueMap set = fields(member, kRelationFields);
       set.insert_or_assign("rid", rid);
-      db.update("relations", set, {{"uid", uid}, {"name", name}});
+      // No row holds the server's id (looked up above), so the key cannot collide.
+      db.update("relations", set, {{"uid", uid}, {"rid", column(byName.front(), "rid")}});
       continue;
     }
     ValueMap row = fields(member, kRelationFields);
@@ -493,7 +497,9 @@ bool DataTransmitter::downloadDiseaseListTable() {
                                    {"name", text(disease, "disease_name")},
                                    {"note", text(disease, "note")}});
   }
-  return transaction.commit();
+  if (!transaction.commit()) return false;
+  platform::NotificationCenter::defaultCenter().post(kDiseaseListReplacedNotification);
+  return true;
 }
 
 // ---- upload ------------------------------------------------------------------------

@@ -40,6 +40,8 @@ class DataTransmitter : public std::enable_shared_from_this<DataTransmitter> {
   static constexpr const char* kChangeEmail = "tavemo.user.changeEmail";
   static constexpr const char* kSignOutEverywhere = "tavemo.user.signOutEverywhere";
   static constexpr const char* kDeleteAccount = "tavemo.user.delete";
+  // Posted on the merging thread once a download has replaced the stored disease catalogue.
+  static constexpr const char* kDiseaseListReplacedNotification = "diseaseListReplaced";
 
   // Input keys: "email", "password" (login, registration), "userid" (download, upload),
   // "email" (reset); for the account changes "userid" and "password" (the current one), with

@@ -127,14 +127,14 @@ void DataUploadAllOperation::requestFinished(const std::string& body) {
   }
   const Json* data = objectForKeyNotNull(*answer, "data");
   if (!data) return;
-  applyAcknowledgement(*data, sent_, baseDAO_, uid_);
+  applyAcknowledgement(*data, sent_, sentRows_, baseDAO_, uid_);
   // An older server answers no refusal list: whatever it did not acknowledge stays marked.
   const Json* refused = objectForKeyNotNull(*data, "refused");
   if (refused && SyncRefusals::record(*refused, sentRows_, baseDAO_, uid_) > 0)
     platform::Analytics::shared().logError("-1003", "DataUploadAllOperation REFUSED:" + jsonText(*refused));
 }
 
-void DataUploadAllOperation::applyAcknowledgement(const Json& data, const Sent& sent, dao& db,
+void DataUploadAllOperation::applyAcknowledgement(const Json& data, const Sent& sent, const Rows& rows, dao& db,
                                                   const std::string& uid) {
   if (!data.is_object()) return;
   const Json none;
@@ -142,47 +142,61 @@ void DataUploadAllOperation::applyAcknowledgement(const Json& data, const Sent& 
     const Json* value = objectForKeyNotNull(data, key);
     return value ? *value : none;
   };
-  if (sent.user) acknowledgeUser(part("user"), db, uid);
-  const SentIds nothing;
-  for (const UploadKind& kind : UploadKinds::current().all()) {
-    auto ids = sent.kinds.find(kind.field);
-    kind.acknowledge(part(kind.field.c_str()), ids == sent.kinds.end() ? nothing : ids->second, db, uid);
+  const KindRows nothing;
+  auto sentOf = [&](const std::string& field) -> const KindRows& {
+    auto it = rows.find(field);
+    return it == rows.end() ? nothing : it->second;
+  };
+  if (sent.user) {
+    auto user = sentOf("user").find(uid);
+    if (user != sentOf("user").end()) acknowledgeUser(part("user"), user->second, db, uid);
   }
+  for (const UploadKind& kind : UploadKinds::current().all())
+    if (sent.kinds.contains(kind.field)) kind.acknowledge(part(kind.field.c_str()), sentOf(kind.field), db, uid);
 }
 
-void DataUploadAllOperation::acknowledgeUser(const Json& ack, dao& db, const std::string& uid) {
+void DataUploadAllOperation::acknowledgeUser(const Json& ack, const RowMap& sent, dao& db, const std::string& uid) {
   // The entry holds the mark alone; nothing else of the user's row is taken from it.
   if (!clearedByServer(ack)) return;
+  StepTransaction transaction(db);
+  RowMap now;
+  if (!User::detectUserLocalChange(now, db, uid) || now != sent) return;
   db.update("user", {{"has_local_change", "0"}}, {{"uid", uid}});
 }
 
-void DataUploadAllOperation::acknowledgeRelations(const Json& ack, const SentIds& sent, dao& db,
+void DataUploadAllOperation::acknowledgeRelations(const Json& ack, const KindRows& sent, dao& db,
                                                   const std::string& uid) {
+  // A row already holding the server's id is never overwritten: the member keeps its own id and
+  // its mark, and goes again.
   static const std::string kRenumber =
-      "UPDATE relations SET rid = ?, has_local_change = '0' WHERE uid = ? AND rid = ? AND name = ? RETURNING rid";
+      "UPDATE relations SET rid = ?, has_local_change = ? WHERE uid = ? AND rid = ? AND NOT EXISTS"
+      " (SELECT 1 FROM relations AS other WHERE other.uid = ? AND other.rid = ? AND other.rid != ?) RETURNING rid";
   static const std::string kFollow = "UPDATE exam SET rid = ? WHERE uid = ? AND rid = ?";
   StepTransaction transaction(db);
+  const std::set<std::string> unchanged = unchangedSince(sent, &Relations::detectUserLocalChange, db, uid);
   forEachCleared(ack, sent, [&](const std::string& localId, const Json& entry) {
     // Without the server's id there is nothing to take over; the row is sent again.
     std::string serverRid = stringForKey(entry, "rid");
     if (serverRid.empty()) return;
-    auto renumbered = db.executeQuery(kRenumber, {serverRid, uid, localId, stringForKey(entry, "name")});
+    auto renumbered = db.executeQuery(kRenumber, {serverRid, markAfterAcknowledgement(unchanged, localId), uid, localId,
+                                                  uid, serverRid, localId});
     // Exams follow their member at once, so that no stop before the exam step leaves them
     // pointing at an id that is gone.
     if (renumbered && !renumbered->empty() && serverRid != localId) db.execute(kFollow, {serverRid, uid, localId});
   });
 }
 
-void DataUploadAllOperation::acknowledgeTizhi(const Json& ack, const SentIds& sent, dao& db,
+void DataUploadAllOperation::acknowledgeTizhi(const Json& ack, const KindRows& sent, dao& db,
                                               const std::string& uid) {
   static const std::string kExists = "SELECT 1 AS found FROM exam WHERE uid = ? AND id = ?";
   // A download after a lost acknowledgement may already hold the exam under the server's id;
   // the renumbered row takes the place of that copy instead of standing beside it.
   static const std::string kDropCopy = "DELETE FROM exam WHERE uid = ? AND id = ? AND has_local_change != '1'";
-  static const std::string kRenumber =
-      "UPDATE exam SET id = ?, rid = ?, has_local_change = '0' WHERE uid = ? AND id = ?";
-  static const std::string kRenumberKeepingRid = "UPDATE exam SET id = ?, has_local_change = '0' WHERE uid = ? AND id = ?";
+  static const std::string kRenumber = "UPDATE exam SET id = ?, rid = ?, has_local_change = ? WHERE uid = ? AND id = ?";
+  static const std::string kRenumberKeepingRid = "UPDATE exam SET id = ?, has_local_change = ? WHERE uid = ? AND id = ?";
   StepTransaction transaction(db);
+  // The member step has already moved the exams of a renumbered member to its server id.
+  const std::set<std::string> unchanged = unchangedSince(sent, &ExamRow::detectUserLocalChange, db, uid, {"rid"});
   forEachCleared(ack, sent, [&](const std::string& localId, const Json& entry) {
     std::string serverId = stringForKey(entry, "id");
     if (serverId.empty()) return;
@@ -190,8 +204,9 @@ void DataUploadAllOperation::acknowledgeTizhi(const Json& ack, const SentIds& se
     if (!local || local->empty()) return;
     if (serverId != localId) db.execute(kDropCopy, {uid, serverId});
     std::string rid = stringForKey(entry, "rid");
-    if (rid.empty()) db.execute(kRenumberKeepingRid, {serverId, uid, localId});
-    else db.execute(kRenumber, {serverId, rid, uid, localId});
+    const char* mark = markAfterAcknowledgement(unchanged, localId);
+    if (rid.empty()) db.execute(kRenumberKeepingRid, {serverId, mark, uid, localId});
+    else db.execute(kRenumber, {serverId, rid, mark, uid, localId});
   });
 }
 

@@ -36,22 +36,29 @@ class DataUploadAllOperation : public platform::Operation {
     bool user = false;
     std::map<std::string, SentIds> kinds;
   };
+  // The rows one upload sent, by field ("user" keyed by the uid) and id.
+  using Rows = std::map<std::string, KindRows>;
 
   // The account's acknowledgement updates, each in one transaction; the upload applies the
   // user's first (only when the user's row was sent), then each kind's in the kinds' order.
-  static void acknowledgeUser(const Json& ack, dao& db, const std::string& uid);
-  static void acknowledgeRelations(const Json& ack, const SentIds& sent, dao& db, const std::string& uid);
-  static void acknowledgeTizhi(const Json& ack, const SentIds& sent, dao& db, const std::string& uid);
-  static void applyAcknowledgement(const Json& data, const Sent& sent, dao& db, const std::string& uid);
+  // A row edited since it was collected takes the server's ids but keeps its mark.
+  static void acknowledgeUser(const Json& ack, const RowMap& sent, dao& db, const std::string& uid);
+  static void acknowledgeRelations(const Json& ack, const KindRows& sent, dao& db, const std::string& uid);
+  static void acknowledgeTizhi(const Json& ack, const KindRows& sent, dao& db, const std::string& uid);
+  static void applyAcknowledgement(const Json& data, const Sent& sent, const Rows& rows, dao& db,
+                                   const std::string& uid);
 
   const std::string& uid() const { return uid_; }
+  // What the last collectFields gathered, for an acknowledgement applied by hand.
+  const Sent& sent() const { return sent_; }
+  const Rows& sentRows() const { return sentRows_; }
 
  private:
   std::string uid_;
   std::string usecret_;
   std::map<std::string, RowMap> userData_;
   Sent sent_;  // filled by collectFields, read by the acknowledgement
-  std::map<std::string, std::map<std::string, RowMap>> sentRows_;  // what was sent, for the refusals
+  Rows sentRows_;  // what was sent, as it was sent: for the acknowledgement and the refusals
   dao baseDAO_;
 };
 

@@ -94,7 +94,7 @@ void YijiBoardViewController::viewDidLoad() {
   reloadYiJiBoardData();
 }
 
-std::shared_ptr<YijiSinglePersonViewController> YijiBoardViewController::pageFor(const std::string& key) {
+std::shared_ptr<YijiSinglePersonViewController> YijiBoardViewController::pageFor(const PageKey& key) {
   auto& page = allLoadedYiJiSingleView[key];
   if (!page) page = std::make_shared<YijiSinglePersonViewController>();
   return page;
@@ -127,7 +127,7 @@ void YijiBoardViewController::reloadYiJiBoardData() {
   for (int i = 0; i < pages; ++i) {
     std::shared_ptr<Person> person = i == 0 ? std::static_pointer_cast<Person>(user)
                                             : std::static_pointer_cast<Person>(members[i - 1]);
-    auto page = pageFor(i == 0 ? user->uid() : person->rid());
+    auto page = pageFor({i == 0, i == 0 ? user->uid() : person->rid()});
     page->person = person;
     page->view()->setFrame({i * kWidth, 0, kWidth, kHeight});
     allPersonsYijiSingleView.push_back(page);

@@ -4,6 +4,7 @@
 // term. The user's page may take its city from the device's location.
 
 #include <map>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,7 +69,10 @@ class YijiBoardViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::View> yijiBoardPageControl;
   std::shared_ptr<platform::ui::ScrollView> yijiBoardScrollView;
   std::vector<std::shared_ptr<YijiSinglePersonViewController>> allPersonsYijiSingleView;
-  std::map<std::string, std::shared_ptr<YijiSinglePersonViewController>> allLoadedYiJiSingleView;
+  // Keyed by whether the page is the user's, then the uid or rid: the two count apart, so
+  // one id can be both.
+  using PageKey = std::pair<bool, std::string>;
+  std::map<PageKey, std::shared_ptr<YijiSinglePersonViewController>> allLoadedYiJiSingleView;
   int currentPage = -1;
   std::shared_ptr<User> user;
   std::shared_ptr<platform::device::LocationManager> locationManager;
@@ -81,7 +85,7 @@ class YijiBoardViewController : public platform::ui::ViewController,
   const std::string& backgroundFile() const { return backgroundFile_; }
 
  private:
-  std::shared_ptr<YijiSinglePersonViewController> pageFor(const std::string& key);
+  std::shared_ptr<YijiSinglePersonViewController> pageFor(const PageKey& key);
   void showPageDots();
   void cancelTimeout();
   void placemarkFound(const platform::device::Placemark& placemark);

@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "account/DataTransmitter.h"
 #include "common/TextConventions.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Environment.h"
 #include "store/dao.h"
 
@@ -10,10 +12,18 @@ namespace tavemo {
 
 namespace {
 
-// The environment's loaded list.
+// The environment's loaded list; read again after a download replaced the stored catalogue.
 struct LoadedList {
+  LoadedList()
+      : replaced(platform::NotificationCenter::defaultCenter().addObserver(
+            DataTransmitter::kDiseaseListReplacedNotification, [this](const platform::Notification&) {
+              std::lock_guard<std::mutex> lock(mutex);
+              stale = true;
+            })) {}
   std::mutex mutex;
   std::shared_ptr<const DiseaseDictionary> list;
+  bool stale = false;
+  std::shared_ptr<platform::Observation> replaced;
 };
 
 // Caller holds loaded.mutex. Keeps the old list when the table has no rows.
@@ -48,7 +58,10 @@ std::shared_ptr<const DiseaseDictionary> Disease::getDiseaseList() {
   auto loaded = platform::Environment::current().object<LoadedList>();
   // A brief lock for readers too: the list pointer is replaced by reloads on any thread.
   std::lock_guard<std::mutex> lock(loaded->mutex);
-  if (!loaded->list || loaded->list->empty()) loadLocked(*loaded);
+  if (!loaded->list || loaded->list->empty() || loaded->stale) {
+    loaded->stale = false;
+    loadLocked(*loaded);
+  }
   if (!loaded->list) return std::make_shared<const DiseaseDictionary>();
   return loaded->list;
 }
@@ -56,6 +69,7 @@ std::shared_ptr<const DiseaseDictionary> Disease::getDiseaseList() {
 void Disease::reloadDiseaseList() {
   auto loaded = platform::Environment::current().object<LoadedList>();
   std::lock_guard<std::mutex> lock(loaded->mutex);
+  loaded->stale = false;
   loadLocked(*loaded);
 }
 

@@ -4,6 +4,7 @@
 #include "account/User.h"
 #include "board/TavemoUtils.h"
 #include "constitution/Tizhi.h"
+#include "family/AddRelationViewController.h"
 #include "family/FamilyAlert.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -15,6 +16,7 @@ using namespace platform::ui;
 namespace {
 void post(const char* name) { platform::NotificationCenter::defaultCenter().post(name); }
 std::string genderName(const std::string& gender) { return gender == "1" ? "男" : "女"; }
+const char* const kGenderChoices[] = {"男", "女"};  // alert buttons 1 and 2, stored as "1" and "2"
 }  // namespace
 
 EditRelationViewController::EditRelationViewController(PersonData personData)
@@ -61,6 +63,13 @@ void EditRelationViewController::viewDidLoad() {
 std::shared_ptr<TableViewCell> EditRelationViewController::genderCell() {
   auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Value1, "GenderCell");
   cell->textLabel()->setText("性别：");
+  if (genderToChoose()) {
+    // Marked as the form's missing field: the save refuses the form until it is chosen.
+    cell->detailTextLabel()->setText(kGenderMissing);
+    cell->detailTextLabel()->setTextColor(Color{0.8, 0.1, 0.1, 1});
+    cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+    return cell;
+  }
   cell->detailTextLabel()->setText(genderName(editInfo_.gender.value_or("")));
   if (isRelation_) {
     cell->setSelectionStyle(TableViewCellSelectionStyle::None);
@@ -71,6 +80,12 @@ std::shared_ptr<TableViewCell> EditRelationViewController::genderCell() {
 }
 
 void EditRelationViewController::didSelectGenderRow() {
+  if (genderToChoose()) {
+    showFamilyAlert("选择性别", AddRelationViewController::kGenderWarning, "取消",
+                    {std::begin(kGenderChoices), std::end(kGenderChoices)}, weakSelf<EditRelationViewController>(),
+                    kGenderChoiceTag);
+    return;
+  }
   if (isRelation_) return;
   const bool male = editInfo_.gender.value_or("") == "1";
   showFamilyAlert("提示", "修改性别需重新进行体质测试，请认真选择。", "取消", {male ? "修改为：女" : "修改为：男"},
@@ -78,6 +93,11 @@ void EditRelationViewController::didSelectGenderRow() {
 }
 
 void EditRelationViewController::alertViewClickedButtonAtIndex(AlertView& alertView, int buttonIndex) {
+  if (alertView.tag() == kGenderChoiceTag && buttonIndex >= 1 && buttonIndex <= 2) {
+    editInfo_.gender = std::to_string(buttonIndex);
+    reloadRow(kGenderRow);
+    return;
+  }
   if (alertView.tag() != kGenderChangeTag || buttonIndex != 1) return;
   auto test = std::make_shared<TizhiTest>();
   test->setGender(editInfo_.gender.value_or("") == "1" ? 2 : 1);

@@ -93,10 +93,13 @@ bool Todo::detectUserLocalChange(std::map<std::string, RowMap>& userData, dao& d
   return added;
 }
 
-void Todo::acknowledgeUpload(const Json& ack, const SentIds& sent, dao& db, const std::string& uid) {
+void Todo::acknowledgeUpload(const Json& ack, const KindRows& sent, dao& db, const std::string& uid) {
   static const std::string kClear = "UPDATE todo SET has_local_change = '0' WHERE uid = ? AND id = ?";
   StepTransaction transaction(db);
-  forEachCleared(ack, sent, [&](const std::string& localId, const Json&) { db.execute(kClear, {uid, localId}); });
+  const std::set<std::string> unchanged = unchangedSince(sent, &Todo::detectUserLocalChange, db, uid);
+  forEachCleared(ack, sent, [&](const std::string& localId, const Json&) {
+    if (unchanged.contains(localId)) db.execute(kClear, {uid, localId});
+  });
 }
 
 void registerTodoUpload() {

@@ -42,7 +42,7 @@ class Todo {
   // The user's marked rows keyed by id, each with the twelve upload entries.
   static bool detectUserLocalChange(std::map<std::string, RowMap>& userData, dao& db, const std::string& uid);
   // Clears the mark of every sent row the server's answer took over, in one transaction.
-  static void acknowledgeUpload(const Json& ack, const SentIds& sent, dao& db, const std::string& uid);
+  static void acknowledgeUpload(const Json& ack, const KindRows& sent, dao& db, const std::string& uid);
 
  private:
   Todo() = default;

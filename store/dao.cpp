@@ -187,6 +187,9 @@ bool dao::openLocked() {
       // Every commit reaches the disk before it is answered.
       sqlite3_exec(db_, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
       configureLocked();
+      // Installations from before the exam index get it here; a file without the table (or
+      // that cannot be written) is left alone, and its own statements report what is wrong.
+      sqlite3_exec(db_, "CREATE INDEX IF NOT EXISTS exam_by_id ON exam (uid, id);", nullptr, nullptr, nullptr);
       return true;
     }
     if (db) sqlite3_close_v2(db);

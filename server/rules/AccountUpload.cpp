@@ -1,5 +1,6 @@
 #include "server/rules/AccountUpload.h"
 
+#include <set>
 #include <vector>
 
 #include "common/Limits.h"
@@ -149,7 +150,10 @@ bool AccountUpload::apply() {
         else if (!refuse(field, uid_)) return false;
         continue;
       }
-      for (const auto& [key, entry] : it->second.items()) {
+      auto order = applyOrder(field, it->second);
+      if (!order) return false;
+      for (const std::string& key : *order) {
+        const Json& entry = it->second.at(key);
         bool done = field == "relations" ? applyMember(key, entry)
                     : field == "tizhi"   ? applyExam(key, entry)
                                          : applyItem(key, entry);
@@ -170,6 +174,29 @@ bool AccountUpload::refuse(const std::string& field, const std::string& key) {
   refused_.push_back(Json{{"field", field}, {"id", key}, {"reason", error_}});
   error_.clear();
   return true;
+}
+
+// The order of a field's entries as they are applied. Members the server knows by their id
+// come first, then the device's own ids, removals before the others: a member this upload
+// removes is never the match by name for a new one, however the ids sort as text.
+std::optional<std::vector<std::string>> AccountUpload::applyOrder(const std::string& field, const Json& entries) {
+  std::vector<std::string> known, removed, added;
+  if (field != "relations") {
+    for (const auto& [key, entry] : entries.items()) known.push_back(key);
+    return known;
+  }
+  auto rows = db_.query("SELECT rid FROM members WHERE uid = ?", {uid_});
+  if (!rows) return std::nullopt;
+  std::set<std::string> rids;
+  for (const auto& row : *rows) rids.insert(row.at("rid"));
+  for (const auto& [key, entry] : entries.items()) {
+    if (rids.contains(key)) known.push_back(key);
+    else if (has(entry, "status") && text(entry, "status") == "0") removed.push_back(key);
+    else added.push_back(key);
+  }
+  known.insert(known.end(), removed.begin(), removed.end());
+  known.insert(known.end(), added.begin(), added.end());
+  return known;
 }
 
 bool AccountUpload::admit(const Json& entry) {

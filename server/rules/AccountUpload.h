@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/Json.h"
 #include "server/storage/ServerDatabase.h"
@@ -44,6 +45,7 @@ class AccountUpload {
   // database failure, which fails the whole upload).
   bool refuse(const std::string& field, const std::string& key);
   std::optional<std::string> memberRid(const Json& entry);
+  std::optional<std::vector<std::string>> applyOrder(const std::string& field, const Json& entries);
 
   ServerDatabase& db_;
   std::string uid_;

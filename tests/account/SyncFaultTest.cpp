@@ -195,8 +195,12 @@ TEST_F(SyncFaultTest, AStopBetweenTwoAcknowledgementUpdatesConvergesInAFreshInst
   const Json& ack = (*answer)["data"];
   {
     dao db(dao::getInstance()->databasePath());
-    DataUploadAllOperation::acknowledgeUser(ack["user"], db, uid);
-    DataUploadAllOperation::acknowledgeRelations(ack["relations"], {"1000"}, db, uid);
+    RowMap user;
+    KindRows members;
+    ASSERT_TRUE(User::detectUserLocalChange(user, db, uid));
+    ASSERT_TRUE(Relations::detectUserLocalChange(members, db, uid));
+    DataUploadAllOperation::acknowledgeUser(ack["user"], user, db, uid);
+    DataUploadAllOperation::acknowledgeRelations(ack["relations"], members, db, uid);
   }
   EXPECT_EQ(local("SELECT * FROM relations WHERE has_local_change = '1'").size(), 0u);
   EXPECT_EQ(local("SELECT * FROM exam WHERE id = '1000' AND has_local_change = '1'").size(), 1u);

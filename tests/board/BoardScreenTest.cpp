@@ -71,6 +71,19 @@ TEST_F(BoardScreenTest, TheUserAndTwoMembersGetThreePagesWithFullBoards) {
   EXPECT_EQ(board_->currentPage, 0);
 }
 
+TEST_F(BoardScreenTest, AMemberWhoseRidEqualsTheUsersUidGetsAPageOfItsOwn) {
+  addUser("北京", "北京");
+  addMember("12", "妈妈", "武汉", "湖北");
+  showBoard(/*settle=*/false);
+  ASSERT_EQ(board_->allPersonsYijiSingleView.size(), 2u);
+  EXPECT_NE(page(0), page(1));
+  ASSERT_TRUE(waitForAnswers());
+  EXPECT_EQ(page(0)->person->name(), "我");
+  EXPECT_EQ(page(1)->person->name(), "妈妈");
+  EXPECT_EQ(page(0)->yijiBoardContext->cityName, "北京");
+  EXPECT_EQ(page(1)->yijiBoardContext->cityName, "武汉");
+}
+
 TEST_F(BoardScreenTest, NoFixWithinSixtySecondsAsksWithoutACity) {
   addUser("GPS定位", "GPS定位");
   showBoard();

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "account/DataTransmitter.h"
+#include "common/Json.h"
 #include "store/dao.h"
 #include "tests/support/TestSupport.h"
 
@@ -93,6 +95,22 @@ TEST_F(DiseaseTest, EmptyTableGivesNoNamesAndReloadKeepsAnEarlierList) {
   Disease::reloadDiseaseList();
   EXPECT_EQ(Disease::getDiseaseNameByID("5"), "早搏");
   EXPECT_EQ(Disease::getDiseaseList()->count(), 1u);
+}
+
+TEST_F(DiseaseTest, ACatalogueADownloadReplacesIsTheOneReadAfterIt) {
+  useCatalogue();
+  EXPECT_EQ(Disease::getDiseaseNameByID("5"), "心律失常");
+  ASSERT_GT(dao::getInstance()->insertInto("user", {{"uid", "7"}, {"password", "S"}, {"has_local_change", "0"}}), 0);
+  const Json answer{{"status", "success"},
+                    {"data",
+                     {{"user", {{"uid", "7"}, {"usecret", "S"}}},
+                      {"diseaselist", Json::array({{{"disease_id", "5"}, {"disease_parent_id", "1"}, {"disease_name", "早搏"}},
+                                                   {{"disease_id", "30"}, {"disease_parent_id", "1"}, {"disease_name", "痛风"}}})}}}};
+  auto result = DataTransmitter::initWithUserID("7")->mergeAnswer(DataTransmitter::kMyData, jsonText(answer));
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(Disease::getDiseaseNameByID("5"), "早搏");
+  EXPECT_EQ(Disease::getDiseaseNameByID("30"), "痛风");
+  EXPECT_EQ(Disease::getDiseaseNameByID("2"), std::nullopt);
 }
 
 TEST_F(DiseaseTest, ConcurrentFirstUsesShareOneList) {

@@ -244,6 +244,46 @@ TEST_F(RelationFormScreensTest, EditScreenGenderRows) {
   EXPECT_TRUE(driver_.hasText("女"));
 }
 
+TEST_F(RelationFormScreensTest, AMemberStoredWithoutAGenderChoosesItOnceOnTheEditScreen) {
+  ASSERT_GT(dao::getInstance()->insertInto("relations", {{"uid", "42"}, {"rid", "100001"}, {"name", "外婆"},
+                                                         {"birthday", "19400203"}, {"tizhi", "C"}, {"gender", "0"},
+                                                         {"province", "湖北"}, {"city", "武汉"}, {"status", "1"}}),
+            0);
+  auto member = std::make_shared<Relations>();
+  member->setupFromDB(stored("relations", {{"rid", "100001"}}));
+  auto edit = std::make_shared<EditRelationViewController>(PersonData{{"relation", member}});
+  auto nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+  show(nav);
+  nav->pushViewController(edit, false);
+  driver_.settle();
+  EXPECT_TRUE(driver_.hasText(EditRelationViewController::kGenderMissing));
+  EXPECT_FALSE(driver_.hasText("女"));
+  tapButton("完成");
+  EXPECT_EQ(alertTitle(), "信息填写不完整，请完善后继续。");
+  answerAlert("知道了");
+  EXPECT_TRUE(driver_.hasText(EditRelationViewController::kGenderMissing));
+
+  // Cancelled, then chosen: the row shows the choice and does nothing after that.
+  ASSERT_TRUE(tapRow({0, 1}));
+  EXPECT_EQ(alertTitle(), "选择性别");
+  EXPECT_EQ(alertButtons(), "取消|男|女");
+  ASSERT_TRUE(answerAlert("取消"));
+  EXPECT_TRUE(driver_.hasText(EditRelationViewController::kGenderMissing));
+  ASSERT_TRUE(tapRow({0, 1}));
+  ASSERT_TRUE(answerAlert("男"));
+  EXPECT_FALSE(driver_.hasText(EditRelationViewController::kGenderMissing));
+  EXPECT_TRUE(driver_.hasText("男"));
+  ASSERT_TRUE(tapRow({0, 1}));
+  EXPECT_EQ(driver_.currentAlert(), nullptr);
+
+  tapButton("完成");
+  EXPECT_EQ(driver_.currentAlert(), nullptr);
+  EXPECT_NE(driver_.visibleViewController(), edit);
+  RowMap row = stored("relations", {{"rid", "100001"}});
+  EXPECT_EQ(row["gender"], "1");
+  EXPECT_EQ(row["has_local_change"], "1");
+}
+
 TEST_F(RelationFormScreensTest, StoredValuesTheFormCannotReadAreKept) {
   ASSERT_GT(dao::getInstance()->insertInto("relations", {{"uid", "42"}, {"rid", "1001"}, {"name", "外公"},
                                                          {"birthday", "19x0-3-2"}, {"tizhi", "A"}, {"gender", "1"},

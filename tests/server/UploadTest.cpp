@@ -178,6 +178,32 @@ TEST_P(UploadTest, AMemberCreatedOfflineOnTwoUploadsIsFoundAgainByName) {
   EXPECT_EQ(stringForKey(late["data"]["tizhi"]["1003"], "rid"), stringForKey(second["data"]["relations"]["1000"], "rid"));
 }
 
+// A member removed and a new one of the same name in one upload, the entries in either order:
+// the removed member never takes the new one in, and the new one's exam follows it.
+TEST_P(UploadTest, ARemovedMemberIsNeverTheMatchForANewOneOfItsNameInEitherOrder) {
+  for (bool removalFirst : {true, false}) {
+    SCOPED_TRACE(removalFirst ? "removal first" : "new member first");
+    Account a = registered(std::string(removalFirst ? "first" : "second") + "@example.com");
+    Json made = upload(a, {{"relations", "{\"1000\":" + filled(kMother, a) + "}"}}, "OLD-DEVICE");
+    const std::string old = stringForKey(made["data"]["relations"]["1000"], "rid");
+    ASSERT_FALSE(old.empty()) << jsonText(made);
+    std::string removal = filled(kMother, a);
+    removal.replace(removal.find("\"status\":\"1\""), 12, "\"status\":\"0\"");
+    const std::string removed = "\"" + old + "\":" + removal, fresh = "\"1000\":" + filled(kMother, a);
+    std::string exam = filled(kMothersExam, a);
+    Json p = upload(a, {{"relations", "{" + (removalFirst ? removed + "," + fresh : fresh + "," + removed) + "}"},
+                        {"tizhi", "{\"1001\":" + exam + "}"}});
+    ASSERT_EQ(stringForKey(p, "status"), "success") << jsonText(p);
+    const std::string rid = stringForKey(p["data"]["relations"]["1000"], "rid");
+    EXPECT_NE(rid, old);
+    EXPECT_EQ(one("SELECT status FROM members WHERE rid = ?", {old}), "0");
+    EXPECT_EQ(one("SELECT status FROM members WHERE rid = ?", {rid}), "1");
+    EXPECT_EQ(one("SELECT name FROM members WHERE rid = ?", {rid}), "妈妈");
+    EXPECT_EQ(one("SELECT rid FROM exams WHERE uid = ?", {a.uid}), rid);
+    EXPECT_EQ(stringForKey(p["data"]["tizhi"]["1001"], "rid"), rid);
+  }
+}
+
 TEST_P(UploadTest, AnAnswerLostOrCutAfterTheServerAppliedTheUploadIsHarmlessToRepeat) {
   std::atomic<int> fault{static_cast<int>(server::LocalServer::AnswerFault::Dropped)};
   server::LocalServer::Options options;

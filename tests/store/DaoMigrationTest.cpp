@@ -39,6 +39,22 @@ TEST(DaoMigration, ShippedDatabaseGoesToVersionTwoOnce) {
   EXPECT_EQ(db.DBVersionUpdateTo("2"), 1);
 }
 
+TEST(DaoMigration, AnInstallationWithoutTheExamIndexGetsItWhenTheStoreOpens) {
+  test::TestEnvironment env;
+  std::string path;
+  {
+    dao db;
+    path = db.databasePath();
+    ASSERT_TRUE(db.executeWithResult("DROP INDEX exam_by_id;"));
+  }
+  dao reopened(path);
+  auto index = reopened.executeQuery("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'exam_by_id'");
+  ASSERT_TRUE(index);
+  ASSERT_EQ(index->size(), 1u);
+  EXPECT_NE((*index)[0]["sql"].find("(uid, id)"), std::string::npos);
+  EXPECT_EQ(reopened.getDBVersion(), "0");  // the schema version stays what it was
+}
+
 TEST(DaoMigration, FailingAlterLeavesNothingApplied) {
   test::TestEnvironment env;
   dao db;

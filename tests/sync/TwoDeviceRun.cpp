@@ -371,12 +371,26 @@ void TwoDeviceRun::stopBetweenAcks(int steps) {
   if (fields.empty() || proxy_->forwarded("POST") == posts || !answer) return;
   const Json* data = objectForKeyNotNull(*answer, "data");
   if (!data || !data->is_object()) return;
+  // What went up, as the operation keeps it: the ids of each kind and each row as sent.
   DataUploadAllOperation::Sent sent;
+  DataUploadAllOperation::Rows sentRows;
+  auto asRow = [](const Json& object) {
+    RowMap row;
+    if (object.is_object())
+      for (const auto& [key, value] : object.items()) row[key] = value.is_string() ? value.get<std::string>() : value.dump();
+    return row;
+  };
   for (const auto& [name, value] : fields) {
-    if (name == "user") sent.user = true;
     auto rows = parseJson(value);
+    if (name == "user") {
+      sent.user = true;
+      if (rows) sentRows["user"][uid_] = asRow(*rows);
+    }
     if (name == "user" || !rows || !rows->is_object()) continue;
-    for (const auto& [id, row] : rows->items()) sent.kinds[name].insert(id);
+    for (const auto& [id, row] : rows->items()) {
+      sent.kinds[name].insert(id);
+      sentRows[name][id] = asRow(row);
+    }
   }
   const Json none;
   auto part = [&](const std::string& key) -> const Json& {
@@ -385,10 +399,10 @@ void TwoDeviceRun::stopBetweenAcks(int steps) {
   };
   {
     dao db(path);
-    if (sent.user) DataUploadAllOperation::acknowledgeUser(part("user"), db, uid_);
+    if (sent.user) DataUploadAllOperation::acknowledgeUser(part("user"), sentRows["user"][uid_], db, uid_);
     auto kinds = UploadKinds::current().all();
     for (int i = 0; i < steps && i < static_cast<int>(kinds.size()); ++i)
-      kinds[i].acknowledge(part(kinds[i].field), sent.kinds[kinds[i].field], db, uid_);
+      kinds[i].acknowledge(part(kinds[i].field), sentRows[kinds[i].field], db, uid_);
   }
   const int device = current_;
   current_ = -1;
