@@ -113,6 +113,29 @@ TEST_F(SyncFaultTest, AnAnswerNeverReadIsNotAppliedTwice) {
   expectConverged();
 }
 
+// Removed before she ever reached the server, then an upload whose answer is lost: the download
+// brings the server's copy beside the row under the device's id, and the next acknowledgement
+// makes them one row, marked no more.
+TEST_F(SyncFaultTest, AMemberRemovedBeforeHerFirstUploadWhoseAnswerWasLostEndsAsOneRow) {
+  editOffline();
+  dao::getInstance()->update("relations", {{"status", "0"}}, {{"uid", uid}, {"rid", "1000"}});
+  proxy->setFault("POST", Fault::DropAnswer);
+  sync();
+  proxy->clearFault();
+  ASSERT_GE(proxy->faultsApplied(), 1);
+  sync();
+  sync();
+  EXPECT_EQ(marked(), 0);
+  auto members = remote("SELECT * FROM members WHERE uid = ?", {uid});
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_EQ(members[0]["status"], "0");
+  Rows here = local("SELECT * FROM relations");
+  ASSERT_EQ(here.size(), 1u);
+  EXPECT_EQ(here[0]["rid"], members[0]["rid"]);
+  EXPECT_EQ(here[0]["status"], "0");
+  for (const RowMap& exam : local("SELECT * FROM exam")) EXPECT_EQ(exam.at("rid"), members[0]["rid"]);
+}
+
 TEST_F(SyncFaultTest, TheSameUploadSentAgainAfterItsAnswerWasLostGetsTheFirstAnswer) {
   editOffline();
   // The request the app is about to post, as it will post it.
