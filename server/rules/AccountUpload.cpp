@@ -227,11 +227,18 @@ bool AccountUpload::applyMember(const std::string& key, const Json& entry) {
   if (status != "0" && status != "1") return fail(kMalformed);
 
   std::string rid;
-  auto byId = db_.query("SELECT uid FROM members WHERE rid = ?", {key});
+  auto byId = db_.query("SELECT uid, status FROM members WHERE rid = ?", {key});
   if (!byId) return false;
+  Json kept;  // the entry as stored, when it may not be as sent
   if (!byId->empty()) {
     if (byId->front().at("uid") != uid_) return fail(kOtherAccount);
     rid = key;
+    // No screen brings a removed member back: a "1" for one is a device's older state (an edit
+    // made elsewhere before it heard of the removal). Its other fields are taken; it stays removed.
+    if (byId->front().at("status") == "0" && status == "1") {
+      kept = entry;
+      kept["status"] = "0";
+    }
   } else {
     // A device's own id: the member may have arrived before (an upload whose acknowledgement
     // was lost), from this device under this id, or under its name. A removal may also name a
@@ -255,7 +262,8 @@ bool AccountUpload::applyMember(const std::string& key, const Json& entry) {
       rid = std::to_string(*id);
     }
   }
-  if (!write(db_, "members", entry, kMemberColumns, "uid = ? AND rid = ?", {uid_, rid})) return false;
+  if (!write(db_, "members", kept.is_null() ? entry : kept, kMemberColumns, "uid = ? AND rid = ?", {uid_, rid}))
+    return false;
   rids_[key] = rid;
   ack_["relations"][key] = Json{{"rid", rid}, {"name", name}, {"has_local_change", "0"}};
   return true;

@@ -204,6 +204,25 @@ TEST_P(UploadTest, ARemovedMemberIsNeverTheMatchForANewOneOfItsNameInEitherOrder
   }
 }
 
+// One device removes a member while another, not yet told, edits her: the edit is taken, and
+// she stays removed, since no screen brings a removed member back.
+TEST_P(UploadTest, AnEditFromADeviceThatHasNotHeardOfARemovalLeavesTheMemberRemoved) {
+  Account a = registered("stale@example.com");
+  Json made = upload(a, {{"relations", "{\"1000\":" + filled(kMother, a) + "}"}}, "PHONE");
+  const std::string rid = stringForKey(made["data"]["relations"]["1000"], "rid");
+  ASSERT_FALSE(rid.empty()) << jsonText(made);
+  std::string removal = filled(kMother, a);
+  removal.replace(removal.find("\"status\":\"1\""), 12, "\"status\":\"0\"");
+  ASSERT_EQ(stringForKey(upload(a, {{"relations", "{\"" + rid + "\":" + removal + "}"}}, "PHONE"), "status"), "success");
+  std::string edit = filled(kMother, a);
+  edit.replace(edit.find("\"name\":\"妈妈\""), 15, "\"name\":\"母亲\"");
+  Json p = upload(a, {{"relations", "{\"" + rid + "\":" + edit + "}"}}, "TABLET");
+  ASSERT_EQ(stringForKey(p, "status"), "success") << jsonText(p);
+  EXPECT_EQ(stringForKey(p["data"]["relations"][rid], "has_local_change"), "0");
+  EXPECT_EQ(one("SELECT status FROM members WHERE rid = ?", {rid}), "0");
+  EXPECT_EQ(one("SELECT name FROM members WHERE rid = ?", {rid}), "母亲");
+}
+
 TEST_P(UploadTest, AnAnswerLostOrCutAfterTheServerAppliedTheUploadIsHarmlessToRepeat) {
   std::atomic<int> fault{static_cast<int>(server::LocalServer::AnswerFault::Dropped)};
   server::LocalServer::Options options;
