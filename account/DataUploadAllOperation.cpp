@@ -30,6 +30,35 @@ std::string compactText(const SortedJson& value) {
   return value.dump(-1, ' ', false, SortedJson::error_handler_t::replace);
 }
 
+const std::string kFollow = "UPDATE exam SET rid = ? WHERE uid = ? AND rid = ?";
+
+// An upload whose answer was lost, then a download, leaves the server's copy of a member beside
+// the row under the device's own id; the next acknowledgement names them as one. The local row
+// folds into that copy (its exams follow, an edit made since goes onto the copy, marked) when
+// the copy is the member as sent: same name and state. Otherwise the server has matched another
+// member, and the row keeps its id and its mark.
+void foldIntoServerCopy(const KindRows& sent, const std::set<std::string>& unchanged, const std::string& localId,
+                        const std::string& serverRid, dao& db, const std::string& uid) {
+  auto was = sent.find(localId);
+  if (was == sent.end()) return;
+  auto field = [&](const char* key) {
+    auto it = was->second.find(key);
+    return it == was->second.end() ? std::string() : it->second;
+  };
+  auto copy = db.executeQuery("SELECT 1 FROM relations WHERE uid = ? AND rid = ? AND name = ? AND status = ?",
+                              {uid, serverRid, field("name"), field("status").empty() ? "1" : field("status")});
+  if (!copy || copy->empty()) return;
+  if (!unchanged.contains(localId)) {
+    static const std::string kCarryEdit =
+        "UPDATE relations SET (name, birthday, gender, tizhi, diseases, mobile, status, beloved, has_local_change) ="
+        " (SELECT name, birthday, gender, tizhi, diseases, mobile, status, beloved, '1' FROM relations"
+        " WHERE uid = ? AND rid = ?) WHERE uid = ? AND rid = ?";
+    if (!db.executeWithResult(kCarryEdit, {uid, localId, uid, serverRid})) return;
+  }
+  if (!db.executeWithResult(kFollow, {serverRid, uid, localId})) return;
+  db.execute("DELETE FROM relations WHERE uid = ? AND rid = ?", {uid, localId});
+}
+
 }  // namespace
 
 std::string uploadJsonText(const RowMap& row) { return compactText(objectOf(row)); }
@@ -164,10 +193,6 @@ void DataUploadAllOperation::acknowledgeUser(const Json& ack, const RowMap& sent
   db.update("user", {{"has_local_change", "0"}}, {{"uid", uid}});
 }
 
-namespace {
-const std::string kFollow = "UPDATE exam SET rid = ? WHERE uid = ? AND rid = ?";
-}  // namespace
-
 void DataUploadAllOperation::acknowledgeRelations(const Json& ack, const KindRows& sent, dao& db,
                                                   const std::string& uid) {
   // A row already holding the server's id is never overwritten: the member keeps its own id and
@@ -186,37 +211,11 @@ void DataUploadAllOperation::acknowledgeRelations(const Json& ack, const KindRow
     // Exams follow their member at once, so that no stop before the exam step leaves them
     // pointing at an id that is gone.
     if (renumbered && !renumbered->empty() && serverRid != localId) db.execute(kFollow, {serverRid, uid, localId});
-    if (renumbered && renumbered->empty() && serverRid != localId) foldIntoServerCopy(sent, unchanged, localId, serverRid, db, uid);
+    if (renumbered && renumbered->empty() && serverRid != localId)
+      foldIntoServerCopy(sent, unchanged, localId, serverRid, db, uid);
   });
 }
 
-// An upload whose answer was lost, then a download, leaves the server's copy of a member beside
-// the row under the device's own id; the next acknowledgement names them as one. The local row
-// folds into that copy (its exams follow, an edit made since goes onto the copy, marked) when
-// the copy is the member as sent: same name and state. Otherwise the server has matched another
-// member, and the row keeps its id and its mark.
-void DataUploadAllOperation::foldIntoServerCopy(const KindRows& sent, const std::set<std::string>& unchanged,
-                                                const std::string& localId, const std::string& serverRid, dao& db,
-                                                const std::string& uid) {
-  auto was = sent.find(localId);
-  if (was == sent.end()) return;
-  auto field = [&](const char* key) {
-    auto it = was->second.find(key);
-    return it == was->second.end() ? std::string() : it->second;
-  };
-  auto copy = db.executeQuery("SELECT 1 FROM relations WHERE uid = ? AND rid = ? AND name = ? AND status = ?",
-                              {uid, serverRid, field("name"), field("status").empty() ? "1" : field("status")});
-  if (!copy || copy->empty()) return;
-  if (!unchanged.contains(localId)) {
-    static const std::string kCarryEdit =
-        "UPDATE relations SET (name, birthday, gender, tizhi, diseases, mobile, status, beloved, has_local_change) ="
-        " (SELECT name, birthday, gender, tizhi, diseases, mobile, status, beloved, '1' FROM relations"
-        " WHERE uid = ? AND rid = ?) WHERE uid = ? AND rid = ?";
-    if (!db.executeWithResult(kCarryEdit, {uid, localId, uid, serverRid})) return;
-  }
-  if (!db.executeWithResult(kFollow, {serverRid, uid, localId})) return;
-  db.execute("DELETE FROM relations WHERE uid = ? AND rid = ?", {uid, localId});
-}
 
 void DataUploadAllOperation::acknowledgeTizhi(const Json& ack, const KindRows& sent, dao& db,
                                               const std::string& uid) {

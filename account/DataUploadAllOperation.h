@@ -45,9 +45,6 @@ class DataUploadAllOperation : public platform::Operation {
   static void acknowledgeUser(const Json& ack, const RowMap& sent, dao& db, const std::string& uid);
   static void acknowledgeRelations(const Json& ack, const KindRows& sent, dao& db, const std::string& uid);
   static void acknowledgeTizhi(const Json& ack, const KindRows& sent, dao& db, const std::string& uid);
-  static void foldIntoServerCopy(const KindRows& sent, const std::set<std::string>& unchanged,
-                                 const std::string& localId, const std::string& serverRid, dao& db,
-                                 const std::string& uid);
   static void applyAcknowledgement(const Json& data, const Sent& sent, const Rows& rows, dao& db,
                                    const std::string& uid);
 

@@ -371,27 +371,13 @@ void TwoDeviceRun::stopBetweenAcks(int steps) {
   if (fields.empty() || proxy_->forwarded("POST") == posts || !answer) return;
   const Json* data = objectForKeyNotNull(*answer, "data");
   if (!data || !data->is_object()) return;
-  // What went up, as the operation keeps it: the ids of each kind and each row as sent.
-  DataUploadAllOperation::Sent sent;
-  DataUploadAllOperation::Rows sentRows;
-  auto asRow = [](const Json& object) {
-    RowMap row;
-    if (object.is_object())
-      for (const auto& [key, value] : object.items()) row[key] = value.is_string() ? value.get<std::string>() : value.dump();
-    return row;
+  // What went up, as the operation kept it when it collected the fields.
+  const DataUploadAllOperation::Sent& sent = pending.sent();
+  const KindRows noRows;
+  auto sentOf = [&](const std::string& field) -> const KindRows& {
+    auto it = pending.sentRows().find(field);
+    return it == pending.sentRows().end() ? noRows : it->second;
   };
-  for (const auto& [name, value] : fields) {
-    auto rows = parseJson(value);
-    if (name == "user") {
-      sent.user = true;
-      if (rows) sentRows["user"][uid_] = asRow(*rows);
-    }
-    if (name == "user" || !rows || !rows->is_object()) continue;
-    for (const auto& [id, row] : rows->items()) {
-      sent.kinds[name].insert(id);
-      sentRows[name][id] = asRow(row);
-    }
-  }
   const Json none;
   auto part = [&](const std::string& key) -> const Json& {
     const Json* value = objectForKeyNotNull(*data, key);
@@ -399,10 +385,13 @@ void TwoDeviceRun::stopBetweenAcks(int steps) {
   };
   {
     dao db(path);
-    if (sent.user) DataUploadAllOperation::acknowledgeUser(part("user"), sentRows["user"][uid_], db, uid_);
+    if (sent.user) {
+      const KindRows& user = sentOf("user");
+      DataUploadAllOperation::acknowledgeUser(part("user"), user.count(uid_) ? user.at(uid_) : RowMap(), db, uid_);
+    }
     auto kinds = UploadKinds::current().all();
     for (int i = 0; i < steps && i < static_cast<int>(kinds.size()); ++i)
-      kinds[i].acknowledge(part(kinds[i].field), sentRows[kinds[i].field], db, uid_);
+      kinds[i].acknowledge(part(kinds[i].field), sentOf(kinds[i].field), db, uid_);
   }
   const int device = current_;
   current_ = -1;
